@@ -1,0 +1,27 @@
+// The plug-in's log: one formatted line per call, kept in memory for the debug
+// window and handed to the simulator's log. Callable from any thread.
+#pragma once
+#include <cstdarg>
+#include <mutex>
+#include <string>
+#include <vector>
+
+enum logLevel { DEBUG = 0, INFO = 1, WARN = 2, ERROR = 3, FATAL = 4 };
+
+extern const char* const LOG_LEVEL[5];
+
+// The in-memory log; element 0 is the header until the debug window clears it.
+// Read, copied or cleared only while holding logMutex().
+extern std::vector<std::string> log_vector;
+
+// Serialises every log call and every access to log_vector.
+std::mutex& logMutex();
+
+void Log(logLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Formats one line into the shared buffer and appends it to log_vector. The
+// caller holds logMutex(); the result is valid until the next call.
+const char* Logger(logLevel level, const char* format, va_list arguments);
+
+// The time-of-day field of a log line for the given microseconds since the epoch.
+std::string logTimeOfDay(long long utcMicroseconds);

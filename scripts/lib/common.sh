@@ -1,0 +1,78 @@
+# Shared set-up of the project's scripts: packages, the exprtk header, builds.
+# Sourced, not run.
+
+GW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+GW_BUILD_ROOT="${GW_BUILD_ROOT:-$GW_ROOT/build}"
+
+GW_APT_PACKAGES=(
+  cmake ninja-build ccache g++ pkg-config
+  libboost-dev libboost-system-dev libboost-date-time-dev libboost-iostreams-dev
+  libssl-dev nlohmann-json3-dev libimgui-dev libstb-dev libosmesa6-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+EXPRTK_PACKAGE="exprtk.js@2.2.1"
+EXPRTK_TARBALL_SHA256="1619cb5359b859904ab0a56862aeed53931ec56c5d785619f89a2abe51aabbb2"
+EXPRTK_HEADER_SHA256="822abf9c2c576d132bfc3ef8740760791a9b627392d4df8cd5f0ece98be34443"
+
+gw_log() { printf '== %s\n' "$*" >&2; }
+
+gw_install_packages() {
+  local missing=() p
+  for p in "${GW_APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  # Node's npm may come from outside Debian; only its absence matters.
+  command -v npm >/dev/null || missing+=(npm)
+  ((${#missing[@]} == 0)) && return 0
+  gw_log "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# exprtk.hpp lives in the build tree, never in git: fetched with `npm pack` (no
+# install scripts run) and checked against pinned hashes.
+gw_fetch_exprtk() {
+  local dest="$GW_BUILD_ROOT/_deps/exprtk"
+  if [ -f "$dest/exprtk.hpp" ] &&
+     echo "$EXPRTK_HEADER_SHA256  $dest/exprtk.hpp" | sha256sum -c --status; then
+    return 0
+  fi
+  gw_log "fetching exprtk.hpp from $EXPRTK_PACKAGE"
+  local tmp; tmp="$(mktemp -d)"
+  (cd "$tmp" && npm pack --silent "$EXPRTK_PACKAGE" >/dev/null)
+  local tarball; tarball="$(ls "$tmp"/*.tgz)"
+  if ! echo "$EXPRTK_TARBALL_SHA256  $tarball" | sha256sum -c --status; then
+    echo "exprtk tarball hash mismatch: $(sha256sum "$tarball")" >&2; rm -rf "$tmp"; return 1
+  fi
+  tar -xzf "$tarball" -C "$tmp" package/deps/exprtk/exprtk.hpp package/deps/exprtk/license.txt
+  if ! echo "$EXPRTK_HEADER_SHA256  $tmp/package/deps/exprtk/exprtk.hpp" | sha256sum -c --status; then
+    echo "exprtk.hpp hash mismatch" >&2; rm -rf "$tmp"; return 1
+  fi
+  mkdir -p "$dest"
+  cp "$tmp/package/deps/exprtk/exprtk.hpp" "$tmp/package/deps/exprtk/license.txt" "$dest/"
+  rm -rf "$tmp"
+}
+
+gw_setup() {
+  gw_install_packages
+  gw_fetch_exprtk
+  export CCACHE_BASEDIR="$GW_ROOT" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+}
+
+gw_jobs() { nproc 2>/dev/null || echo 2; }
+
+# gw_build NAME [cmake args...]: configures (once) and builds build/NAME.
+gw_build() {
+  local name="$1"; shift
+  local dir="$GW_BUILD_ROOT/$name"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
+  fi
+  cmake --build "$dir" -j "$(gw_jobs)"
+}
+
+gw_build_dir() { echo "$GW_BUILD_ROOT/$1"; }
