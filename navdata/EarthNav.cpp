@@ -1,0 +1,10 @@
+#include "navdata/EarthNav.h"
+
+EarthNav* EarthNav::Instance() {
+    static EarthNav instance;
+    return &instance;
+}
+
+void EarthNav::start() {}
+
+void EarthNav::stop() {}
