@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace gw::bench {
 
@@ -37,6 +39,12 @@ private:
 
 int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
                     const std::string& label) {
+    // Plain output: the headline is read by scripts, and the table by people in logs.
+    std::vector<char*> args(argv, argv + argc);
+    std::string noColor = "--benchmark_color=false";
+    args.insert(args.begin() + 1, noColor.data());
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     HeadlineReporter reporter(headlineBenchmark);
