@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace gw::bench {
 
@@ -12,7 +11,8 @@ namespace {
 // Prints like the console reporter and remembers the headline's time.
 class HeadlineReporter : public benchmark::ConsoleReporter {
 public:
-    explicit HeadlineReporter(std::string name) : name_(std::move(name)) {}
+    explicit HeadlineReporter(std::string name)
+        : ConsoleReporter(OO_Tabular), name_(std::move(name)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -39,14 +39,9 @@ private:
 
 int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
                     const std::string& label) {
-    // Plain output: the headline is read by scripts, and the table by people in logs.
-    std::vector<char*> args(argv, argv + argc);
-    std::string noColor = "--benchmark_color=false";
-    args.insert(args.begin() + 1, noColor.data());
-    argc = static_cast<int>(args.size());
-    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Plain output (no colour): the headline is read by scripts.
     HeadlineReporter reporter(headlineBenchmark);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
