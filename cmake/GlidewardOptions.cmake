@@ -2,6 +2,7 @@
 
 option(GW_BUILD_TESTS "Build the tests" ON)
 option(GW_BUILD_BENCHMARKS "Build the benchmarks" OFF)
+option(GW_BUILD_FUZZERS "Build the libFuzzer targets of tests/fuzz (clang only; implies GW_SANITIZE=address)" OFF)
 set(GW_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan) or 'thread'")
 
 # Salt of the report integrity hash. Chosen once; changing it breaks every
@@ -17,9 +18,28 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+if(GW_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "GW_BUILD_FUZZERS needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  if(NOT GW_SANITIZE STREQUAL "address")
+    set(GW_SANITIZE "address" CACHE STRING "" FORCE)
+  endif()
+  # Coverage feedback for every library the fuzz targets reach; the libFuzzer
+  # driver itself is linked into the fuzz executables only.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Sanitizer builds stop at the first finding (-fno-sanitize-recover) so that any
+# finding fails its test. float-cast-overflow is undefined behaviour that GCC's
+# "undefined" group leaves out (a NaN or huge value cast to an integer);
+# _GLIBCXX_ASSERTIONS adds the bounds checks that ASan cannot see inside a
+# container's spare capacity.
 if(GW_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  set(gw_sanitizers address,undefined,float-cast-overflow)
+  add_compile_options(-fsanitize=${gw_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  add_link_options(-fsanitize=${gw_sanitizers} -fno-sanitize-recover=all)
 elseif(GW_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

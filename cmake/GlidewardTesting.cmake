@@ -5,6 +5,18 @@ if(GW_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
+# gw_use_sanitizer_options(TARGET): gives an executable the project's default
+# sanitizer options (a no-op outside sanitizer builds).
+function(gw_use_sanitizer_options target)
+  if(GW_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+  endif()
+endfunction()
+
+# Test executables whose tests start threads; scripts/test builds only these in
+# the ThreadSanitizer build (target gw_thread_tests).
+add_custom_target(gw_thread_tests)
+
 # gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable; every test case becomes its own CTest test.
 function(gw_add_test)
@@ -15,9 +27,13 @@ function(gw_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  gw_use_sanitizer_options(${T_NAME})
   set(properties TIMEOUT 300)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  if("threads" IN_LIST T_LABELS)
+    add_dependencies(gw_thread_tests ${T_NAME})
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

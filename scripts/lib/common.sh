@@ -9,6 +9,7 @@ GW_APT_PACKAGES=(
   libboost-dev libboost-system-dev libboost-date-time-dev libboost-iostreams-dev
   libssl-dev nlohmann-json3-dev libimgui-dev libstb-dev libosmesa6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 EXPRTK_PACKAGE="exprtk.js@2.2.1"
@@ -65,14 +66,30 @@ gw_setup() {
 
 gw_jobs() { nproc 2>/dev/null || echo 2; }
 
-# gw_build NAME [cmake args...]: configures (once) and builds build/NAME.
-gw_build() {
+# gw_configure NAME [cmake args...]: configures build/NAME, again only when the
+# arguments change. The compilers (CC, CXX) count only at the first configure.
+gw_configure() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
-  if [ ! -f "$dir/build.ninja" ]; then
+  local stamp="$dir/.gw-configure-args"
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
     cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
+    printf '%s' "$*" >"$stamp"
   fi
-  cmake --build "$dir" -j "$(gw_jobs)"
+}
+
+# gw_build NAME [cmake args...]: configures (once) and builds build/NAME.
+gw_build() {
+  gw_configure "$@"
+  cmake --build "$GW_BUILD_ROOT/$1" -j "$(gw_jobs)"
+}
+
+# gw_build_targets NAME TARGET...: builds only these targets of a configured build.
+gw_build_targets() {
+  local dir="$GW_BUILD_ROOT/$1"; shift
+  local targets=() t
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}"
 }
 
 gw_build_dir() { echo "$GW_BUILD_ROOT/$1"; }
