@@ -28,17 +28,19 @@ if(GW_BUILD_FUZZERS)
   # Coverage feedback for every library the fuzz targets reach; the libFuzzer
   # driver itself is linked into the fuzz executables only.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # Bounds checks of the standard containers, which ASan cannot see inside a
+  # string's or vector's spare capacity. Only here: it turns off the library's
+  # extern templates, and a test build would then pull archive members into
+  # executables by the std:: symbols they happen to define.
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 
 # Sanitizer builds stop at the first finding (-fno-sanitize-recover) so that any
 # finding fails its test. float-cast-overflow is undefined behaviour that GCC's
-# "undefined" group leaves out (a NaN or huge value cast to an integer);
-# _GLIBCXX_ASSERTIONS adds the bounds checks that ASan cannot see inside a
-# container's spare capacity.
+# "undefined" group leaves out (a NaN or huge value cast to an integer).
 if(GW_SANITIZE STREQUAL "address")
   set(gw_sanitizers address,undefined,float-cast-overflow)
   add_compile_options(-fsanitize=${gw_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=${gw_sanitizers} -fno-sanitize-recover=all)
 elseif(GW_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -36,14 +35,6 @@ __attribute__((noinline)) void canaryFloatCastOverflow() {
     sink = static_cast<int>(huge);
 }
 
-// Inside the vector's capacity, where ASan alone sees valid memory.
-__attribute__((noinline)) void canaryContainerIndex() {
-    std::vector<int> values(4);
-    values.reserve(16);
-    volatile std::size_t index = 5;
-    sink = values[index];
-}
-
 int racedCounter;
 
 __attribute__((noinline)) void canaryDataRace() {
@@ -61,7 +52,6 @@ extern "C" __attribute__((visibility("default"))) int canaryFault(const char* fa
         {"leak", canaryLeak},
         {"signed-overflow", canarySignedOverflow},
         {"float-cast-overflow", canaryFloatCastOverflow},
-        {"container-index", canaryContainerIndex},
         {"data-race", canaryDataRace},
     };
     for (const auto& f : faults) {
