@@ -25,11 +25,11 @@ void copyIdentity(char* out, const std::string& text) {
 }  // namespace
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
-    copyIdentity(outName, "Glideward " + plugin_version.to_string());
-    copyIdentity(outSignature, "kelvo.Glideward");
-    copyIdentity(outDescription, "Approach+Landing data monitoring (FDM) for X-Plane");
-    Log(DEBUG, "XPluginStart_begin");
     try {
+        copyIdentity(outName, "Glideward " + plugin_version.to_string());
+        copyIdentity(outSignature, "kelvo.Glideward");
+        copyIdentity(outDescription, "Approach+Landing data monitoring (FDM) for X-Plane");
+        Log(DEBUG, "XPluginStart_begin");
         RegisterMenuItems();
     } catch (const std::exception& e) {
         Log(ERROR, "Exception in XPluginStart: %s", e.what());

@@ -172,6 +172,8 @@ struct FileCase {
     std::function<void(const GeneralConfig&)> fields;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
 std::string withID(const std::string& body) {
     return "{" + body + (body.empty() ? "" : ", ") + "\"userID\": \"" + kStoredID + "\"}";
 }
@@ -342,7 +344,9 @@ TEST_P(SettingsFileTable, LoadingYieldsTheExpectedLogFieldsAndFile) {
         EXPECT_TRUE(WelcomeWindow::Instance()->firstUse);
         EXPECT_TRUE(WelcomeWindow::Instance()->newAircraft);
     }
-    if (c.keepsStoredID) EXPECT_FALSE(WelcomeWindow::Instance()->GetVisible());
+    if (c.keepsStoredID) {
+        EXPECT_FALSE(WelcomeWindow::Instance()->GetVisible());
+    }
     // Log lines never show the whole ID.
     for (const auto& line : log.lines()) EXPECT_EQ(line.find(id), std::string::npos) << line;
 
@@ -414,7 +418,6 @@ TEST_F(GeneralConfigTest, SavingWritesEveryEntryInFileOrderAndClampsTheRanges) {
     EXPECT_EQ(c.reportHideTime, 3);
     EXPECT_EQ(c.reportShowMode, 3);
 
-    const std::string rect = [] { return std::string(); }();
     EXPECT_EQ(readFile(file),
               "{\n"
               "    \"units\": {\n"

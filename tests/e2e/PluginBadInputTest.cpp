@@ -21,7 +21,7 @@ using PluginBadInput = PluginTest;
 
 TEST_F(PluginBadInput, TheFirstStartCreatesTheSettingsFolder) {
     ::testing::internal::CaptureStderr();
-    simhost::Plugin plugin = loadEnabled();
+    loadEnabled();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find(std::string("Directory Created: ") + kSettingsFile + "\n"), std::string::npos)
         << errors;
