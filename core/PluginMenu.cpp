@@ -108,8 +108,9 @@ XPLMCommandRef createCommand(const char* name, const char* description) {
 }
 
 void registerHandler(XPLMCommandRef command, XPLMCommandCallback_f handler, void* refcon) {
-    XPLMRegisterCommandHandler(command, handler, kBefore, refcon);
+    // Noted first, so that a failure can never leave an unnoted handler behind.
     registrations.push_back({command, handler, refcon});
+    XPLMRegisterCommandHandler(command, handler, kBefore, refcon);
 }
 
 XPLMMenuID createMenu(const char* name, XPLMMenuID parent, int item, XPLMMenuHandler_f handler) {
