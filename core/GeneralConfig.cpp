@@ -31,8 +31,9 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// Positions are written only when present, the repository only when not empty,
+// everything else always.
 enum class Kind { Flag, Integer, Position, OnlineMode, VaRepository, UserID };
-enum class Written { Always, WhenPresent, WhenNotEmpty };
 
 // One entry of the settings file. The table is in file order (the order save
 // writes); loadStep is the order in which load applies the entries, so that
@@ -40,7 +41,6 @@ enum class Written { Always, WhenPresent, WhenNotEmpty };
 struct SettingKey {
     const char* path;  // key path, groups joined by "."
     Kind kind;
-    Written written;
     int loadStep;
     bool GeneralConfig::*flag = nullptr;
     int GeneralConfig::*integer = nullptr;
@@ -48,20 +48,26 @@ struct SettingKey {
     int readDefault = 0;  // flags: 0 or 1
 };
 
+SettingKey specialKey(const char* path, int step, Kind kind, int readDefault = 0) {
+    SettingKey k{path, kind, step};
+    k.readDefault = readDefault;
+    return k;
+}
+
 SettingKey flagKey(const char* path, int step, bool GeneralConfig::*field, bool readDefault) {
-    SettingKey k{path, Kind::Flag, Written::Always, step};
+    SettingKey k{path, Kind::Flag, step};
     k.flag = field;
     k.readDefault = readDefault ? 1 : 0;
     return k;
 }
 SettingKey integerKey(const char* path, int step, int GeneralConfig::*field, int readDefault) {
-    SettingKey k{path, Kind::Integer, Written::Always, step};
+    SettingKey k{path, Kind::Integer, step};
     k.integer = field;
     k.readDefault = readDefault;
     return k;
 }
 SettingKey positionKey(const char* path, int step, std::optional<WndRect> GeneralConfig::*field) {
-    SettingKey k{path, Kind::Position, Written::WhenPresent, step};
+    SettingKey k{path, Kind::Position, step};
     k.position = field;
     return k;
 }
@@ -74,19 +80,19 @@ const std::vector<SettingKey>& settingsFile() {
         integerKey("report.show_mode", 9, &GC::reportShowMode, 1),
         flagKey("dev_mode", 1, &GC::devMode, false),
         flagKey("report.auto_save", 10, &GC::reportAutoSave, true),
-        SettingKey{"online_mode", Kind::OnlineMode, Written::Always, 2},
+        specialKey("online_mode", 2, Kind::OnlineMode, true),
         flagKey("anonymous_usage_data", 3, &GC::anonymousUsageData, true),
         flagKey("show_splashScreen", 4, &GC::showSplashScreen, true),
         flagKey("loadOldReports", 5, &GC::loadOldReports, true),
         flagKey("report.short.enabeld", 11, &GC::shortReportEnabled, true),
         positionKey("report.short.pos", 14, &GC::shortReportPos),
         positionKey("report.detailed.pos", 15, &GC::detailedReportPos),
-        SettingKey{"va.github", Kind::VaRepository, Written::WhenNotEmpty, 6},
+        specialKey("va.github", 6, Kind::VaRepository),
         flagKey("approachMonitor.enabled", 13, &GC::approachMonitorEnabled, true),
         positionKey("approachMonitor.pos", 16, &GC::approachMonitorPos),
         flagKey("touchdownIndicator.enabled", 12, &GC::touchdownIndicatorEnabled, false),
         positionKey("touchdownIndicator.pos", 17, &GC::touchdownIndicatorPos),
-        SettingKey{"userID", Kind::UserID, Written::Always, 18},
+        specialKey("userID", 18, Kind::UserID),
     };
     return keys;
 }
@@ -170,8 +176,7 @@ json positionToJson(const WndRect& r) {
 struct KeyValue {
     bool flag = false;
     int integer = 0;
-    std::optional<WndRect> position;
-    bool keepPosition = true;
+    std::optional<WndRect> position;  // none: the position stays as it is
     std::string text;
 };
 
@@ -179,7 +184,6 @@ KeyValue readDefault(const SettingKey& key) {
     KeyValue v;
     v.flag = key.readDefault != 0;
     v.integer = key.readDefault;
-    if (key.kind == Kind::OnlineMode) v.flag = true;
     if (key.kind == Kind::UserID) v.text = "acb";  // no valid UUID: a new ID is made
     return v;
 }
@@ -193,10 +197,7 @@ KeyValue readKey(const SettingKey& key, const json& document) {
         case Kind::Flag:
         case Kind::OnlineMode: v.flag = value->get<bool>(); break;
         case Kind::Integer: v.integer = readInt(*value); break;
-        case Kind::Position:
-            v.position = readPosition(*value);
-            v.keepPosition = !v.position.has_value();
-            break;
+        case Kind::Position: v.position = readPosition(*value); break;
         case Kind::VaRepository:
         case Kind::UserID: v.text = value->get<std::string>(); break;
     }
@@ -220,7 +221,7 @@ struct SettingsFile {
             case Kind::Flag: c.*key.flag = v.flag; break;
             case Kind::Integer: c.*key.integer = v.integer; break;
             case Kind::Position:
-                if (!v.keepPosition) c.*key.position = v.position;
+                if (v.position) c.*key.position = v.position;
                 break;
             case Kind::OnlineMode: c.set_onlineMode(v.flag); break;
             case Kind::VaRepository: c.set_va_github(v.text); break;
