@@ -208,11 +208,15 @@ void Host::setBytes(const std::string& name, const std::vector<unsigned char>& b
 
 double Host::get(const std::string& name) const {
     XPLMDataRef handle = detail::requireHandle(name);
-    const int types = XPLMGetDataRefTypes(handle);
-    if (types & xplmType_Double) return XPLMGetDatad(handle);
-    if (types & xplmType_Float) return XPLMGetDataf(handle);
-    if (types & xplmType_Int) return XPLMGetDatai(handle);
-    throw std::logic_error(name + " is not a scalar (types " + std::to_string(types) + ")");
+    const DataRefEntry& entry = *detail::findEntry(handle);
+    // A plug-in may offer a type without a reader for it: take one it serves.
+    const bool accessor = entry.kind == DataRefKind::Accessor;
+    const auto offers = [&](int type, const void* reader) { return (entry.types & type) && (!accessor || reader); };
+    const auto& a = entry.accessors;
+    if (offers(xplmType_Double, reinterpret_cast<const void*>(a.readDouble))) return XPLMGetDatad(handle);
+    if (offers(xplmType_Float, reinterpret_cast<const void*>(a.readFloat))) return XPLMGetDataf(handle);
+    if (offers(xplmType_Int, reinterpret_cast<const void*>(a.readInt))) return XPLMGetDatai(handle);
+    throw std::logic_error(name + " offers no scalar read (types " + std::to_string(entry.types) + ")");
 }
 
 std::vector<float> Host::getFloats(const std::string& name) const {

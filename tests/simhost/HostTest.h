@@ -1,7 +1,7 @@
-// The fixture of the host's tests: a fresh host in a temporary simulator
-// folder, and helpers to read what the probe plug-in logged.
+// A test fixture for anything that runs in the host: a fresh host in a
+// temporary simulator folder (the working folder during the test), and
+// helpers to load plug-ins and read the log. Include as "simhost/HostTest.h".
 #pragma once
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>

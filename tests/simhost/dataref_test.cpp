@@ -4,6 +4,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include <gmock/gmock.h>
+
 #include "HostTest.h"
 #include "XPLMDataAccess.h"
 

@@ -2,6 +2,8 @@
 // entry points this process exports and drives them like a loaded plug-in's.
 #include <cstring>
 
+#include <gmock/gmock.h>
+
 #include "HostTest.h"
 #include "XPLMPlugin.h"
 #include "XPLMProcessing.h"

@@ -1,5 +1,7 @@
 // Menus and commands: a plug-in's menu clicked from a test, command handlers
 // before and after the simulator, phases, and the menu calls' bookkeeping.
+#include <gmock/gmock.h>
+
 #include "HostTest.h"
 #include "XPLMMenus.h"
 #include "XPLMUtilities.h"

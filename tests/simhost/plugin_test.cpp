@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gmock/gmock.h>
+
 #include "HostTest.h"
 #include "XPLMPlugin.h"
 #include "probe/Probe.h"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <gmock/gmock.h>
+
 #include "HostTest.h"
 #include "XPLMDataAccess.h"
 #include "XPLMProcessing.h"

@@ -2,6 +2,8 @@
 // screen and view datarefs, and callbacks delivered to the right window.
 #include <climits>
 
+#include <gmock/gmock.h>
+
 #include "HostTest.h"
 #include "XPLMDisplay.h"
 #include "XPLMGraphics.h"
