@@ -1,0 +1,29 @@
+#include "analysis/Recorder.h"
+
+#include "core/Log.h"
+#include "rules/AircraftConfig.h"
+
+Recorder* Recorder::Instance() {
+    static Recorder instance;
+    return &instance;
+}
+
+void Recorder::init() {}
+
+void Recorder::setAircraftEnabled(bool enabled) {
+    if (enabled) {
+        init();
+        running = true;
+        Log(DEBUG, "setAircraftEnable(true)");
+    } else {
+        stop();
+        Log(INFO,
+            "Glideaward is disabled for this aircraft (%s).\nGo to "
+            "Plugins->Glideward->Settings->Aircraft to enable this aircraft",
+            AircraftConfig::Instance()->getICAO().c_str());
+    }
+}
+
+void Recorder::stop() { running = false; }
+
+void Recorder::loadOldReports() {}

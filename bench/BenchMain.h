@@ -1,0 +1,14 @@
+// Runs a benchmark executable's registered benchmarks and ends with one
+// headline line, the figure scripts/bench reports last.
+#pragma once
+#include <string>
+
+namespace gw::bench {
+
+// Runs every registered benchmark (Google Benchmark flags are accepted) and
+// prints, as the last line, "<label>: <value> <unit>" where value is the
+// mean real time per iteration of `headlineBenchmark` in microseconds.
+int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
+                    const std::string& label);
+
+}  // namespace gw::bench

@@ -1,0 +1,74 @@
+#include "rules/AircraftConfig.h"
+
+#include "core/Log.h"
+
+namespace {
+CheckHeight builtInCheckHeight() { return CheckHeight("Default", 1000, "1", "Default"); }
+}  // namespace
+
+AircraftConfig::CheckHeightsVector::CheckHeightsVector()
+    : MinVector<CheckHeight>(std::vector<CheckHeight>{builtInCheckHeight()}) {}
+
+AircraftConfig::CheckHeightsVector::CheckHeightsVector(std::vector<CheckHeight> heights)
+    : MinVector<CheckHeight>(std::move(heights)) {}
+
+void AircraftConfig::CheckHeightsVector::erase(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= size()) return;
+    std::vector<CheckHeight>::erase(begin() + index);
+    if (std::vector<CheckHeight>::empty()) push_back(builtInCheckHeight());
+}
+
+int AircraftConfig::CheckHeightsVector::get_manual_preselect() const {
+    for (std::size_t i = 0; i < size(); ++i)
+        if ((*this)[i].manualPreselect) return static_cast<int>(i);
+    return -1;
+}
+
+void AircraftConfig::CheckHeightsVector::set_manual_preselect(int index) {
+    for (auto& height : *this) height.manualPreselect = false;
+    if (index < 0) return;
+    if (static_cast<std::size_t>(index) < size()) {
+        (*this)[index].manualPreselect = true;
+        return;
+    }
+    Log(ERROR, "Could not preselect check height. Index (%d) out of bounds", index);
+}
+
+AircraftConfig::AircraftConfig(const std::string& icao, const std::string& author, bool) {
+    fileName = icao + "_by_" + author.substr(0, 5) + ".gwcfg";
+    this->author = author;
+    this->icao = icao;
+    path = "./Output/preferences/Glideward/aircraftConfigs/" + fileName;
+}
+
+AircraftConfig* AircraftConfig::Instance() {
+    static AircraftConfig instance;
+    return &instance;
+}
+
+bool AircraftConfig::save() { return false; }
+
+bool AircraftConfig::load() { return false; }
+
+bool AircraftConfig::download(bool, bool) { return false; }
+
+bool operator==(const AircraftConfig& a, const AircraftConfig& b) {
+    if (a.enabled != b.enabled || a.taxiSpeed != b.taxiSpeed || a.autoUpdate != b.autoUpdate)
+        return false;
+    if (a.requirementGroups != b.requirementGroups) return false;
+    if (a.checkHeights.size() != b.checkHeights.size()) return false;
+    for (std::size_t i = 0; i < a.checkHeights.size(); ++i) {
+        const CheckHeight& x = a.checkHeights[i];
+        const CheckHeight& y = b.checkHeights[i];
+        if (x.getName() != y.getName() ||
+            x.primaryCondition.getCondition() != y.primaryCondition.getCondition() ||
+            x.getHeight() != y.getHeight() || x.description != y.description)
+            return false;
+    }
+    return true;
+}
+
+std::mutex& profileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
