@@ -33,8 +33,13 @@ HostState& hostState() {
 }
 
 void removeTemporaryRoots() {
+    std::error_code ignored;
+    fs::path cwd = fs::current_path(ignored);
     for (const std::string& root : hostState().temporaryRoots) {
-        std::error_code ignored;
+        // Leave the folder before removing it, so that the working folder
+        // still exists; if that fails, removing it works all the same.
+        const bool inside = !cwd.empty() && cwd.string().rfind(root, 0) == 0;
+        if (inside && chdir(fs::temp_directory_path(ignored).c_str()) != 0) cwd.clear();
         fs::remove_all(root, ignored);
     }
     hostState().temporaryRoots.clear();

@@ -77,14 +77,30 @@ Registrations countRegistrations(XPLMPluginID id) {
     return r;
 }
 
+bool sharedWithAnotherPlugin(const PluginRecord& record) {
+    for (const auto& [id, other] : pluginRegistry().records)
+        if (id != record.id && other.library && other.info.filePath == record.info.filePath) return true;
+    return false;
+}
+
 // Closes the library first, so that its static destructors can still clean
 // up after themselves, then drops whatever is left before anything could call
 // into the unmapped code. Returns what was left.
 Registrations closeLibrary(PluginRecord& record) {
     if (record.library) {
-        detail::PluginScope scope(record.id);
-        dlclose(record.library);
+        {
+            detail::PluginScope scope(record.id);
+            dlclose(record.library);
+        }
         record.library = nullptr;
+        // A library that stays mapped never ran its static destructors: the
+        // simulator could not reload it either.
+        if (void* still = dlopen(record.info.filePath.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+            dlclose(still);
+            if (!sharedWithAnotherPlugin(record))
+                detail::recordFault("the library of plug-in " + std::to_string(record.id) +
+                                    " stayed loaded after dlclose: " + record.info.filePath);
+        }
     }
     const Registrations leftOver = countRegistrations(record.id);
     detail::dropFlightLoopsOf(record.id);

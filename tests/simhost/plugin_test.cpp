@@ -144,6 +144,15 @@ TEST_F(PluginTest, UnloadDropsWhatThePluginLeftSoItIsNeverCalledAgain) {
     EXPECT_TRUE(host.faults().empty());
 }
 
+TEST_F(PluginTest, ALibraryThatStaysLoadedAfterUnloadIsAFault) {
+    simhost::Plugin probe = loadEnabledProbe(PROBE_STICKY);
+    const simhost::Registrations leftOver = probe.unload();
+    EXPECT_EQ(leftOver.windows, 1);  // its destructors never ran
+    EXPECT_FALSE(host.logContains("[probe s] unloaded"));
+    EXPECT_THAT(host.faults(), ElementsAre("the library of plug-in " + std::to_string(probe.id()) +
+                                           " stayed loaded after dlclose: " + realPath(PROBE_STICKY)));
+}
+
 TEST_F(PluginTest, LogTxtInTheSimulatorFolderHoldsEveryDebugString) {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
