@@ -286,8 +286,9 @@ public:
     // (did nothing, returned zero). End-to-end tests expect none.
     std::vector<std::string> offMainThreadCalls() const;
     void clearOffMainThreadCalls();
-    // Exceptions that escaped a plug-in's callback or entry point, and other
-    // plug-in faults the host noticed (e.g. an identity buffer overrun).
+    // Plug-in faults the host noticed: exceptions out of a callback or entry
+    // point, identity buffers overrun, a refused start that left registrations,
+    // a library that stayed loaded after unload. End-to-end tests expect none.
     std::vector<std::string> faults() const;
     void clearFaults();
 

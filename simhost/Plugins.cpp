@@ -192,7 +192,11 @@ bool Plugin::start() {
     record.info.description = texts[2];
 
     if (result == 0) {
-        closeLibrary(record);
+        // The simulator unloads it at once: anything it registered would dangle.
+        const Registrations leftOver = closeLibrary(record);
+        if (!leftOver.empty())
+            detail::recordFault("plug-in " + std::to_string(id_) + " refused to start but left " +
+                                leftOver.describe() + " registered");
         return false;
     }
     record.stage = Stage::Started;

@@ -13,6 +13,7 @@
 
 #include "HostTest.h"
 #include "XPLMPlugin.h"
+#include "XPLMProcessing.h"
 #include "probe/Probe.h"
 
 namespace {
@@ -223,6 +224,24 @@ int overrunningStart(char* name, char* signature, char* description) {
     std::strcpy(signature, "test.overrun");
     description[0] = '\0';
     return 1;
+}
+
+float idle(float, float, int, void*) { return 0.0f; }
+
+int registeringThenRefusingStart(char* name, char*, char*) {
+    std::strcpy(name, "Half started");
+    XPLMRegisterFlightLoopCallback(idle, 1.0f, nullptr);
+    return 0;
+}
+
+TEST_F(PluginTest, ARefusedStartThatLeavesRegistrationsBehindIsAFault) {
+    simhost::InProcessPlugin spec;
+    spec.entryPoints.start = registeringThenRefusingStart;
+    simhost::Plugin plugin = host.addInProcessPlugin(spec);
+    EXPECT_FALSE(plugin.start());
+    EXPECT_THAT(host.faults(), ElementsAre("plug-in " + std::to_string(plugin.id()) +
+                                           " refused to start but left 1 flight loop registered"));
+    host.runFor(2.0);  // the loop is gone
 }
 
 TEST_F(PluginTest, AnInProcessPluginIsTheCallerOfSdkCallsFromTestCode) {
