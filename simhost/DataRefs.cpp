@@ -147,7 +147,9 @@ void Host::defineDataRef(const std::string& name, int types, bool writable, int 
     if (name.empty() || types <= 0) throw std::invalid_argument("a dataref needs a name and a type");
     DataRefEntry* existing = detail::findEntry(name);
     if (existing && existing->kind != DataRefKind::Simulator && existing->live)
-        throw std::logic_error(name + " is already published by plug-in " + std::to_string(existing->owner));
+        throw std::logic_error(name + (existing->kind == DataRefKind::Shared
+                                           ? std::string(" is shared data of plug-ins")
+                                           : " is already published by plug-in " + std::to_string(existing->owner)));
     detail::defineSimulatorDataRef(name, types, writable, size);
 }
 

@@ -214,6 +214,7 @@ TEST_F(DataRefTest, APluginsAccessorsServeReadsByNameWithItsOwnRules) {
     XPLMSetDatai(stored, 17);
     EXPECT_EQ(XPLMGetDatai(stored), 17);
     EXPECT_THROW(host.set("probe/a/int", 3.0), std::logic_error);
+    EXPECT_THROW(host.defineDataRef("probe/a/int", xplmType_Int), std::logic_error);
 
     // The plug-in's callbacks run as the plug-in.
     EXPECT_EQ(host.get("probe/a/my_id"), probe.id());
