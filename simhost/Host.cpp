@@ -79,10 +79,27 @@ void Host::reset() {
     resetState();
 }
 
+// Files of a simulator installation that plug-ins read, and the system's copy
+// the host links in when the folder lacks them.
+struct SimulatorFile {
+    const char* path;
+    const char* systemCopy;
+};
+constexpr SimulatorFile kSimulatorFiles[] = {
+    {"Resources/fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+};
+
 void Host::setSimRoot(const std::string& folder) {
     const fs::path root = fs::absolute(folder).lexically_normal();
     // The folders every simulator installation has; the plug-in creates its own below them.
     for (const char* sub : {"Output/preferences", "Resources/plugins"}) fs::create_directories(root / sub);
+    for (const SimulatorFile& file : kSimulatorFiles) {
+        const fs::path target = root / file.path;
+        std::error_code ignored;
+        if (fs::exists(target, ignored) || !fs::exists(file.systemCopy, ignored)) continue;
+        fs::create_directories(target.parent_path());
+        fs::create_symlink(file.systemCopy, target, ignored);
+    }
     if (chdir(root.c_str()) != 0)
         throw std::system_error(errno, std::generic_category(), "cannot enter simulator folder " + root.string());
     hostState().simRoot = root.string();

@@ -170,9 +170,10 @@ public:
     void reset();
 
     // ---- The simulator's folder -------------------------------------------
-    // Creates the folder with Output/preferences and Resources/plugins, changes
-    // the process's working folder into it (the plug-in's paths are relative to
-    // it) and starts a fresh Log.txt there.
+    // Creates the folder with Output/preferences and Resources/plugins and the
+    // simulator's font (linked from the system's DejaVu Sans when missing),
+    // changes the process's working folder into it (the plug-in's paths are
+    // relative to it) and starts a fresh Log.txt there.
     void setSimRoot(const std::string& folder);
     // A new empty folder under the system's temporary folder, made the
     // simulator's folder; removed by the next reset() or at exit.

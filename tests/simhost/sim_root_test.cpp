@@ -38,6 +38,19 @@ TEST_F(SimRootTest, SettingTheFolderPreparesItEntersItAndStartsAFreshLog) {
     EXPECT_EQ(fs::current_path(), fs::path(simRoot));
 }
 
+TEST_F(SimRootTest, TheFolderHasTheSimulatorsFontWhenTheSystemHasIt) {
+    const fs::path systemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(systemFont)) GTEST_SKIP() << "no " << systemFont;
+    const fs::path font = fs::path(simRoot) / "Resources/fonts/DejaVuSans.ttf";
+    EXPECT_EQ(fs::file_size(font), fs::file_size(systemFont));
+
+    // A folder that has its own font keeps it.
+    fs::remove(font);
+    std::ofstream(font) << "own font";
+    host.setSimRoot(simRoot);
+    EXPECT_EQ(readFile(font), "own font");
+}
+
 TEST_F(SimRootTest, ResetRemovesTemporaryFoldersAndLeavesThemFirst) {
     const std::string root = simRoot;
     ASSERT_EQ(fs::current_path(), fs::path(root));
