@@ -93,11 +93,12 @@ void Host::setSimRoot(const std::string& folder) {
     const fs::path root = fs::absolute(folder).lexically_normal();
     // The folders every simulator installation has; the plug-in creates its own below them.
     for (const char* sub : {"Output/preferences", "Resources/plugins"}) fs::create_directories(root / sub);
+    // Best effort: a folder the host may not write keeps what it has.
     for (const SimulatorFile& file : kSimulatorFiles) {
         const fs::path target = root / file.path;
         std::error_code ignored;
         if (fs::exists(target, ignored) || !fs::exists(file.systemCopy, ignored)) continue;
-        fs::create_directories(target.parent_path());
+        fs::create_directories(target.parent_path(), ignored);
         fs::create_symlink(file.systemCopy, target, ignored);
     }
     if (chdir(root.c_str()) != 0)

@@ -49,6 +49,13 @@ TEST_F(SimRootTest, TheFolderHasTheSimulatorsFontWhenTheSystemHasIt) {
     std::ofstream(font) << "own font";
     host.setSimRoot(simRoot);
     EXPECT_EQ(readFile(font), "own font");
+
+    // A folder where the font cannot go is still a simulator folder.
+    const fs::path blocked = fs::path(simRoot) / "blocked";
+    fs::create_directories(blocked / "Resources");
+    std::ofstream(blocked / "Resources/fonts") << "a file, not a folder";
+    EXPECT_NO_THROW(host.setSimRoot(blocked.string()));
+    EXPECT_EQ(host.simRoot(), blocked.string());
 }
 
 TEST_F(SimRootTest, ResetRemovesTemporaryFoldersAndLeavesThemFirst) {
