@@ -45,7 +45,7 @@ TEST_F(PluginBadInput, AMissingPreferencesFolderGivesAClearLineAndNoCrash) {
     EXPECT_FALSE(fs::exists(fs::path(simRoot) / "Output"));
 }
 
-TEST_F(PluginBadInput, AnUnreadableSettingsFileIsKeptAndMovedAsideBeforeItIsReplaced) {
+TEST_F(PluginBadInput, AnUnreadableSettingsFileIsLeftUntouched) {
     const fs::path folder = fs::path(simRoot) / "Output/preferences/Glideward";
     fs::create_directories(folder);
     {
