@@ -8,7 +8,7 @@ GW_APT_PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libboost-dev libboost-system-dev libboost-date-time-dev libboost-iostreams-dev
   libssl-dev nlohmann-json3-dev libimgui-dev libstb-dev libosmesa6-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 
@@ -66,19 +66,16 @@ gw_setup() {
 
 gw_jobs() { nproc 2>/dev/null || echo 2; }
 
-# gw_configure NAME [cmake args...]: configures build/NAME, again only when the
-# arguments change. The compilers (CC, CXX) count only at the first configure.
+# gw_configure NAME [cmake args...]: configures build/NAME. The compilers (CC,
+# CXX) count only at its first configure.
 gw_configure() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
-  local stamp="$dir/.gw-configure-args"
-  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
-    cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
-    printf '%s' "$*" >"$stamp"
-  fi
+  # Configured every time: layers and test folders join the build as they appear.
+  cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
 }
 
-# gw_build NAME [cmake args...]: configures (once) and builds build/NAME.
+# gw_build NAME [cmake args...]: configures and builds build/NAME.
 gw_build() {
   gw_configure "$@"
   cmake --build "$GW_BUILD_ROOT/$1" -j "$(gw_jobs)"
