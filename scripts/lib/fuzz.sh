@@ -35,8 +35,16 @@ gw_run_fuzzer() {
   [ -f "$sources/dict" ] && options+=(-dict="$sources/dict")
   local inputs=("$work/corpus" "$sources/corpus")
   [ -d "$sources/regressions" ] && inputs+=("$sources/regressions")
+  # Targets that write files (the settings, the navigation readers) do so in
+  # a temporary folder; in memory they run ten times faster than on a disk
+  # that syncs every write.
+  local scratch="" status=0
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch="$(mktemp -d /dev/shm/gw-fuzz.XXXXXX)"; fi
   # The outer limit only guards against a driver that never returns.
-  timeout --kill-after=10 $((seconds + 120)) "$binary" "${options[@]}" "${inputs[@]}"
+  TMPDIR="${scratch:-${TMPDIR:-/tmp}}" timeout --kill-after=10 $((seconds + 120)) \
+    "$binary" "${options[@]}" "${inputs[@]}" || status=$?
+  [ -z "$scratch" ] || rm -rf "$scratch"
+  return "$status"
 }
 
 # gw_fuzz_summary NAME LOG: one line on how a run went.

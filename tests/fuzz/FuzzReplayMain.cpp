@@ -39,8 +39,10 @@ std::vector<fs::path> inputFiles(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Listed first: a target's initialisation may change the working folder.
+    std::vector<fs::path> files = inputFiles(argc, argv);
+    for (fs::path& file : files) file = fs::absolute(file);
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
-    const std::vector<fs::path> files = inputFiles(argc, argv);
     if (files.empty()) {
         std::fprintf(stderr, "no inputs found in the folders given\n");
         return 2;
