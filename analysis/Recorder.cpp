@@ -8,7 +8,14 @@ Recorder* Recorder::Instance() {
     return &instance;
 }
 
-void Recorder::init() {}
+void Recorder::init() {
+    // Runs on the main thread, possibly inside the profile reader, which may
+    // hold the profile lock already.
+    std::vector<std::string> replacements;
+    for (const auto& pair : AircraftConfig::Instance()->replaceDref)
+        replacements.push_back(pair.second);
+    liveSnapshot.init(std::move(replacements));
+}
 
 void Recorder::setAircraftEnabled(bool enabled) {
     if (enabled) {
