@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "core/SimulatorThread.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/VAInfo.h"
 #include "simhost/Host.h"
@@ -17,6 +18,7 @@ const std::string& simulatorFolder() {
     static const std::string folder = [] {
         simhost::Host& host = simhost::Host::instance();
         host.reset();
+        gw::recordSimulatorThread();
         return host.makeTemporarySimRoot();
     }();
     return folder;
