@@ -8,11 +8,13 @@ gw_fuzz_names() {
     xargs -rn1 basename | sort
 }
 
-# The fuzz build: clang with libFuzzer, ASan and UBSan; -O1 as libFuzzer
-# advises (the fuzzer's speed is its reach), line tables for the stacks.
+# The fuzz build: clang with libFuzzer, ASan and UBSan, line tables for the
+# stacks. -O0: at -O1 the build costs twice the processor time (the
+# expression library's one file: 137 s against 42 s) for fuzzing only about
+# 1.5 times faster, and scripts/test builds it from scratch on 2 cores.
 gw_build_fuzzers() {
   CC=clang CXX=clang++ gw_configure fuzz -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+    "-DCMAKE_C_FLAGS_DEBUG=-O0 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -gline-tables-only" \
     -DGW_BUILD_FUZZERS=ON -DGW_BUILD_TESTS=OFF
   gw_build_targets fuzz gw_fuzzers
 }
