@@ -1,12 +1,12 @@
 #include "navdata/EarthNav.h"
 
-#include <cmath>
 #include <exception>
 #include <utility>
 
 #include "XPLMProcessing.h"
 #include "core/Log.h"
 #include "navdata/NavDataFiles.h"
+#include "navdata/NearbySearch.h"
 #include "ui/SplashWindow.h"
 
 namespace {
@@ -20,12 +20,6 @@ constexpr const char* kNearbyAptLoopSignature =
     "static float EarthNav::nearbyAptFlightLoopCallback(float, float, int, void*)";
 constexpr const char* kNearbyNavLoopSignature =
     "static float EarthNav::nearbyNavFlightLoopCallback(float, float, int, void*)";
-
-constexpr double kNearbyBoxDegrees = 0.3;
-
-bool isNear(double lat, double lon, double searchLat, double searchLon) {
-    return std::fabs(lat - searchLat) < kNearbyBoxDegrees && std::fabs(lon - searchLon) < kNearbyBoxDegrees;
-}
 
 // Runs one loop body; nothing thrown reaches the simulator.
 template <typename Body>
@@ -173,20 +167,12 @@ float EarthNav::nearbyNavFlightLoopCallback(float, float, int, void* refcon) {
 
 void EarthNav::aptFindNearby() {
     std::vector<Apt_struct> found;
-    const double lat = searchLat;
-    const double lon = searchLon;
-    for (const Apt_struct& airport : airports) {
-        // An airport is placed by the landing end of its first runway.
-        if (airport.runways.empty()) continue;
-        const Rwy_end_struct& begin = airport.runways.front().begin;
-        if (!isNear(begin.lat, begin.lon, lat, lon)) continue;
-        try {
-            found.push_back(airport);
-        } catch (const std::exception& e) {
-            Log(ERROR, "Exception in aptFindNearby: %s", e.what());
-        } catch (...) {
-            Log(ERROR, "ERROR finding nearby airports");
-        }
+    try {
+        found = findNearbyAirports(airports, searchLat, searchLon);
+    } catch (...) {
+        // Out of memory for the list itself: the previous list stays.
+        aptNearbyBusy = false;
+        return;
     }
     {
         std::lock_guard<std::mutex> lock(aptNearbyMutex);
@@ -197,17 +183,11 @@ void EarthNav::aptFindNearby() {
 
 void EarthNav::navFindNearby() {
     std::vector<XPNavAid> found;
-    const double lat = searchLat;
-    const double lon = searchLon;
-    for (const XPNavAid& navaid : navaids) {
-        if (!isNear(navaid.lat, navaid.lon, lat, lon)) continue;
-        try {
-            found.push_back(navaid);
-        } catch (const std::exception& e) {
-            Log(ERROR, "Exception in navFindNearby: %s", e.what());
-        } catch (...) {
-            Log(ERROR, "ERROR finding nearby navaids");
-        }
+    try {
+        found = findNearbyNavaids(navaids, searchLat, searchLon);
+    } catch (...) {
+        navNearbyBusy = false;
+        return;
     }
     {
         std::lock_guard<std::mutex> lock(navNearbyMutex);

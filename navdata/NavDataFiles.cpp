@@ -3,12 +3,19 @@
 #include <cmath>
 #include <exception>
 #include <ios>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/Log.h"
 #include "navdata/Geodesy.h"
+#include "navdata/LineReader.h"
+#include "navdata/TextNumbers.h"
 
 namespace fs = std::filesystem;
+using textnumbers::toDouble;
+using textnumbers::toFloat;
+using textnumbers::toInt;
 
 bool readLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
@@ -49,32 +56,36 @@ enum RowCode { kNotSelected = 0, kAirportHeader = 1, kLandRunway = 100, kMetadat
 
 // Most lines of an airport file are rejected here, by their first word alone,
 // before anything is split or converted.
-RowCode selectedRowCode(const std::string& line) {
-    const std::size_t blank = line.find(' ');
-    const std::size_t length = blank == std::string::npos ? line.size() : blank;
-    switch (length) {
-        case 1:
-            return line[0] == '1' ? kAirportHeader : kNotSelected;
-        case 3:
-            return line.compare(0, 3, "100") == 0 ? kLandRunway : kNotSelected;
-        case 4:
-            return line.compare(0, 4, "1302") == 0 ? kMetadata : kNotSelected;
-        default:
-            return kNotSelected;
-    }
+RowCode selectedRowCode(std::string_view line) {
+    const std::size_t n = line.size();
+    const char* c = line.data();
+    const auto endsWord = [&](std::size_t i) { return i == n || c[i] == ' '; };
+    if (n == 0 || c[0] != '1') return kNotSelected;
+    if (endsWord(1)) return kAirportHeader;
+    if (n >= 3 && c[1] == '0' && c[2] == '0' && endsWord(3)) return kLandRunway;
+    if (n >= 4 && c[1] == '3' && c[2] == '0' && c[3] == '2' && endsWord(4)) return kMetadata;
+    return kNotSelected;
 }
 
-Rwy_end_struct runwayEnd(const std::vector<std::string>& words, std::size_t first) {
+// A row that lacks a word fails at the first word it needs.
+std::string_view word(const std::vector<std::string_view>& words, std::size_t index) {
+    if (index >= words.size())
+        throw std::out_of_range("missing word " + std::to_string(index) + " (the row has " +
+                                std::to_string(words.size()) + ")");
+    return words[index];
+}
+
+Rwy_end_struct runwayEnd(const std::vector<std::string_view>& words, std::size_t first) {
     Rwy_end_struct end;
     end.name = words[first];
-    end.lat = std::stod(words[first + 1]);
-    end.lon = std::stod(words[first + 2]);
-    end.disp = std::stof(words[first + 3]);
-    end.overrun = std::stof(words[first + 4]);
-    end.markings = std::stoi(words[first + 5]);
-    end.appLights = std::stoi(words[first + 6]);
-    end.tdzLights = std::stoi(words[first + 7]);
-    end.reil = std::stoi(words[first + 8]);
+    end.lat = toDouble(words[first + 1]);
+    end.lon = toDouble(words[first + 2]);
+    end.disp = toFloat(words[first + 3]);
+    end.overrun = toFloat(words[first + 4]);
+    end.markings = toInt(words[first + 5]);
+    end.appLights = toInt(words[first + 6]);
+    end.tdzLights = toInt(words[first + 7]);
+    end.reil = toInt(words[first + 8]);
     return end;
 }
 
@@ -147,12 +158,14 @@ void AirportFileReader::parse(std::ifstream& file) {
         return;
     }
     Apt_struct current;
+    currentRunways_.clear();
     int row = 0;
-    std::string line;
-    std::vector<std::string> words;
+    LineReader lines(file);
+    std::string_view line;
+    std::vector<std::string_view> words;
     while (true) {
-        if (!readLine(file, line)) {
-            save(std::move(current));
+        if (!lines.next(line)) {
+            storeCurrent(current);
             file.close();
             return;
         }
@@ -163,75 +176,82 @@ void AirportFileReader::parse(std::ifstream& file) {
         }
         const RowCode code = selectedRowCode(line);
         if (code == kNotSelected) continue;
-        words = seperatreBySpace(line);
+        if (code == kMetadata) {  // taken, counted, and nothing more
+            ++row;
+            continue;
+        }
+        splitWords(line, words);
         try {
             if (code == kAirportHeader)
                 parseAirportHeader(words, current);
             else if (code == kLandRunway)
-                parseRunway(words, current);
+                parseRunway(words);
         } catch (const std::exception& e) {
             Log(ERROR, "Error parsing airport file at row:");
             Log(ERROR, "%d : %s", row, e.what());
-            Log(ERROR, "%s", line.c_str());
-            for (const std::string& word : words) Log(DEBUG, "'%s'", word.c_str());
+            Log(ERROR, "%.*s", static_cast<int>(line.size()), line.data());
+            for (const std::string_view w : words) Log(DEBUG, "'%.*s'", static_cast<int>(w.size()), w.data());
         }
         ++row;
     }
 }
 
-void AirportFileReader::parseAirportHeader(const std::vector<std::string>& words, Apt_struct& current) {
-    save(std::move(current));
+void AirportFileReader::parseAirportHeader(const std::vector<std::string_view>& words, Apt_struct& current) {
+    storeCurrent(current);
     current = Apt_struct();
-    current.type = std::stoi(words.at(0));
-    current.elevation = std::stof(words.at(1));
-    current.icao = words.at(4);
-    std::string name = words.at(5);
-    for (std::size_t i = 6; i < words.size(); ++i) name.append(" ").append(words[i]);
-    current.name = std::move(name);
+    current.type = toInt(word(words, 0));
+    current.elevation = toFloat(word(words, 1));
+    current.icao = word(words, 4);
+    current.name = word(words, 5);
+    for (std::size_t i = 6; i < words.size(); ++i) current.name.append(" ").append(words[i]);
 }
 
-void AirportFileReader::parseRunway(const std::vector<std::string>& words, Apt_struct& current) {
+void AirportFileReader::parseRunway(const std::vector<std::string_view>& words) {
     // Every word is converted before the airport changes: a broken row adds nothing.
-    (void)words.at(25);
+    word(words, 25);
     Rwy_struct forward;
-    forward.type = std::stoi(words[0]);
-    forward.width = std::stof(words[1]);
-    forward.surface = std::stoi(words[2]);
-    forward.shoulder = std::stoi(words[3]);
-    forward.smooth = std::stof(words[4]);
-    forward.centerLights = std::stoi(words[5]);
-    forward.edgeLights = std::stoi(words[6]);
-    forward.distSigns = std::stoi(words[7]);
-    const Rwy_end_struct first = runwayEnd(words, 8);
-    const Rwy_end_struct second = runwayEnd(words, 17);
+    forward.type = toInt(words[0]);
+    forward.width = toFloat(words[1]);
+    forward.surface = toInt(words[2]);
+    forward.shoulder = toInt(words[3]);
+    forward.smooth = toFloat(words[4]);
+    forward.centerLights = toInt(words[5]);
+    forward.edgeLights = toInt(words[6]);
+    forward.distSigns = toInt(words[7]);
+    forward.begin = runwayEnd(words, 8);
+    forward.end = runwayEnd(words, 17);
 
-    Rwy_struct backward = forward;
-    forward.begin = first;
-    forward.end = second;
-    const Position firstPosition{first.lat, first.lon};
-    const Position secondPosition{second.lat, second.lon};
+    const Position firstPosition{forward.begin.lat, forward.begin.lon};
+    const Position secondPosition{forward.end.lat, forward.end.lon};
     forward.rwyHDG_t = static_cast<float>(W_HDG_RHUMB(firstPosition, secondPosition));
-    const float total = static_cast<float>(W_DIST(firstPosition, secondPosition)) * 1000.0f;
-    forward.total = total;
-    forward.useable = total - first.disp;
+    forward.total = static_cast<float>(W_DIST(firstPosition, secondPosition)) * 1000.0f;
+    forward.useable = forward.total - forward.begin.disp;
     forward.tdz = touchdownZoneLength(forward.useable);
 
-    backward.begin = second;
-    backward.end = first;
+    Rwy_struct backward = forward;
+    std::swap(backward.begin, backward.end);
     backward.rwyHDG_t = std::fmod(forward.rwyHDG_t + 180.0f, 360.0f);
-    backward.total = total;
-    backward.useable = total - second.disp;
+    backward.useable = backward.total - backward.begin.disp;
     backward.tdz = touchdownZoneLength(backward.useable);
 
-    current.runways.push_back(std::move(forward));
-    current.runways.push_back(std::move(backward));
+    currentRunways_.push_back(std::move(forward));
+    currentRunways_.push_back(std::move(backward));
+}
+
+void AirportFileReader::storeCurrent(Apt_struct& current) {
+    // The runways gather in one reused buffer and move into the airport in one
+    // exact allocation: growing 35,000 small lists row by row costs more than
+    // reading the whole file.
+    current.runways.reserve(current.runways.size() + currentRunways_.size());
+    for (Rwy_struct& runway : currentRunways_) current.runways.push_back(std::move(runway));
+    currentRunways_.clear();
+    save(std::move(current));
 }
 
 void AirportFileReader::save(Apt_struct airport) {
-    if (icaos_.count(airport.icao) == 0 && !firstAirportPending_) {
-        icaos_.insert(airport.icao);
-        airports_.push_back(std::move(airport));
-    }
+    // A code already taken adds nothing, nor does the placeholder (whose code
+    // must then not be taken either).
+    if (!firstAirportPending_ && icaos_.insert(airport.icao).second) airports_.push_back(std::move(airport));
     firstAirportPending_ = false;
 }
 
@@ -243,8 +263,9 @@ namespace {
 
 // The file's header: "I" or "A" (line-end convention), the version line and
 // blank lines. Skipped by content, so a data row right after it is kept.
-bool isNavHeaderLine(const std::string& line) {
-    const std::vector<std::string> words = seperatreBySpace(line);
+bool isNavHeaderLine(std::string_view line) {
+    std::vector<std::string_view> words;
+    splitWords(line, words);
     if (words.empty()) return true;
     if (words.size() == 1) return words[0] == "I" || words[0] == "A";
     return words[1] == "Version";
@@ -269,8 +290,9 @@ bool NavaidFileReader::readAll() {
             return false;
         }
         bool inHeader = true;
-        std::string line;
-        while (readLine(file, line)) {
+        LineReader lines(file);
+        std::string_view line;
+        while (lines.next(line)) {
             if (stopRequested_) {
                 Log(DEBUG, "Reading navaid file terminated.");
                 navaids_.clear();
@@ -280,12 +302,13 @@ bool NavaidFileReader::readAll() {
             inHeader = false;
             int type;
             try {
-                type = std::stoi(line);
+                type = toInt(line);
             } catch (const std::exception& e) {
-                Log(DEBUG, "Could not determine nav type: %s // ERROR: %s", line.c_str(), e.what());
+                Log(DEBUG, "Could not determine nav type: %.*s // ERROR: %s", static_cast<int>(line.size()),
+                    line.data(), e.what());
                 continue;
             }
-            if (type >= 4 && type <= 6) navaids_.emplace_back(line);
+            if (type >= 4 && type <= 6) navaids_.emplace_back(std::string(line));
         }
         Log(DEBUG, "Found %zu navaids", navaids_.size());
         file.close();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -53,8 +54,11 @@ public:
     void save(Apt_struct airport);
 
 private:
-    void parseAirportHeader(const std::vector<std::string>& words, Apt_struct& current);
-    void parseRunway(const std::vector<std::string>& words, Apt_struct& current);
+    void parseAirportHeader(const std::vector<std::string_view>& words, Apt_struct& current);
+    // Appends both landing directions to the current airport's runways.
+    void parseRunway(const std::vector<std::string_view>& words);
+    // Stores the current airport with the runways gathered for it.
+    void storeCurrent(Apt_struct& current);
     void readPackFile(const std::string& pack);
     void readDefaultFile();
 
@@ -63,6 +67,7 @@ private:
     std::atomic<bool>& firstAirportPending_;
     const std::atomic<bool>& stopRequested_;
     std::filesystem::path simRoot_;
+    std::vector<Rwy_struct> currentRunways_;  // of the airport being parsed
 };
 
 // Fills a navaid list with the localizers and glideslopes of the navaid file:

@@ -2,24 +2,37 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <cmath>
 #include <exception>
 
 #include "core/Log.h"
+#include "navdata/TextNumbers.h"
 
-std::vector<std::string> seperatreBySpace(const std::string& text) {
-    std::vector<std::string> words;
+namespace {
+// White space of the C locale, as stream extraction sees it.
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
+void splitWords(std::string_view text, std::vector<std::string_view>& words) {
+    words.clear();
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
-        while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < n && isBlank(text[i])) ++i;
         const std::size_t start = i;
-        while (i < n && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-        if (i > start) words.emplace_back(text, start, i - start);
+        while (i < n && !isBlank(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
     }
-    return words;
 }
+
+std::vector<std::string> seperatreBySpace(const std::string& text) {
+    std::vector<std::string_view> views;
+    splitWords(text, views);
+    return std::vector<std::string>(views.begin(), views.end());
+}
+
+using textnumbers::toFloat;
+using textnumbers::toInt;
 
 namespace {
 
@@ -50,27 +63,27 @@ void XPNavAid::from_string(const std::string& row) {
         return;
     }
     try {
-        type = std::stoi(words[0]);
-        lat = std::stof(words[1]);
-        lon = std::stof(words[2]);
-        elev = std::stoi(words[3]);
-        freq = std::stoi(words[4]);
+        type = toInt(words[0]);
+        lat = toFloat(words[1]);
+        lon = toFloat(words[2]);
+        elev = toInt(words[3]);
+        freq = toInt(words[4]);
         icao = words[8];
         region = words[9];
         if (isLocalizer(type)) {
-            const float v = std::stof(words[6]);
+            const float v = toFloat(words[6]);
             bearing_true = static_cast<float>(std::fmod(static_cast<double>(v), 360.0));
-            bearing_mag = std::stof(words[6]) / 360.0f;
+            bearing_mag = toFloat(words[6]) / 360.0f;
         }
         if (isApproachAid(type)) {
-            range = std::stoi(words[5]);
+            range = toInt(words[5]);
             ident = words[7];
             runway = words.at(10);
             name = words.at(11);
         }
         if (type == 6) {
-            bearing_true = glideslopeBearing(std::stof(words[6]));
-            gs_angle = std::round(std::stof(words[6]) / 100000.0f * 100.0f) / 100.0f;
+            bearing_true = glideslopeBearing(toFloat(words[6]));
+            gs_angle = std::round(toFloat(words[6]) / 100000.0f * 100.0f) / 100.0f;
         }
     } catch (const std::exception& e) {
         Log(ERROR, "Could not parse basic navaid info for navaid: %s // Error: %s", row.c_str(), e.what());

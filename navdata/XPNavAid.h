@@ -4,12 +4,15 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using ordered_json = nlohmann::ordered_json;
 
 // Splits at white space as word-by-word stream extraction does: no empty words.
 std::vector<std::string> seperatreBySpace(const std::string& text);
+// The same as views into `text` (for readers that split many lines).
+void splitWords(std::string_view text, std::vector<std::string_view>& words);
 
 struct XPNavAid {
     std::string raw;  // the row as read, line end removed
