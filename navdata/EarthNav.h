@@ -51,6 +51,8 @@ public:
     // Main thread (debug window): sizes of the full lists, 0 while they load.
     std::size_t airportCount() const;
     std::size_t navaidCount() const;
+    // Whether an airport load is under way (started and not yet finished).
+    bool airportsLoading() const { return !aptLoaded; }
     // Main thread (debug window): drop a list so that its loop loads it again.
     // The list is emptied at the loop's next call, once no thread reads it.
     void loadAptDat();

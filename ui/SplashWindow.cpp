@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/GeneralConfig.h"
 #include "core/Log.h"
 
 SplashWindow* SplashWindow::Instance() {
@@ -11,6 +12,10 @@ SplashWindow* SplashWindow::Instance() {
 
 void SplashWindow::show(int seconds, bool countdown) {
     countdown_ = countdown;
+    if (!GeneralConfig::Instance()->showSplashScreen) {
+        Log(DEBUG, "Splash screen disabled");
+        return;
+    }
     Log(DEBUG, "Show splash window (%d)", seconds);
     hideTime_ = gw::utcNow() + std::chrono::seconds(seconds);
     visible_ = true;

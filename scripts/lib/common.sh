@@ -8,7 +8,7 @@ GW_APT_PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libboost-dev libboost-system-dev libboost-date-time-dev libboost-iostreams-dev
   libssl-dev nlohmann-json3-dev libimgui-dev libstb-dev libosmesa6-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
 )
 
 EXPRTK_PACKAGE="exprtk.js@2.2.1"
@@ -69,9 +69,8 @@ gw_jobs() { nproc 2>/dev/null || echo 2; }
 gw_build() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
-  fi
+  # Configured every time: layers and test folders join the build as they appear.
+  cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
   cmake --build "$dir" -j "$(gw_jobs)"
 }
 
