@@ -106,6 +106,8 @@ float EarthNav::loadingAptFlightLoopCallback(float, float, int, void* refcon) {
             nav->aptLoader = std::thread(&EarthNav::aptReadFile, nav);
             splash->loading = true;
             splash->show(90, false);
+            // Collected a second from now even if the loader is done already.
+            return 1.0f;
         }
         return nav->aptLoaded ? 10.0f : 1.0f;
     });
@@ -123,6 +125,7 @@ float EarthNav::loadingNavFlightLoopCallback(float, float, int, void* refcon) {
             Log(DEBUG, "Starting thread: nav_loader");
             nav->navLoaded = false;
             nav->navLoader = std::thread(&EarthNav::navReadFile, nav);
+            return 1.0f;
         }
         return nav->navLoaded ? 10.0f : 1.0f;
     });

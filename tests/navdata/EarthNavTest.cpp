@@ -127,29 +127,29 @@ TEST_F(EarthNavTest, LoadSequenceFollowsTheLoopTimes) {
     ASSERT_TRUE(waitFor([&] { return nav->navaidCount() == 6; }));
     host.runFor(1.0);
 
-    const std::vector<std::string> expected{
-        "12:00:02 [DEBUG] Starting thread: apt_loader",
-        "12:00:02 [DEBUG] Show splash window (90)",
-        "12:00:02 [DEBUG] Found 6 addon scenerys",
-        "12:00:02 [DEBUG] Loading addon-airport (relative): ./Custom Scenery/XGAA Alpha Custom/Earth nav data/apt.dat",
-        "12:00:02 [DEBUG] Loading addon-airport (relative): ./Custom Scenery/Regional Fields/Earth nav data/apt.dat",
-        "12:00:02 [DEBUG] Found 3 airports in Custom Scenery",
-        "12:00:02 [DEBUG] Default apt.dat location: ./Resources/default scenery/default apt dat/Earth nav data/apt.dat",
-        "12:00:02 [DEBUG] Found 5 airports",
-        "12:00:03 [DEBUG] Finished loading airports",
-        "12:00:03 [DEBUG] Show splash window (4)",
-        "12:00:05 [DEBUG] Starting thread: nav_loader",
-        "12:00:05 [INFO] Custom navdata not found at './Custom Data/earth_nav.dat'. Using default navdata.",
-        "12:00:05 [DEBUG] Found 6 navaids",
-        "12:00:06 [DEBUG] Finished loading navaids",
-    };
-    // Everything but the two broken runway rows of one pack, which are logged too.
-    std::vector<std::string> withoutRowErrors;
-    for (const std::string& m : timedMessages())
-        if (m.find("Error parsing") == std::string::npos && m.find("[DEBUG] '") == std::string::npos &&
-            m.find(" : ") == std::string::npos && m.find("[ERROR] 100 ") == std::string::npos)
-            withoutRowErrors.push_back(m);
-    EXPECT_EQ(withoutRowErrors, expected);
+    // The loops' lines, on the simulator's thread.
+    EXPECT_EQ(timedMessages({"Starting thread", "Show splash", "Finished"}),
+              (std::vector<std::string>{
+                  "12:00:02 [DEBUG] Starting thread: apt_loader",
+                  "12:00:02 [DEBUG] Show splash window (90)",
+                  "12:00:03 [DEBUG] Finished loading airports",
+                  "12:00:03 [DEBUG] Show splash window (4)",
+                  "12:00:05 [DEBUG] Starting thread: nav_loader",
+                  "12:00:06 [DEBUG] Finished loading navaids",
+              }));
+    // The loaders' lines, on their threads (paths relative to the simulator's folder).
+    EXPECT_EQ(timedMessages({"Found", "Loading", "location", "navdata"}),
+              (std::vector<std::string>{
+                  "12:00:02 [DEBUG] Found 6 addon scenerys",
+                  "12:00:02 [DEBUG] Loading addon-airport (relative): ./Custom Scenery/XGAA Alpha Custom/Earth nav data/apt.dat",
+                  "12:00:02 [DEBUG] Loading addon-airport (relative): ./Custom Scenery/Regional Fields/Earth nav data/apt.dat",
+                  "12:00:02 [DEBUG] Found 3 airports in Custom Scenery",
+                  "12:00:02 [DEBUG] Default apt.dat location: ./Resources/default scenery/default apt dat/Earth nav data/apt.dat",
+                  "12:00:02 [DEBUG] Found 5 airports",
+                  "12:00:05 [INFO] Custom navdata not found at './Custom Data/earth_nav.dat'. Using default navdata.",
+                  "12:00:05 [DEBUG] Found 6 navaids",
+              }));
+    EXPECT_EQ(timedMessages({"[ERROR] Error parsing airport file at row:"}).size(), 2u);  // the two broken rows
 
     // The searches: airports from 10 s on, navaids from 15 s on, every 10 s,
     // both around the position that the airport loop took last.
