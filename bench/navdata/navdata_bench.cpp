@@ -43,6 +43,7 @@ bool opens(const fs::path& path) { return std::ifstream(path).is_open(); }
 // choice of paths as the readers make).
 std::vector<fs::path> navigationFiles(const fs::path& root, bool withNavaids) {
     std::vector<fs::path> files;
+    if (opens(root / navpaths::sceneryPacks)) files.push_back(root / navpaths::sceneryPacks);
     for (const std::string& pack : readSceneryPacks(root)) {
         const fs::path relative = root / pack / navpaths::packAirports;
         const fs::path absolute = fs::path(pack) / navpaths::packAirports;
@@ -260,7 +261,7 @@ int runSimRoot(const fs::path& root) {
     const std::vector<fs::path> files = navigationFiles(root, true);
     plainRead(files);  // the files into the page cache, as for a second start of the simulator
 
-    constexpr int kRuns = 3;
+    constexpr int kRuns = 5;
     std::size_t lines = 0;
     const double plain = bestSeconds(kRuns, [&] { lines = plainRead(files); });
     Lists loaded;
