@@ -266,14 +266,17 @@ int runSimRoot(const fs::path& root) {
     const double plain = bestSeconds(kRuns, [&] { lines = plainRead(files); });
     Lists loaded;
     std::size_t bytes = 0;
-    const double load = bestSeconds(kRuns, [&] {
+    double load = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
         Lists lists;
         const std::size_t before = heapInUse();
+        const auto start = std::chrono::steady_clock::now();
         loadAirports(root, lists);
         loadNavaids(root, lists);
+        load = std::min(load, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         bytes = heapInUse() - before;
-        loaded = std::move(lists);
-    });
+        loaded = std::move(lists);  // the previous run's lists are freed outside the timing
+    }
 
     std::size_t localizers = 0, glideslopes = 0;
     for (const auto& n : loaded.navaids) (n.type == 6 ? glideslopes : localizers)++;
