@@ -21,3 +21,12 @@ inline scenario::ApproachAid xgaa27RIls() {
     a.gs = scenario::GlideslopeSpec{"IGAA", 11030, 3.0, {45.50016229, 10.01724053}, 320};
     return a;
 }
+
+#include <ostream>
+
+#include "tools/scenario/Scenario.h"
+
+namespace scenario {
+// Test names and failure messages show the scenario's name.
+inline void PrintTo(const KindInfo& kind, std::ostream* out) { *out << kind.name; }
+}  // namespace scenario
