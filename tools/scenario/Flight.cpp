@@ -206,10 +206,8 @@ double Flight::densityRatio(double altitudeM) const {
     return std::pow(std::max(0.1, 1.0 - 2.25577e-5 * altitudeM), 4.2559);
 }
 
-void Flight::enter(Segment segment) {
-    state_.segment = segment;
-    segmentStart_ = state_.time + 0;  // set again by step() once the frame's time is known
-}
+// The segment's start time is taken by step() once the frame's time is known.
+void Flight::enter(Segment segment) { state_.segment = segment; }
 
 void Flight::step(double dt) {
     if (finished_ || dt <= 0) return;

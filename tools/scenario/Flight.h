@@ -41,7 +41,6 @@ public:
     double runwayHeadingTrue() const;  // at the landing threshold
 
 private:
-    struct Params;
 
     // Plane point of a runway position (along past the threshold, right of the centre line).
     Vec2 pointOf(double along, double right) const;
