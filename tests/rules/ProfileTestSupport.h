@@ -1,0 +1,97 @@
+// Shared helpers of the profile tests: reading back log lines, and a
+// temporary simulator folder that the test runs in.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostStandIn.h"
+#include "core/Log.h"
+
+// The lines logged since construction.
+class LogWatch {
+public:
+    LogWatch() {
+        std::lock_guard<std::mutex> lock(logMutex());
+        start = log_vector.size();
+    }
+    std::vector<std::string> lines() const {
+        std::lock_guard<std::mutex> lock(logMutex());
+        return {log_vector.begin() + static_cast<long>(start), log_vector.end()};
+    }
+    int count(const std::string& fragment) const {
+        const auto all = lines();
+        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& l) {
+            return l.find(fragment) != std::string::npos;
+        }));
+    }
+    bool has(const std::string& fragment) const { return count(fragment) > 0; }
+    // Index of the first line holding `fragment` after line `from`, or -1.
+    int indexOf(const std::string& fragment, int from = 0) const {
+        const auto all = lines();
+        for (std::size_t i = static_cast<std::size_t>(from); i < all.size(); ++i)
+            if (all[i].find(fragment) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    }
+    std::string dump() const {
+        std::string text;
+        for (const auto& line : lines()) text += line;
+        return text;
+    }
+
+private:
+    std::size_t start = 0;
+};
+
+inline std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A simulator folder of its own for each test, made the working folder (the
+// profile paths are relative to it), with the plug-in installed below
+// Resources/plugins/ and its shipped default profile beside lin_x64/.
+class SimulatorFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        root = std::filesystem::temp_directory_path() /
+               ("gw_profiles_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Output/preferences/Glideward");
+        pluginFolder = root / "Resources/plugins/Glideward";
+        std::filesystem::create_directories(pluginFolder / "lin_x64");
+        std::filesystem::copy_file(std::string(GW_SOURCE_DIR) + "/rules/default_profile.gwcfg",
+                                   pluginFolder / "default_profile.gwcfg");
+        setStandInPluginFile((pluginFolder / "lin_x64/Glideward.xpl").string());
+        std::filesystem::current_path(root);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add);
+        std::filesystem::remove_all(root);
+    }
+
+    static constexpr const char* kProfileFolder = "Output/preferences/Glideward/aircraftConfigs";
+
+    std::filesystem::path previous;
+    std::filesystem::path root;
+    std::filesystem::path pluginFolder;
+};
