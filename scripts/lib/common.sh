@@ -8,7 +8,7 @@ GW_APT_PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libboost-dev libboost-system-dev libboost-date-time-dev libboost-iostreams-dev
   libssl-dev nlohmann-json3-dev libimgui-dev libstb-dev libosmesa6-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
 )
 
 EXPRTK_PACKAGE="exprtk.js@2.2.1"

@@ -1,0 +1,42 @@
+// A test fixture for anything that runs in the host: a fresh host in a
+// temporary simulator folder (the working folder during the test), and
+// helpers to load plug-ins and read the log. Include as "simhost/HostTest.h".
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "simhost/Host.h"
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.reset();
+        simRoot = host.makeTemporarySimRoot();
+    }
+    void TearDown() override { host.reset(); }
+
+    // The log lines that start with the given text, in order.
+    std::vector<std::string> linesStartingWith(const std::string& prefix) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : host.logLines())
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        return lines;
+    }
+
+    simhost::Plugin loadStartedProbe(const char* path) {
+        simhost::Plugin plugin = host.loadPlugin(path);
+        EXPECT_TRUE(plugin.start());
+        return plugin;
+    }
+
+    simhost::Plugin loadEnabledProbe(const char* path) {
+        simhost::Plugin plugin = loadStartedProbe(path);
+        EXPECT_TRUE(plugin.enable());
+        return plugin;
+    }
+
+    simhost::Host& host = simhost::Host::instance();
+    std::string simRoot;
+};
