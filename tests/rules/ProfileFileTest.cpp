@@ -227,6 +227,11 @@ TEST_F(ProfileFileTest, AWriteProtectedProfileIsLeftAlone) {
 }
 
 TEST_F(ProfileFileTest, AReadOnlyFolderKeepsEveryFileAndReportsTheFailure) {
+    // The simulator folder is private to its creator; the unprivileged user must reach it.
+    fs::permissions(root,
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
     fs::create_directory(kProfileFolder);
     writeFile(kPath, R"({"requirementGroups": 7, "replace_dref": [1]})");  // rejected
     fs::permissions(kProfileFolder, fs::perms::owner_read | fs::perms::owner_exec |
@@ -322,6 +327,9 @@ TEST_F(ProfileFileTest, APathIsLoggedAsItIs) {
 TEST_F(ProfileFileTest, AHostileAircraftNameStaysInTheProfileFolder) {
     AircraftConfig profile("../../../x", "A/B", false);
     ASSERT_TRUE(profile.save());
-    EXPECT_TRUE(fs::exists(std::string(kProfileFolder) + "/_.._.._.._x_by_A_B.gwcfg"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // Output, Resources
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::recursive_directory_iterator(root.parent_path() / root.filename()))
+        if (entry.path().extension() == ".gwcfg" && entry.path().filename() != "default_profile.gwcfg")
+            written.push_back(fs::relative(entry.path(), root));
+    EXPECT_EQ(written, std::vector<fs::path>{std::string(kProfileFolder) + "/_.._.._.._x_by_A_B.gwcfg"});
 }

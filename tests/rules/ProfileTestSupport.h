@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "HostStandIn.h"
 #include "core/Log.h"
+#include "simhost/Host.h"
 
 // The lines logged since construction.
 class LogWatch {
@@ -62,35 +62,38 @@ inline void writeFile(const std::filesystem::path& file, const std::string& text
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// A simulator folder of its own for each test, made the working folder (the
-// profile paths are relative to it), with the plug-in installed below
-// Resources/plugins/ and its shipped default profile beside lin_x64/.
+// A fresh headless simulator for each test, in a temporary simulator folder
+// that is the working folder (the profile paths are relative to it). The test
+// code acts as the plug-in installed in Resources/plugins/Glideward/lin_x64/,
+// with the shipped default profile beside lin_x64/.
 class SimulatorFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
-        root = std::filesystem::temp_directory_path() /
-               ("gw_profiles_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
+        host.reset();
+        root = host.makeTemporarySimRoot();
         std::filesystem::create_directories(root / "Output/preferences/Glideward");
         pluginFolder = root / "Resources/plugins/Glideward";
         std::filesystem::create_directories(pluginFolder / "lin_x64");
         std::filesystem::copy_file(std::string(GW_SOURCE_DIR) + "/rules/default_profile.gwcfg",
                                    pluginFolder / "default_profile.gwcfg");
-        setStandInPluginFile((pluginFolder / "lin_x64/Glideward.xpl").string());
-        std::filesystem::current_path(root);
+        simhost::InProcessPlugin plugin;
+        plugin.filePath = (pluginFolder / "lin_x64/Glideward.xpl").string();
+        plugin.name = "Glideward";
+        plugin.signature = "kelvo.Glideward";
+        host.addInProcessPlugin(plugin);
     }
     void TearDown() override {
-        std::filesystem::current_path(previous);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add);
-        std::filesystem::remove_all(root);
+        std::filesystem::current_path(previous);
+        host.reset();
     }
 
     static constexpr const char* kProfileFolder = "Output/preferences/Glideward/aircraftConfigs";
 
+    simhost::Host& host = simhost::Host::instance();
     std::filesystem::path previous;
     std::filesystem::path root;
     std::filesystem::path pluginFolder;
