@@ -69,9 +69,8 @@ gw_jobs() { nproc 2>/dev/null || echo 2; }
 gw_build() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
-  fi
+  # Configured every time: layers and test folders join the build as they appear.
+  cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
   cmake --build "$dir" -j "$(gw_jobs)"
 }
 

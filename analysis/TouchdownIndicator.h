@@ -1,0 +1,23 @@
+// Measures every ground contact live and shows it in the touchdown-indicator
+// window. This slice registers and unregisters its flight loop; the
+// measurement comes with the recording issue.
+#pragma once
+
+class TouchdownIndicator {
+public:
+    static TouchdownIndicator* Instance();
+    TouchdownIndicator(const TouchdownIndicator&) = delete;
+    TouchdownIndicator& operator=(const TouchdownIndicator&) = delete;
+
+    // Registers the indicator's loop, first call after 10 s, then every frame.
+    void start();
+    // Unregisters the loop; never throws.
+    void stop();
+
+    static float touchdownIndicatorCallback(float elapsedSinceLastCall,
+                                            float elapsedSinceLastLoop, int counter,
+                                            void* refcon);
+
+private:
+    TouchdownIndicator() = default;
+};

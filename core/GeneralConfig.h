@@ -1,0 +1,75 @@
+// The pilot's general settings and the persistent user ID, kept in
+// "./Output/preferences/Glideward/general.cfg". Loading applies the online mode
+// and the virtual airline's repository through their setters, which start the
+// version downloads.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/uuid/uuid.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "ui/WndTypes.h"
+
+class GeneralConfig {
+public:
+    static GeneralConfig* Instance();
+
+    void init(std::string filePath) { path = std::move(filePath); }
+    // Reads the file and applies it; false after a read or processing failure.
+    bool load();
+    // Clamps the two ranged settings and writes the file atomically; false when
+    // nothing was written.
+    bool save();
+
+    bool get_onlineMode() const { return onlineMode; }
+    void set_onlineMode(bool on);
+    std::string get_va_github() const { return va_github; }
+    void set_va_github(std::string repository);
+
+    boost::uuids::uuid getUserID() const { return userID; }
+    std::string getUserIDString() const;
+    // The user ID as log lines show it: its first 8 characters and an ellipsis,
+    // since the whole ID identifies the pilot's reports.
+    std::string getUserIDLogString() const;
+    // Keeps a valid UUID text (versions 1 to 5); anything else gets a new
+    // random ID, the welcome window and a save.
+    void setUserID(std::string text);
+
+    // Whether the settings the settings window edits are equal.
+    bool compare(const GeneralConfig& other) const;
+
+    // The document last read by load or built by save; null before either.
+    const nlohmann::ordered_json& getDocument() const;
+
+    std::string path;
+    bool devMode = false;
+    bool reportAutoSave = true;
+    bool showSplashScreen = true;
+    bool shortReportEnabled = true;
+    bool rwyDimensionsInFt = false;
+    int reportHideTime = -1;
+    int reportShowMode = 1;
+    bool anonymousUsageData = true;
+    bool loadOldReports = true;
+    std::optional<WndRect> shortReportPos;
+    std::optional<WndRect> detailedReportPos;
+    bool approachMonitorEnabled = true;
+    std::optional<WndRect> approachMonitorPos;
+    bool touchdownIndicatorEnabled = false;
+    std::optional<WndRect> touchdownIndicatorPos;
+
+private:
+    friend struct SettingsFile;
+
+    // Held as an immutable shared value so that copies stay cheap; load and
+    // save replace it whole.
+    std::shared_ptr<const nlohmann::ordered_json> document;
+    std::string va_github;
+    bool onlineMode = false;
+    boost::uuids::uuid userID{};
+    // The file existed but could not be read or parsed: the next save moves it
+    // aside before writing, so the pilot's file is never silently replaced.
+    bool fileUnreadable = false;
+};

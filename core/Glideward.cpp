@@ -1,0 +1,187 @@
+#include "core/Glideward.h"
+
+#include "XPLMPlugin.h"
+#include "XPLMProcessing.h"
+#include "analysis/ApproachMonitor.h"
+#include "analysis/Recorder.h"
+#include "analysis/TouchdownIndicator.h"
+#include "core/GeneralConfig.h"
+#include "core/Guard.h"
+#include "core/Log.h"
+#include "core/Version.h"
+#include "navdata/EarthNav.h"
+#include "online/ManagedSendHTTP.h"
+#include "ui/DetailedReportWindow.h"
+#include "ui/HUDWindow.h"
+#include "ui/PreferencesWindow.h"
+#include "ui/ReportWindow.h"
+#include "ui/TouchdownIndicatorWindow.h"
+
+std::unique_ptr<Glideward> environment;
+
+namespace {
+constexpr const char* kSettingsFile = "./Output/preferences/Glideward/general.cfg";
+constexpr float kFirstMainLoopCall = 4.0f;
+
+void sendUpdateMenuMessage() {
+    XPLMSendMessageToPlugin(XPLMGetMyID(), kUpdateMenuMessage, nullptr);
+}
+}  // namespace
+
+Glideward::Glideward()
+    : lastConfig(),
+      totalRunningTime("sim/time/total_running_time_sec", ReadOnly),
+      acfIcao("sim/aircraft/view/acf_ICAO", ReadOnly),
+      acfAuthor("sim/aircraft/view/acf_author", ReadOnly),
+      officialConfig() {
+    datarefHandler = std::make_unique<CustomDatarefHandler>();
+    debugWindow = std::make_unique<DebugWindow>(WndMode::Centered);
+
+    // First uses of the four windows: they are built here, in this order,
+    // before the settings are loaded.
+    DetailedReportWindow::Instance()->showLastPage(9999);
+    DetailedReportWindow::Instance()->hide();
+    ReportWindow::Instance()->show(9999);
+    ReportWindow::Instance()->hide();
+    HUDWindow::Instance()->show(false);
+    HUDWindow::Instance()->hide();
+    TouchdownIndicatorWindow::Instance()->show(false);
+    TouchdownIndicatorWindow::Instance()->hide();
+
+    GeneralConfig* settings = GeneralConfig::Instance();
+    settings->init(kSettingsFile);
+    settings->load();
+    Log(INFO, "User ID = %s", settings->getUserIDLogString().c_str());
+    Log(INFO, "Plugin version = %s", plugin_version.to_string().c_str());
+
+    XPLMRegisterFlightLoopCallback(&Glideward::everyFrameCallback, kFirstMainLoopCall, this);
+    XPLMRegisterFlightLoopCallback(&Glideward::everySecondCallback, kFirstMainLoopCall, this);
+    try {
+        EarthNav::Instance()->start();
+        ManagedSendHTTP::Instance()->start();
+        TouchdownIndicator::Instance()->start();
+        ApproachMonitor::Instance()->start();
+        if (settings->loadOldReports) {
+            Log(DEBUG, "Auto load old reports");
+            Recorder::Instance()->loadOldReports();
+        }
+    } catch (...) {
+        // A failed enable is followed by no disable: leave nothing running.
+        unregisterLoops();
+        stopComponents();
+        throw;
+    }
+}
+
+Glideward::~Glideward() {
+    Log(DEBUG, "Deconstruct Glideward.class START");
+    unregisterLoops();
+    stopComponents();
+    Log(DEBUG, "Deconstructed Glideward.class END");
+}
+
+void Glideward::unregisterLoops() {
+    XPLMUnregisterFlightLoopCallback(&Glideward::everyFrameCallback, this);
+    XPLMUnregisterFlightLoopCallback(&Glideward::everySecondCallback, this);
+}
+
+void Glideward::stopComponents() {
+    gw::guarded("Recorder::stop", [] { Recorder::Instance()->stop(); });
+    gw::guarded("EarthNav::stop", [] { EarthNav::Instance()->stop(); });
+    gw::guarded("ManagedSendHTTP::stop", [] { ManagedSendHTTP::Instance()->stop(); });
+    gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });
+    gw::guarded("ApproachMonitor::stop", [] { ApproachMonitor::Instance()->stop(); });
+}
+
+float Glideward::everyFrameCallback(float, float, int, void* refcon) {
+    float next = -1.0f;
+    gw::guarded(__PRETTY_FUNCTION__, [&] {
+        const float runningTime = static_cast<Glideward*>(refcon)->totalRunningTime;
+        next = runningTime < 1.0f ? 1.0f : -1.0f;
+    });
+    return next;
+}
+
+float Glideward::everySecondCallback(float, float, int, void* refcon) {
+    gw::guarded(__PRETTY_FUNCTION__, [&] { static_cast<Glideward*>(refcon)->detectChanges(); });
+    return 1.0f;
+}
+
+void Glideward::detectChanges() {
+    const std::string icao = acfIcao;
+    const std::string author = acfAuthor;
+    AircraftConfig* profile = AircraftConfig::Instance();
+    if (lastConfig.getICAO() != icao || lastConfig.getAuthor() != author) {
+        Log(INFO, "Aircraft change detected:%s_by_%s->%s_by_%s;", lastConfig.getICAO().c_str(),
+            lastConfig.getAuthor().c_str(), icao.c_str(), author.c_str());
+        loadAircraftConfig();
+        sendUpdateMenuMessage();
+        lastConfig = *profile;
+    }
+    // A profile changed in place (download, settings window) reaches the menu here.
+    if (*profile != lastConfig) {
+        sendUpdateMenuMessage();
+        Log(DEBUG, "AircraftConfig changes detected. Updating menu.");
+        lastConfig = *profile;
+    }
+}
+
+void Glideward::loadAircraftConfig() {
+    Recorder::Instance()->stop();
+    const std::string icao = acfIcao;
+    const std::string author = acfAuthor;
+    Log(DEBUG, "(Re)loading aircraft: %s by %s", icao.c_str(), author.c_str());
+    AircraftConfig* profile = AircraftConfig::Instance();
+    {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        *profile = AircraftConfig(icao, author, false);
+    }
+    profile->load();
+    officialConfig = *profile;
+    if (profile->autoUpdate) {
+        profile->download(true, false);
+        officialConfig.download(false, true);
+    } else {
+        Log(DEBUG, "Aircraft auto-update disabled");
+    }
+    Recorder::Instance()->setAircraftEnabled(profile->enabled);
+}
+
+void Glideward::TogglePreferencesWindow() {
+    PreferencesWindow* window = PreferencesWindow::Instance();
+    window->show(!window->GetVisible());
+}
+
+void Glideward::ToggleReportWindow() {
+    ReportWindow* window = ReportWindow::Instance();
+    if (window->GetVisible())
+        window->hide();
+    else
+        window->show(9999);
+}
+
+void Glideward::ToggleDebugWindow() { debugWindow->SetVisible(!debugWindow->GetVisible()); }
+
+void Glideward::ToggleDetailedReportWindow() {
+    DetailedReportWindow* window = DetailedReportWindow::Instance();
+    if (window->GetVisible())
+        window->hide();
+    else
+        window->showLastPage(9999);
+}
+
+void Glideward::ToggleAppMonitorWindow() {
+    HUDWindow* window = HUDWindow::Instance();
+    if (window->GetVisible())
+        window->hide();
+    else
+        window->show(true);
+}
+
+void Glideward::ToggleTDIWindow() {
+    TouchdownIndicatorWindow* window = TouchdownIndicatorWindow::Instance();
+    if (window->GetVisible())
+        window->hide();
+    else
+        window->show(true);
+}

@@ -1,0 +1,55 @@
+// The plug-in's main object: built at every enable and destroyed at disable,
+// it starts and stops the components in a fixed order, runs the two main
+// flight loops (aircraft and profile changes) and offers the window toggles
+// that the plug-in's commands call.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "core/CustomDatarefHandler.h"
+#include "core/DataRefAccess.h"
+#include "rules/AircraftConfig.h"
+#include "ui/DebugWindow.h"
+
+// The plug-in's own message that rebuilds the check-height submenu.
+constexpr int kUpdateMenuMessage = 0x0FFFFFF1;
+
+class Glideward {
+public:
+    Glideward();
+    ~Glideward();
+    Glideward(const Glideward&) = delete;
+    Glideward& operator=(const Glideward&) = delete;
+
+    static float everyFrameCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
+                                    int counter, void* refcon);
+    static float everySecondCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
+                                     int counter, void* refcon);
+
+    // Replaces the process-wide profile by the one of the aircraft now loaded.
+    void loadAircraftConfig();
+
+    void TogglePreferencesWindow();
+    void ToggleReportWindow();
+    void ToggleDebugWindow();
+    void ToggleDetailedReportWindow();
+    void ToggleAppMonitorWindow();
+    void ToggleTDIWindow();
+
+private:
+    void detectChanges();
+    void unregisterLoops();
+    static void stopComponents();
+
+    AircraftConfig lastConfig;
+    DataRefAccess<float> totalRunningTime;
+    DataRefAccess<std::string> acfIcao;
+    DataRefAccess<std::string> acfAuthor;
+    std::unique_ptr<DebugWindow> debugWindow;
+    std::unique_ptr<CustomDatarefHandler> datarefHandler;
+    AircraftConfig officialConfig;
+};
+
+// The main object while the plug-in is enabled; empty otherwise. Written only
+// by the entry points, read by the command handlers (simulator thread only).
+extern std::unique_ptr<Glideward> environment;

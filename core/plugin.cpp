@@ -1,0 +1,96 @@
+// The five entry points through which the simulator loads, enables, disables
+// and unloads the plug-in, and the plug-in's identity.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "XPLMDefs.h"
+#include "XPLMPlugin.h"
+#include "core/Glideward.h"
+#include "core/Guard.h"
+#include "core/Log.h"
+#include "core/PluginMenu.h"
+#include "core/Version.h"
+#include "ui/XPImgWindow.h"
+
+namespace {
+// The simulator passes buffers of 256 bytes.
+constexpr std::size_t kIdentityBuffer = 256;
+
+void copyIdentity(char* out, const std::string& text) {
+    if (out != nullptr) std::snprintf(out, kIdentityBuffer, "%s", text.c_str());
+}
+}  // namespace
+
+PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
+    try {
+        copyIdentity(outName, "Glideward " + plugin_version.to_string());
+        copyIdentity(outSignature, "kelvo.Glideward");
+        copyIdentity(outDescription, "Approach+Landing data monitoring (FDM) for X-Plane");
+        Log(DEBUG, "XPluginStart_begin");
+        RegisterMenuItems();
+    } catch (const std::exception& e) {
+        Log(ERROR, "Exception in XPluginStart: %s", e.what());
+        return 0;
+    } catch (...) {
+        Log(ERROR, "Unknown error in XPluginStart");
+        return 0;
+    }
+    Log(DEBUG, "XPluginStart_end");
+    return 1;
+}
+
+PLUGIN_API int XPluginEnable(void) {
+    Log(DEBUG, "XPluginEnable_begin");
+    try {
+        XPImgWindowInit();
+        // The simulator never enables twice in a row; should it, the old main
+        // object goes first so that nothing is registered twice.
+        environment.reset();
+        environment = std::make_unique<Glideward>();
+    } catch (const std::exception& e) {
+        Log(ERROR, "Exception in XPluginEnable: %s", e.what());
+        return 0;
+    } catch (...) {
+        Log(ERROR, "Unkonwn error in XPluginEnable");
+        return 0;
+    }
+    Log(DEBUG, "XPluginEnable_end");
+    return 1;
+}
+
+PLUGIN_API void XPluginDisable(void) {
+    Log(DEBUG, "XPluginDisable_begin");
+    gw::guarded("XPluginDisable", [] {
+        std::unique_ptr<Glideward> mainObject = std::move(environment);
+        mainObject.reset();
+    });
+    Log(DEBUG, "XPluginDisable_end");
+}
+
+PLUGIN_API void XPluginStop(void) {
+    Log(DEBUG, "XPluginStop_begin");
+    try {
+        XPImgWindowCleanup();
+        UnregisterMenuItems();
+    } catch (const std::exception& e) {
+        Log(ERROR, "Exception in XPluginStop: %s", e.what());
+    } catch (...) {
+        Log(ERROR, "Unknown error in XPluginStop");
+    }
+    Log(DEBUG, "XPluginStop_end");
+}
+
+PLUGIN_API void XPluginReceiveMessage(XPLMPluginID from, int message, void* parameter) {
+    gw::guarded("XPluginReceiveMessage", [&] {
+        if (message == kUpdateMenuMessage && from == XPLMGetMyID()) {
+            Log(DEBUG, "Update menu message received");
+            updateCheckHeightMenu();
+        } else if (from == XPLM_PLUGIN_XPLANE && message == XPLM_MSG_PLANE_LOADED &&
+                   reinterpret_cast<std::intptr_t>(parameter) == 0) {
+            Log(DEBUG, "Message from X-Plane received: PLANE_LOADED (0)");
+        }
+    });
+}

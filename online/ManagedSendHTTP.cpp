@@ -1,0 +1,44 @@
+#include "online/ManagedSendHTTP.h"
+
+#include <exception>
+
+#include "XPLMProcessing.h"
+#include "core/Log.h"
+
+ManagedSendHTTP* ManagedSendHTTP::Instance() {
+    static ManagedSendHTTP instance;
+    return &instance;
+}
+
+ManagedSendHTTP::~ManagedSendHTTP() {
+    // Stopped before unload; a worker still here must not end the process.
+    if (worker.joinable()) worker.join();
+}
+
+void ManagedSendHTTP::start() {
+    XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, 3.0f, this);
+}
+
+void ManagedSendHTTP::stop() {
+    try {
+        XPLMUnregisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, this);
+        if (worker.joinable()) worker.join();
+    } catch (const std::exception& e) {
+        Log(ERROR, "Error stopping ManagedSendHTTP: %s", e.what());
+    } catch (...) {
+        Log(ERROR, "Error stopping ManagedSendHTTP: %s", "unknown exception");
+    }
+}
+
+std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
+    std::lock_guard<std::mutex> lock(queueLock);
+    request.id = nextId++;
+    const int id = request.id;
+    queue.push_back(std::move(request));
+    return results[id];
+}
+
+float ManagedSendHTTP::flightLoopCallback(float, float, int, void*) {
+    // Requests are performed once the network worker exists; until then they wait.
+    return 1.0f;
+}

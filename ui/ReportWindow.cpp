@@ -1,0 +1,29 @@
+#include "ui/ReportWindow.h"
+
+#include <chrono>
+#include <climits>
+
+#include "core/GeneralConfig.h"
+#include "ui/WindowPlacement.h"
+
+ReportWindow* ReportWindow::Instance() {
+    static ReportWindow window(WndMode::Centered);
+    return &window;
+}
+
+ReportWindow::ReportWindow(WndMode mode) : XPImgWindow(mode, 2, 3, WndRect{0, 445, 600, 0}) {
+    SetWindowTitle("Glideward: Report");
+    SetWindowDragArea(0, 0, INT_MAX, INT_MAX);
+}
+
+void ReportWindow::show(int seconds) {
+    SetVisible(true);
+    hideTime = gw::utcNow() + std::chrono::seconds(seconds);
+    if (const auto& saved = GeneralConfig::Instance()->shortReportPos) {
+        SetWindowGeometry(saved->left, saved->top, saved->right, saved->bottom);
+        return;
+    }
+    const ScreenBounds s = screenBounds();
+    const int c = screenCentre(s);
+    SetWindowGeometry(c - 175, s.top - 100, c + 175, s.top - 300);
+}

@@ -1,0 +1,34 @@
+#include "ui/TouchdownIndicatorWindow.h"
+
+#include <climits>
+
+#include "core/GeneralConfig.h"
+#include "ui/WindowPlacement.h"
+
+TouchdownIndicatorWindow* TouchdownIndicatorWindow::Instance() {
+    static TouchdownIndicatorWindow window(WndMode::Centered);
+    return &window;
+}
+
+TouchdownIndicatorWindow::TouchdownIndicatorWindow(WndMode mode)
+    : XPImgWindow(mode, 2, 3, WndRect{0, 445, 600, 0}) {
+    SetWindowTitle("Glideward: HUD");
+    SetWindowDragArea(0, 0, INT_MAX, INT_MAX);
+}
+
+void TouchdownIndicatorWindow::show(bool byHand) {
+    SetVisible(true);
+    openedByHand = byHand;
+    if (const auto& saved = GeneralConfig::Instance()->touchdownIndicatorPos) {
+        SetWindowGeometry(saved->left, saved->top, saved->right, saved->bottom);
+        return;
+    }
+    const ScreenBounds s = screenBounds();
+    const int c = screenCentre(s) + 125;
+    SetWindowGeometry(c - 250, s.top - 100, c, s.top - 110);
+}
+
+void TouchdownIndicatorWindow::hide() {
+    SetVisible(false);
+    openedByHand = false;
+}

@@ -1,0 +1,9 @@
+#include "ui/WindowPlacement.h"
+
+#include "XPLMDisplay.h"
+
+ScreenBounds screenBounds() {
+    ScreenBounds s;
+    XPLMGetScreenBoundsGlobal(&s.left, &s.top, &s.right, &s.bottom);
+    return s;
+}

@@ -1,0 +1,28 @@
+// Base class of the plug-in's windows: window modes, style and the shared font
+// atlas. This slice records the mode and style; the simulator's positioning
+// modes, VR and the fonts themselves come with the user interface.
+#pragma once
+#include "ui/ImgWindow.h"
+#include "ui/WndTypes.h"
+
+class XPImgWindow : public ImgWindow {
+public:
+    XPImgWindow(WndMode mode, WndStyle style, WndRect rect);
+    XPImgWindow(WndMode mode, int decoration, int layer, WndRect rect);
+
+    void SetMode(WndMode mode);
+    WndMode GetMode() const;
+    WndRect GetCurrentWindowGeometry() const;
+    bool ReturnKeyboardFocus() { return false; }
+
+protected:
+    WndStyle style;
+    WndMode pendingMode = WndMode::Free;
+    WndRect floatingRect;
+};
+
+// Builds the shared font atlas once per enable; false (after logging) when the
+// simulator's text font cannot be loaded.
+bool XPImgWindowInit();
+// Releases the shared font atlas; the windows keep theirs until they go.
+void XPImgWindowCleanup();
