@@ -13,6 +13,7 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "rules/AircraftConfig.h"
+#include "ui/WelcomeWindow.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -34,10 +35,6 @@ bool isEmptyValue(const ordered_json& value) {
     return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
 }
 
-void showNewAircraftNotice() {
-    // TODO(shell): WelcomeWindow::Instance()->show(false, true) once the
-    // windows are in main.
-}
 }  // namespace
 
 fs::path GetPluginPath() {
@@ -98,7 +95,7 @@ bool AircraftConfig::load() {
         if (isEmptyValue(value)) {
             Log(INFO, "Could not load aircraft config. Loading default profile.");
             loadDefaultProfile(true);
-            showNewAircraftNotice();
+            WelcomeWindow::Instance()->show(false, true);
             return false;
         }
         if (from_json(value, false)) return true;

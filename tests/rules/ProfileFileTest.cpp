@@ -10,6 +10,7 @@
 
 #include "ProfileTestSupport.h"
 #include "rules/AircraftConfig.h"
+#include "ui/WelcomeWindow.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -65,6 +66,7 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
         int taxiSpeedAfter;  // 12 from the valid file, 30 from the default profile or defaults
         FileAfter fileAfter;
         bool rejectedCopy;
+        bool newAircraftNotice;
     };
     const std::vector<std::string> defaultLines = {
         "[DEBUG] Plugin path:" + fs::current_path().string() + "/Resources/plugins/Glideward\n",
@@ -79,25 +81,25 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
     const Case cases[] = {
         {"absent", std::nullopt, false,
          with({loadLine, "[INFO] AircraftConfig does not exist yet", newAircraft}),
-         {"[ERROR]", "[FATAL]"}, 30, FileAfter::Default, false},
+         {"[ERROR]", "[FATAL]"}, 30, FileAfter::Default, false, true},
         {"null", "null", false, with({loadLine, newAircraft}),
-         {"does not exist yet", "[ERROR]"}, 30, FileAfter::Default, false},
+         {"does not exist yet", "[ERROR]"}, 30, FileAfter::Default, false, true},
         {"empty object", "{}", false, with({loadLine, newAircraft}), {"[ERROR]"}, 30,
-         FileAfter::Default, false},
+         FileAfter::Default, false, true},
         {"empty array", " [ ]\n", false, with({loadLine, newAircraft}), {"[ERROR]"}, 30,
-         FileAfter::Default, false},
+         FileAfter::Default, false, true},
         {"valid", kValidProfile, true, {loadLine}, {"[INFO]", "[ERROR]", "Save File"}, 12,
-         FileAfter::Unchanged, false},
+         FileAfter::Unchanged, false, false},
         {"rejected", R"({"speed": 25, "requirementGroups": []})", false,
          with({loadLine, "[ERROR] JSON exception in (bool AircraftConfig::from_json(",
                "[ERROR] Rejected aircraft profile kept as " + kPath + ".rejected",
                "[INFO] Could not parse aircraft profile. Loading default profile."}),
-         {newAircraft}, 30, FileAfter::Default, true},
+         {newAircraft}, 30, FileAfter::Default, true, false},
         {"not JSON", "{\"enabled\": tru", false,
          {loadLine, "[ERROR] Could not load file (" + kPath + ") : [json.exception.parse_error"},
-         {"[INFO]", "Save File"}, 30, FileAfter::Unchanged, false},
+         {"[INFO]", "Save File"}, 30, FileAfter::Unchanged, false, false},
         {"zero bytes", "", false, {loadLine, "[ERROR] Could not load file (" + kPath + ") : "},
-         {"[INFO]", "Save File"}, 30, FileAfter::Unchanged, false},
+         {"[INFO]", "Save File"}, 30, FileAfter::Unchanged, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +131,13 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
             if (c.content) EXPECT_EQ(readFile(kPath), *c.content);
         }
         EXPECT_EQ(fs::exists(kPath + ".rejected"), c.rejectedCopy);
+        EXPECT_EQ(log.count("[DEBUG] Show welcome window(0,1)"), c.newAircraftNotice ? 1 : 0);
+        if (c.newAircraftNotice) {
+            EXPECT_TRUE(WelcomeWindow::Instance()->GetVisible());
+            EXPECT_TRUE(WelcomeWindow::Instance()->newAircraft);
+            EXPECT_FALSE(WelcomeWindow::Instance()->firstUse);
+            WelcomeWindow::Instance()->SetVisible(false);
+        }
         if (c.rejectedCopy) EXPECT_EQ(readFile(kPath + ".rejected"), *c.content);
     }
 }
