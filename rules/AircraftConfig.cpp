@@ -59,8 +59,19 @@ AircraftConfig* AircraftConfig::Instance() {
     return &instance;
 }
 
-// Downloads belong to the online services; until they exist nothing is queued.
-bool AircraftConfig::download(bool, bool) { return false; }
+bool AircraftConfig::download(bool, bool) {
+    if (fileName.empty()) {
+        Log(DEBUG, "Aircraft fileName empty. No download.");
+        return false;
+    }
+    if (empty()) {
+        Log(DEBUG, "No ICAO/Author set. No download.");
+        return false;
+    }
+    // The repositories come with the online services; until then nothing is queued.
+    Log(DEBUG, "AircraftConfig::download: No download");
+    return false;
+}
 
 bool operator==(const AircraftConfig& a, const AircraftConfig& b) {
     if (a.enabled != b.enabled || a.taxiSpeed != b.taxiSpeed || a.autoUpdate != b.autoUpdate)
