@@ -191,9 +191,10 @@ public:
         }
     }
 
-    // The one read the system uses: the simulator's current value.
-    template <typename U = T, typename = std::enable_if_t<!std::is_same<U, bool>::value>>
-    operator U() const {
+    // The one read the system uses: the simulator's current value. A bool
+    // accessor offers no read (using one does not compile).
+    operator T() const {
+        static_assert(!isBool, "a bool dataref accessor has no read");
         if constexpr (isSequence) {
             return readSequence();
         } else {
@@ -202,15 +203,15 @@ public:
     }
 
     // Writes through the simulator; ignored for read-only accessors.
-    template <typename U = T, typename = std::enable_if_t<!std::is_same<U, bool>::value>>
-    DataRefAccess& operator=(const U& value) {
+    DataRefAccess& operator=(const T& value) {
+        static_assert(!isBool, "a bool dataref accessor has no write");
         if (mode_ == ReadOnly) return *this;
-        if constexpr (std::is_same<U, std::string>::value) {
+        if constexpr (std::is_same<T, std::string>::value) {
             std::vector<char> bytes(value.begin(), value.end());
             bytes.push_back('\0');
             Trait::set(handle_, bytes.data(), 0, static_cast<int>(bytes.size()));
         } else if constexpr (isSequence) {
-            U copy = value;
+            T copy = value;
             Trait::set(handle_, copy.data(), 0, static_cast<int>(copy.size()));
         } else {
             Trait::set(handle_, value);

@@ -12,6 +12,7 @@
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "core/PluginMenu.h"
+#include "core/SimulatorThread.h"
 #include "core/Version.h"
 #include "ui/XPImgWindow.h"
 
@@ -25,6 +26,9 @@ void copyIdentity(char* out, const std::string& text) {
 }  // namespace
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
+    // The simulator starts plug-ins on its main thread: the only thread that
+    // may call it from now on.
+    gw::recordSimulatorThread();
     try {
         copyIdentity(outName, "Glideward " + plugin_version.to_string());
         copyIdentity(outSignature, "kelvo.Glideward");

@@ -1,15 +1,75 @@
 #include "rules/ConditionCheck.h"
 
-ConditionCheck::ConditionCheck() = default;
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
 
-ConditionCheck::ConditionCheck(const std::string& text) { setCondition(text); }
+#include <nlohmann/json.hpp>
+
+#include "analysis/Recorder.h"
+#include "core/AllDref.h"
+#include "core/Log.h"
+#include "rules/ExpressionEvaluator.h"
+
+namespace {
+// The characters that end a reference; everything else belongs to it.
+constexpr const char* kDelimiters = " \n\r()=<>',;";
+// A reference never reaches past this position of the working text.
+constexpr std::size_t kReferenceLimit = 10000;
+// Analysis texts may themselves hold references, so the rewriting is bounded:
+// a real condition needs a handful of rewrites, never this many.
+constexpr int kMaxRewrites = 1000;
+// From this pass of an analysis path walk on, each pass is logged.
+constexpr int kWalkPasses = 301;
+constexpr int kWalkLoggedFrom = 297;
+
+gw::UtcTime currentSecond() {
+    return std::chrono::floor<std::chrono::seconds>(gw::utcNow());
+}
+
+// The text an analysis value stands for in a condition; empty for a value a
+// condition cannot use.
+std::string valueText(const nlohmann::ordered_json& value) {
+    switch (value.type()) {
+        case nlohmann::ordered_json::value_t::null:
+            return "0";
+        case nlohmann::ordered_json::value_t::string:
+            return value.get<std::string>();
+        case nlohmann::ordered_json::value_t::boolean:
+            return value.get<bool>() ? "1" : "0";
+        case nlohmann::ordered_json::value_t::number_integer:
+        case nlohmann::ordered_json::value_t::number_unsigned:
+        case nlohmann::ordered_json::value_t::number_float:
+            return value.dump();
+        default:
+            return "";
+    }
+}
+
+ConditionResult failure(std::string text) { return ConditionResult{std::move(text), false}; }
+}  // namespace
+
+const std::map<std::string, std::string>& ConditionCheck::shortcuts() {
+    static const std::map<std::string, std::string> table = {
+        {"vis_app", "'$analysis.app.checkHeight.name' == 'VISUAL' "},
+        {"not_vis_app", "'$analysis.app.checkHeight.name' != 'VISUAL' "},
+        {"ft_ARTE",
+         "$kelvo/glideward/position/altitude_msl_ft - $analysis.touchdown_combined.elevation "},
+    };
+    return table;
+}
+
+ConditionCheck::ConditionCheck() : lastFalse(currentSecond()) {
+    AllDref* live = &Recorder::Instance()->liveSnapshot;
+    setDrefSource(live);
+}
+
+ConditionCheck::ConditionCheck(const std::string& text) : ConditionCheck() { setCondition(text); }
 
 bool ConditionCheck::setCondition(const std::string& text) {
     condition = text;
-    return true;
+    return !isMet().error.has_value();
 }
-
-ConditionResult ConditionCheck::isMet() { return ConditionResult{}; }
 
 void ConditionCheck::setDrefSource(AllDref* sample) { setDrefSource(sample, sample, sample); }
 
@@ -17,4 +77,142 @@ void ConditionCheck::setDrefSource(AllDref* previous, AllDref* current, AllDref*
     previousSource = previous;
     currentSource = current;
     nextSource = next;
+}
+
+void ConditionCheck::setAnalysisTree(const nlohmann::ordered_json& tree) {
+    analysisTree = std::make_shared<const nlohmann::ordered_json>(tree);
+}
+
+ConditionResult ConditionCheck::isMet() {
+    if (condition.empty() || condition[0] == '#') return ConditionResult{};
+    try {
+        evaluationLiveCapable = true;
+        std::string working = condition;
+        int rewrites = 0;
+        for (std::size_t p = working.find('$'); p != std::string::npos; p = working.find('$')) {
+            if (p >= kReferenceLimit)
+                throw std::length_error("reference at position " + std::to_string(p) +
+                                        ", beyond the first " + std::to_string(kReferenceLimit) +
+                                        " characters");
+            if (++rewrites > kMaxRewrites)
+                throw std::length_error("more than " + std::to_string(kMaxRewrites) +
+                                        " references to rewrite");
+            std::size_t e = working.find_first_of(kDelimiters, p + 1);
+            if (e == std::string::npos || e > kReferenceLimit) e = kReferenceLimit;
+            e = std::min(e, working.size());
+            std::string reference = working.substr(p + 1, e - p - 1);
+            if (auto result = replaceSubstring(reference)) return *result;
+            working.replace(p, e - p, reference);
+        }
+
+        const gw::ExpressionValue expression = gw::evaluateExpression(working);
+        if (!expression.compiled) {
+            std::string message = "Could not parse requirement(syntax) :" + working;
+            Log(ERROR, "%s", message.c_str());
+            return failure(std::move(message));
+        }
+        liveCapable = evaluationLiveCapable;
+        const bool met = expression.value != 0;  // NaN counts as met
+        if (!met) lastFalse = currentSecond();
+        return ConditionResult{std::nullopt, met};
+    } catch (const std::exception& ex) {
+        Log(ERROR, "Error in requirement: %s", ex.what());
+        return failure(std::string("Error in requirement: ") + ex.what());
+    } catch (...) {
+        Log(ERROR, "Error in requirement: %s", "unknown failure");
+        return failure("Error in requirement: unknown failure");
+    }
+}
+
+std::optional<ConditionResult> ConditionCheck::replaceSubstring(std::string& reference) {
+    if (reference.size() >= 8 && reference.compare(0, 8, "analysis") == 0) {
+        evaluationLiveCapable = false;
+        return replaceAnalysisResult(reference);
+    }
+    if (!reference.empty() && reference[0] == '.') return replaceShortcut(reference);
+    return replaceDataref(reference);
+}
+
+int ConditionCheck::removeIndexFromDataref(std::string& reference) {
+    const std::size_t hash = reference.find('#');
+    if (hash == std::string::npos) return 0;
+    const int index = std::stoi(reference.substr(hash + 1));
+    reference.erase(hash);
+    return index;
+}
+
+std::optional<ConditionResult> ConditionCheck::replaceDataref(std::string& reference) {
+    const int index = removeIndexFromDataref(reference);
+    AllDref* source = currentSource;
+    if (!reference.empty() && reference[0] == '-') {
+        source = previousSource;
+        reference.erase(0, 1);
+    } else if (!reference.empty() && reference[0] == '+') {
+        source = nextSource;
+        reference.erase(0, 1);
+    }
+    if (reference.empty()) throw std::invalid_argument("empty dataref name");
+    if (source == nullptr) throw std::logic_error("no sample to read " + reference + " from");
+
+    const ManagedDataref holder = source->getAdditional(reference, false);
+    if (holder.type() == 0) {
+        Log(ERROR, "Dataref not found: '%s'", reference.c_str());
+        return failure("Dataref not found: '" + reference + "'");
+    }
+    char text[512];
+    std::snprintf(text, sizeof text, "%f", holder.val(index));
+    reference = text;
+    return std::nullopt;
+}
+
+std::optional<ConditionResult> ConditionCheck::replaceShortcut(std::string& reference) {
+    const std::string name = reference.substr(1);
+    const auto& table = shortcuts();
+    const auto entry = table.find(name);
+    if (entry == table.end()) {
+        Log(ERROR, "Could not find shortcut: %s", name.c_str());
+        return failure("Could not find shortcut: " + name);
+    }
+    reference = entry->second;
+    return std::nullopt;
+}
+
+std::optional<ConditionResult> ConditionCheck::replaceAnalysisResult(std::string& reference) {
+    const std::string text = analysisToString(reference);
+    reference = text.empty() ? "0" : text;
+    return std::nullopt;
+}
+
+std::string ConditionCheck::analysisToString(std::string reference) {
+    if (!analysisTree) return "";
+    // "analysis" and the "." after it; a bare "analysis" throws out_of_range.
+    const std::string path = reference.substr(9);
+
+    // A segment that names no member is skipped, so a path may carry prefixes
+    // the tree does not have.
+    const nlohmann::ordered_json* current = analysisTree.get();
+    std::string rest = path;
+    std::string last = path;
+    for (int pass = 1; pass <= kWalkPasses; ++pass) {
+        const std::size_t dot = rest.find('.');
+        if (dot == std::string::npos) break;
+        if (pass >= kWalkLoggedFrom) Log(FATAL, "%s", "");
+        const std::string segment = rest.substr(0, dot);
+        rest.erase(0, dot + 1);
+        if (current->is_object()) {
+            const auto member = current->find(segment);
+            if (member != current->end()) {
+                current = &*member;
+                last = rest;
+            }
+        }
+    }
+
+    std::string text;
+    if (!last.empty() && last.find('.') == std::string::npos && current->is_object()) {
+        const auto member = current->find(last);
+        if (member != current->end()) text = valueText(*member);
+    }
+    if (text.empty()) Log(DEBUG, "Could not find value '%s' in report.", reference.c_str());
+    return text;
 }

@@ -1,8 +1,17 @@
-// One condition of the rule language and its evaluation state.
-// (First slice: holds the text; evaluation comes with the rule language.)
+// One condition of the rule language and the state of its evaluations. A
+// condition is a text over dataref values ("$sim/..."), analysis values
+// ("$analysis.app.checkHeight.name") and shortcuts ("$.vis_app"); its references
+// are rewritten into literal values and the result is compiled and evaluated.
+// A text starting with "#" is a marker of a moment on a recorded tape.
 #pragma once
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/Clock.h"
 
 class AllDref;
 
@@ -13,10 +22,12 @@ struct ConditionResult {
 
 class ConditionCheck {
 public:
+    // Sources: the recorder's live snapshot.
     ConditionCheck();
     explicit ConditionCheck(const std::string& text);
 
     std::string getCondition() const { return condition; }
+    // Stores the text and evaluates it once; false when that evaluation failed.
     bool setCondition(const std::string& text);
     ConditionResult isMet();
     bool isLiveCapable() const { return liveCapable; }
@@ -24,8 +35,33 @@ public:
     void setDrefSource(AllDref* sample);
     void setDrefSource(AllDref* previous, AllDref* current, AllDref* next);
 
+    // The analysis of the report being judged; "$analysis." references read it.
+    void setAnalysisTree(const nlohmann::ordered_json& tree);
+    void clearAnalysisTree() { analysisTree.reset(); }
+    bool hasAnalysisTree() const { return analysisTree != nullptr; }
+
+    // Steps of the rewriting: each rewrites one reference text (without its
+    // "$") in place into its value text, or gives the error that ends the
+    // evaluation.
+    std::optional<ConditionResult> replaceSubstring(std::string& reference);
+    std::optional<ConditionResult> replaceDataref(std::string& reference);
+    std::optional<ConditionResult> replaceShortcut(std::string& reference);
+    std::optional<ConditionResult> replaceAnalysisResult(std::string& reference);
+    // Cuts "#n" off a dataref reference and returns n (0 without one).
+    int removeIndexFromDataref(std::string& reference);
+    std::string analysisToString(std::string reference);
+
+    // Shortcut name -> the text that replaces it.
+    static const std::map<std::string, std::string>& shortcuts();
+
+    // When an evaluation last compiled and gave false (UTC, whole seconds).
+    gw::UtcTime lastFalse;
+
 private:
+    // Shared between copies; a new tree replaces it, nothing changes it.
+    std::shared_ptr<const nlohmann::ordered_json> analysisTree;
     bool liveCapable = false;
+    bool evaluationLiveCapable = true;
     std::string condition;
     AllDref* previousSource = nullptr;
     AllDref* currentSource = nullptr;

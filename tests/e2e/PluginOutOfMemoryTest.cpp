@@ -4,7 +4,11 @@
 // memory runs out while the main object builds its debug window, after its
 // published-dataref handler has registered a loop; enable must report it and
 // leave nothing registered. (The JSON library cannot survive a failed
-// allocation in every place, so the settings code is left out of the sweep.)
+// allocation in every place, so the settings code is left out of the sweep.
+// The expression library allocates while it destroys a compiled expression:
+// an 8000-byte list and a deque of 512-byte blocks with a 64-byte map. A
+// failure there ends in std::terminate inside its destructors, which no
+// caller can prevent, so those sizes never fail.)
 //
 // This executable replaces the global allocation functions; the plug-in,
 // loaded with dlopen, binds to them like any library of the process.
@@ -38,9 +42,14 @@ bool fromPlugin(const void* caller) {
     return address >= pluginCodeBegin && address < pluginCodeEnd;
 }
 
+bool allocatedByExpressionTeardown(std::size_t size) {
+    return size == 8000 || size == 512 || size == 64;
+}
+
 void* allocate(std::size_t size, const void* caller) {
     const std::size_t onlySize = failingSize.load();
-    if (allocationsBeforeFailure.load() >= 0 && fromPlugin(caller) && (onlySize == 0 || size == onlySize)) {
+    if (allocationsBeforeFailure.load() >= 0 && fromPlugin(caller) &&
+        (onlySize == 0 ? !allocatedByExpressionTeardown(size) : size == onlySize)) {
         if (allocationsBeforeFailure.fetch_sub(1) == 0) {
             failed = true;
             throw std::bad_alloc();

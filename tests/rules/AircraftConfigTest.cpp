@@ -21,9 +21,11 @@ AircraftConfig::CheckHeightsVector heights(std::initializer_list<const char*> na
     for (const char* name : names) list.emplace_back(name, 1000, "1", "");
     return AircraftConfig::CheckHeightsVector(list);
 }
+
+using AircraftConfigTest = ProfileTest;
 }  // namespace
 
-TEST(AircraftConfigTest, DefaultIsAnEmptyEnabledProfileWithTheBuiltInCheckHeight) {
+TEST_F(AircraftConfigTest, DefaultIsAnEmptyEnabledProfileWithTheBuiltInCheckHeight) {
     AircraftConfig profile;
     EXPECT_TRUE(profile.empty());
     EXPECT_TRUE(profile.enabled);
@@ -41,7 +43,7 @@ TEST(AircraftConfigTest, DefaultIsAnEmptyEnabledProfileWithTheBuiltInCheckHeight
     EXPECT_EQ(builtIn.description, "Default");
 }
 
-TEST(AircraftConfigTest, FileNameFromIcaoAndFiveCharactersOfTheAuthorCannotLeaveTheFolder) {
+TEST_F(AircraftConfigTest, FileNameFromIcaoAndFiveCharactersOfTheAuthorCannotLeaveTheFolder) {
     struct Case {
         std::string icao, author, fileName;
     };
@@ -70,7 +72,7 @@ TEST(AircraftConfigTest, FileNameFromIcaoAndFiveCharactersOfTheAuthorCannotLeave
     }
 }
 
-TEST(AircraftConfigTest, ManualCheckHeightChoice) {
+TEST_F(AircraftConfigTest, ManualCheckHeightChoice) {
     auto list = heights({"A", "B", "C"});
     EXPECT_EQ(list.get_manual_preselect(), -1);
     list.set_manual_preselect(1);
@@ -82,7 +84,7 @@ TEST(AircraftConfigTest, ManualCheckHeightChoice) {
     EXPECT_EQ(list.get_manual_preselect(), -1);
 
     list.set_manual_preselect(0);
-    LogWatch log;
+    ProfileLog log;
     list.set_manual_preselect(3);
     EXPECT_EQ(list.get_manual_preselect(), -1);
     EXPECT_EQ(log.count("[ERROR] Could not preselect check height. Index (3) out of bounds"), 1)
@@ -94,12 +96,12 @@ TEST(AircraftConfigTest, ManualCheckHeightChoice) {
 
     AircraftConfig::CheckHeightsVector none{std::vector<CheckHeight>{}};
     EXPECT_EQ(none.get_manual_preselect(), -1);
-    LogWatch emptyLog;
+    ProfileLog emptyLog;
     none.set_manual_preselect(0);
     EXPECT_TRUE(emptyLog.has("Index (0) out of bounds"));
 }
 
-TEST(AircraftConfigTest, ErasingTheLastCheckHeightBringsBackTheBuiltInOne) {
+TEST_F(AircraftConfigTest, ErasingTheLastCheckHeightBringsBackTheBuiltInOne) {
     auto two = heights({"A", "B"});
     two.erase(0);
     EXPECT_EQ(namesOf(two), (std::vector<std::string>{"B"}));
@@ -114,7 +116,7 @@ TEST(AircraftConfigTest, ErasingTheLastCheckHeightBringsBackTheBuiltInOne) {
     EXPECT_EQ(builtIn.size(), 1u);
 }
 
-TEST(AircraftConfigTest, EqualityComparesRulesNotIdentity) {
+TEST_F(AircraftConfigTest, EqualityComparesRulesNotIdentity) {
     AircraftConfig a("A320", "Abcdefgh", false);
     a.requirementGroups.emplace_back(Requirement{});
 
@@ -145,7 +147,7 @@ TEST(AircraftConfigTest, EqualityComparesRulesNotIdentity) {
     EXPECT_TRUE(differs([](AircraftConfig& p) { p.checkHeights.push_back(CheckHeight()); }));
 }
 
-TEST(AircraftConfigTest, WritesEveryKeyInOrder) {
+TEST_F(AircraftConfigTest, WritesEveryKeyInOrder) {
     AircraftConfig profile("A320", "Abcdefgh", false);
     EXPECT_EQ(profile.to_json().dump(),
               R"({"enabled":true,"acf":{"icao":"A320","author":"Abcdefgh"},"speed":{"taxi":30},)"
@@ -153,7 +155,7 @@ TEST(AircraftConfigTest, WritesEveryKeyInOrder) {
               R"("primaryCondition":"1","description":"Default"}],"requirementGroups":[]})");
 }
 
-TEST(AircraftConfigTest, EveryFieldSurvivesARoundTrip) {
+TEST_F(AircraftConfigTest, EveryFieldSurvivesARoundTrip) {
     AircraftConfig original("A320", "Abcdefgh", false);
     original.enabled = false;
     original.autoUpdate = false;
@@ -165,7 +167,7 @@ TEST(AircraftConfigTest, EveryFieldSurvivesARoundTrip) {
     original.requirementGroups = {group, RequirementGroup(Requirement{})};
 
     AircraftConfig read("A320", "Abcdefgh", false);
-    LogWatch log;
+    ProfileLog log;
     ASSERT_TRUE(read.from_json(original.to_json(), false));
     EXPECT_EQ(read, original);
     EXPECT_EQ(read.replaceDref, original.replaceDref);
@@ -173,14 +175,14 @@ TEST(AircraftConfigTest, EveryFieldSurvivesARoundTrip) {
     EXPECT_FALSE(log.has("[ERROR]")) << log.dump();
 }
 
-TEST(AircraftConfigTest, AnEmptyObjectGivesNoCheckHeightsAtAll) {
+TEST_F(AircraftConfigTest, AnEmptyObjectGivesNoCheckHeightsAtAll) {
     AircraftConfig profile("A320", "Abcdefgh", false);
     profile.taxiSpeed = 10;
     profile.enabled = false;
     profile.requirementGroups.emplace_back(Requirement{});
     profile.replaceDref.emplace_back("a", "b");
-    LogWatch log;
-    ASSERT_TRUE(profile.from_json(ordered_json::object(), false));
+    ProfileLog log;
+    ASSERT_TRUE(profile.from_json(ordered_json::object(), false)) << log.dump();
     EXPECT_TRUE(profile.enabled);
     EXPECT_TRUE(profile.autoUpdate);
     EXPECT_EQ(profile.taxiSpeed, 30);
@@ -190,7 +192,7 @@ TEST(AircraftConfigTest, AnEmptyObjectGivesNoCheckHeightsAtAll) {
     EXPECT_FALSE(log.has("missmatch"));
 }
 
-TEST(AircraftConfigTest, AProfileOfAnotherAircraftIsReadButReported) {
+TEST_F(AircraftConfigTest, AProfileOfAnotherAircraftIsReadButReported) {
     struct Case {
         const char* acf;
         bool icaoLine, authorLine;
@@ -207,7 +209,7 @@ TEST(AircraftConfigTest, AProfileOfAnotherAircraftIsReadButReported) {
         AircraftConfig profile("A320", "Abcdefgh", false);
         ordered_json j = ordered_json::object();
         j["acf"] = ordered_json::parse(c.acf);
-        LogWatch log;
+        ProfileLog log;
         EXPECT_TRUE(profile.from_json(j, false));
         EXPECT_EQ(profile.getICAO(), "A320");
         EXPECT_EQ(profile.getAuthor(), "Abcdefgh");
@@ -223,7 +225,7 @@ TEST(AircraftConfigTest, AProfileOfAnotherAircraftIsReadButReported) {
     }
 }
 
-TEST(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) {
+TEST_F(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) {
     AircraftConfig profile;
     profile.checkHeights = heights({"Kept"});
     profile.replaceDref.emplace_back("a", "b");
@@ -242,18 +244,18 @@ TEST(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) {
     EXPECT_EQ(named.getAuthor(), "Zibo");
 }
 
-TEST(AircraftConfigTest, AnEmptyProfileReadsNothing) {
+TEST_F(AircraftConfigTest, AnEmptyProfileReadsNothing) {
     AircraftConfig profile;
-    LogWatch log;
+    ProfileLog log;
     EXPECT_FALSE(profile.from_json(ordered_json::parse(R"({"speed": {"taxi": 5}})"), false));
     EXPECT_EQ(profile.taxiSpeed, 30);
     EXPECT_EQ(log.count("[ERROR] AircraftConfig::from_json: ICAO/Author not set. Aborting."), 1);
 }
 
-TEST(AircraftConfigTest, AReadingErrorKeepsWhatWasReadBeforeIt) {
+TEST_F(AircraftConfigTest, AReadingErrorKeepsWhatWasReadBeforeIt) {
     AircraftConfig profile("A320", "Abcdefgh", false);
     profile.replaceDref.emplace_back("old", "list");
-    LogWatch log;
+    ProfileLog log;
     EXPECT_FALSE(profile.from_json(ordered_json::parse(R"({
         "speed": {"taxi": 12.7},
         "checkHeights": [{"name": "New", "height": 800}],
@@ -269,7 +271,7 @@ TEST(AircraftConfigTest, AReadingErrorKeepsWhatWasReadBeforeIt) {
         << log.dump();
 }
 
-TEST(AircraftConfigTest, WrongShapesAreRejected) {
+TEST_F(AircraftConfigTest, WrongShapesAreRejected) {
     const char* cases[] = {
         R"({"speed": 25})",
         R"({"acf": "A320"})",
@@ -282,7 +284,7 @@ TEST(AircraftConfigTest, WrongShapesAreRejected) {
     };
     for (const char* json : cases) {
         AircraftConfig profile("A320", "Abcdefgh", false);
-        LogWatch log;
+        ProfileLog log;
         EXPECT_FALSE(profile.from_json(ordered_json::parse(json), false)) << json;
         EXPECT_EQ(log.count("JSON exception in (bool AircraftConfig::from_json("), 1)
             << json << log.dump();

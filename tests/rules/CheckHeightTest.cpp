@@ -18,7 +18,7 @@ TEST(CheckHeightTest, SetHeightKeepsTheValidRangeAndSaysSo) {
                           {2000, 2000, false}, {2001, 2000, true}, {-5, 250, true}};
     for (const Case& c : cases) {
         CheckHeight height;
-        LogWatch log;
+        ProfileLog log;
         height.setHeight(c.given);
         EXPECT_EQ(height.getHeight(), c.stored) << c.given;
         const std::string line = "Could not set a checkheight of " + std::to_string(c.given) +
@@ -76,7 +76,7 @@ TEST(CheckHeightTest, AReadingErrorKeepsTheRest) {
     };
     for (const Case& c : cases) {
         CheckHeight height("Kept", 700, "1", "");
-        LogWatch log;
+        ProfileLog log;
         height.from_json(ordered_json::parse(c.json));
         EXPECT_EQ(height.getName(), c.name) << c.json;
         EXPECT_EQ(height.getHeight(), c.height) << c.json;

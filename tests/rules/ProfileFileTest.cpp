@@ -109,7 +109,7 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
             writeFile(kPath, *c.content);
         }
         AircraftConfig profile("A320", "Abcdefgh", false);
-        LogWatch log;
+        ProfileLog log;
         EXPECT_EQ(profile.load(), c.result);
 
         int at = 0;
@@ -196,7 +196,7 @@ TEST_F(ProfileFileTest, SavingCreatesTheProfileFolderButNotItsParents) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     fs::remove_all("Output");
-    LogWatch log;
+    ProfileLog log;
     EXPECT_FALSE(profile.save());
     EXPECT_EQ(log.count("[ERROR] Could not save file (" + kPath + ") : "), 1) << log.dump();
     EXPECT_FALSE(fs::exists("Output"));
@@ -205,7 +205,7 @@ TEST_F(ProfileFileTest, SavingCreatesTheProfileFolderButNotItsParents) {
 TEST_F(ProfileFileTest, AnEmptyProfileIsNeverSavedOrLoaded) {
     AircraftConfig profile;
     profile.init(kPath);
-    LogWatch log;
+    ProfileLog log;
     EXPECT_FALSE(profile.save());
     EXPECT_FALSE(profile.load());
     profile.loadDefaultProfile(true);
@@ -222,7 +222,7 @@ TEST_F(ProfileFileTest, AWriteProtectedProfileIsLeftAlone) {
     fs::permissions(kPath, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     AircraftConfig profile("A320", "Abcdefgh", false);
-    LogWatch log;
+    ProfileLog log;
     EXPECT_FALSE(profile.load());
     EXPECT_EQ(readFile(kPath), locked);
     EXPECT_EQ(readFile(kPath + ".rejected"), locked);
@@ -248,7 +248,7 @@ TEST_F(ProfileFileTest, AReadOnlyFolderKeepsEveryFileAndReportsTheFailure) {
                                         fs::perms::others_read | fs::perms::others_exec);
     {
         AircraftConfig rejected("A320", "Abcdefgh", false);
-        LogWatch log;
+        ProfileLog log;
         Unprivileged user;
         EXPECT_FALSE(rejected.load());
         // Without a copy aside the pilot's file is not replaced.
@@ -263,7 +263,7 @@ TEST_F(ProfileFileTest, AReadOnlyFolderKeepsEveryFileAndReportsTheFailure) {
 
     {
         AircraftConfig newAircraft("B738", "Zibo", false);
-        LogWatch log;
+        ProfileLog log;
         Unprivileged user;
         EXPECT_FALSE(newAircraft.load());
         EXPECT_TRUE(log.has("[ERROR] Could not save file (" + newAircraft.path + ") : "))
@@ -304,7 +304,7 @@ TEST_F(ProfileFileTest, AMissingOrBrokenDefaultProfileSavesNothing) {
         fs::remove_all(kProfileFolder);
         AircraftConfig profile("A320", "Abcdefgh", false);
         profile.taxiSpeed = 9;
-        LogWatch log;
+        ProfileLog log;
         EXPECT_FALSE(profile.load());
         EXPECT_EQ(log.count(c.line), 1) << log.dump();
         EXPECT_FALSE(log.has("Save File"));
@@ -326,7 +326,7 @@ TEST_F(ProfileFileTest, LoadingTheDefaultProfileSavesOnlyWhenAsked) {
 
 TEST_F(ProfileFileTest, APathIsLoggedAsItIs) {
     AircraftConfig profile("A%s%n%d", "x", false);
-    LogWatch log;
+    ProfileLog log;
     profile.load();
     EXPECT_TRUE(log.has(
         "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/A%s%n%d_by_x.gwcfg)\n"))

@@ -13,28 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "core/HostDatarefs.h"
 #include "core/Log.h"
 #include "simhost/Host.h"
 
-// The lines logged since construction.
-class LogWatch {
+// The lines logged since construction, with the look-ups these tests need.
+class ProfileLog : public LogWatch {
 public:
-    LogWatch() {
-        std::lock_guard<std::mutex> lock(logMutex());
-        start = log_vector.size();
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lock(logMutex());
-        return {log_vector.begin() + static_cast<long>(start), log_vector.end()};
-    }
-    int count(const std::string& fragment) const {
-        const auto all = lines();
-        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& l) {
-            return l.find(fragment) != std::string::npos;
-        }));
-    }
     bool has(const std::string& fragment) const { return count(fragment) > 0; }
-    // Index of the first line holding `fragment` after line `from`, or -1.
+    // Index of the first line holding `fragment` from line `from` on, or -1.
     int indexOf(const std::string& fragment, int from = 0) const {
         const auto all = lines();
         for (std::size_t i = static_cast<std::size_t>(from); i < all.size(); ++i)
@@ -46,9 +33,20 @@ public:
         for (const auto& line : lines()) text += line;
         return text;
     }
+};
 
-private:
-    std::size_t start = 0;
+// A fresh headless simulator whose main thread is the test's, serving the
+// datarefs the live snapshot starts with (the plug-in's own among them, which
+// a running plug-in publishes), as reading a profile re-initialises it.
+inline void freshSimulator() {
+    hostdata::reset();
+    hostdata::defineBuiltinDatarefs();
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override { freshSimulator(); }
+    void TearDown() override { hostdata::host().reset(); }
 };
 
 inline std::string readFile(const std::filesystem::path& file) {
@@ -70,7 +68,7 @@ class SimulatorFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
-        host.reset();
+        freshSimulator();
         root = host.makeTemporarySimRoot();
         std::filesystem::create_directories(root / "Output/preferences/Glideward");
         pluginFolder = root / "Resources/plugins/Glideward";

@@ -2,6 +2,7 @@
 // file yields, what gets written back, names and equality.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "ProfileTestSupport.h"
@@ -53,7 +54,7 @@ TEST(RequirementGroupTest, AGroupMadeFromARequirementHoldsOnlyThatOne) {
 
 TEST(RequirementGroupTest, NoRequirementsReadAsAnEmptyGroupThatWritesNull) {
     for (const char* json : {R"({"requirements": []})", R"({})", R"({"requirements": null})"}) {
-        LogWatch log;
+        ProfileLog log;
         RequirementGroup group(ordered_json::parse(json), false);
         EXPECT_TRUE(group.requirements.empty()) << json;
         EXPECT_EQ(group.getGroupName(), "");
@@ -113,7 +114,7 @@ TEST(RequirementGroupTest, RequirementsGivenAsAnObjectOrASingleValueAreWalkedLik
     EXPECT_EQ(namesOf(RequirementGroup(members, false).requirements),
               (std::vector<std::string>{"b", "a"}));
 
-    LogWatch log;
+    ProfileLog log;
     RequirementGroup single(ordered_json::parse(R"({"requirements": "oops"})"), false);
     ASSERT_EQ(single.requirements.size(), 1u);  // appended with its defaults
     EXPECT_EQ(single.requirements[0].getName(), "Untitled requirement");
@@ -121,7 +122,7 @@ TEST(RequirementGroupTest, RequirementsGivenAsAnObjectOrASingleValueAreWalkedLik
 }
 
 TEST(RequirementGroupTest, AWrongNameTypeKeepsTheRequirementsReadBeforeIt) {
-    LogWatch log;
+    ProfileLog log;
     RequirementGroup group(
         ordered_json::parse(R"({"requirements": [{"name": "kept", "primaryCondition": "1"}], "name": 5})"),
         false);

@@ -63,7 +63,7 @@ TEST(RequirementTest, EveryFieldSurvivesARoundTrip) {
 }
 
 TEST(RequirementTest, ReadingFillsAbsentKeysWithTheFileDefaults) {
-    LogWatch log;
+    ProfileLog log;
     Requirement r(ordered_json::parse(R"({"name": "", "primaryCondition": "1"})"), false);
     EXPECT_EQ(r.getName(), "Untitled requirement");
     EXPECT_EQ(r.type, 2);
@@ -120,7 +120,7 @@ TEST(RequirementTest, AReadingErrorStopsAtTheKeyAndKeepsWhatCameBefore) {
         r.setName("Kept");
         r.type = 1;
         r.primaryCondition.setCondition("old");
-        LogWatch log;
+        ProfileLog log;
         r.from_json(ordered_json::parse(c.json), false);
         EXPECT_EQ(r.getName(), c.name) << c.json;
         EXPECT_EQ(r.type, c.type) << c.json;
@@ -140,7 +140,7 @@ TEST(RequirementTest, AFloatingTypeOrToleranceIsCut) {
 
 TEST(RequirementTest, SkippedConditionsNeedNoPrimaryAndKeepTheirTexts) {
     Requirement r;
-    LogWatch log;
+    ProfileLog log;
     r.from_json(ordered_json::parse(R"({"name": "Only the header", "endConditionMarker": "x"})"),
                 true);
     EXPECT_EQ(r.getName(), "Only the header");
@@ -163,7 +163,7 @@ TEST(RequirementTest, TypeNamesAndColours) {
     for (const Case& c : cases) {
         Requirement req;
         req.type = c.type;
-        LogWatch log;
+        ProfileLog log;
         EXPECT_EQ(req.getCurrentTypeName(), c.name);
         const ImVec4 colour = req.getCurrentTypeColor();
         EXPECT_FLOAT_EQ(colour.x, c.r);

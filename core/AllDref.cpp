@@ -1,0 +1,196 @@
+#include "core/AllDref.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/SimulatorThread.h"
+#include "rules/AircraftConfig.h"
+
+// Entries 17 and 25 repeat entries 11 and 12; "postion" is how the published
+// dataref spells it.
+const std::array<const char*, 25> AllDref::builtinNames = {
+    "sim/time/total_running_time_sec",
+    "sim/flightmodel/failures/onground_any",
+    "sim/cockpit/radios/nav1_hdef_dot",
+    "sim/cockpit/radios/nav1_vdef_dot",
+    "kelvo/glideward/position/altitude_msl_ft",
+    "kelvo/glideward/position/altitude_agl_ft",
+    "sim/flightmodel/position/phi",
+    "sim/flightmodel/position/beta",
+    "sim/weather/wind_direction_degt",
+    "kelvo/glideward/wx/wind_speed_kn",
+    "kelvo/glideward/postion/pitch_ground",
+    "sim/flightmodel/position/indicated_airspeed",
+    "kelvo/glideward/position/groundspeed_kn",
+    "sim/flightmodel2/misc/gforce_normal",
+    "kelvo/glideward/position/vertical_speed_agl_fpm",
+    "kelvo/glideward/position/vertical_speed_msl_fpm",
+    "kelvo/glideward/postion/pitch_ground",
+    "sim/flightmodel/position/latitude",
+    "sim/flightmodel/position/longitude",
+    "kelvo/glideward/position/true_track",
+    "sim/cockpit/radios/nav1_freq_hz",
+    "sim/flightmodel/position/y_agl",
+    "sim/time/is_in_replay",
+    "sim/flightmodel/position/vh_ind_fpm",
+    "sim/flightmodel/position/indicated_airspeed",
+};
+
+namespace {
+using ReadLock = std::shared_lock<std::shared_mutex>;
+using WriteLock = std::unique_lock<std::shared_mutex>;
+
+boost::posix_time::ptime utcTimestamp() {
+    static const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
+    return epoch + boost::posix_time::microseconds(gw::utcMicroseconds());
+}
+
+// The profile's replacement for a name, or the name itself. Only the main
+// thread changes the profile, so it reads without the profile lock; every
+// other thread takes it (and must not hold it already).
+std::string replacementFor(const std::string& name) {
+    const auto search = [&name]() -> std::string {
+        for (const auto& [replaced, replacement] : AircraftConfig::Instance()->replaceDref)
+            if (replaced == name) return replacement;
+        return name;
+    };
+    if (gw::onSimulatorThread()) return search();
+    std::lock_guard<std::mutex> guard(profileMutex());
+    return search();
+}
+}  // namespace
+
+AllDref::AllDref(const AllDref& other) {
+    ReadLock source(other.lock);
+    timestamp = other.timestamp;
+    datarefs = other.datarefs;
+}
+
+AllDref::AllDref(AllDref&& other) noexcept {
+    WriteLock source(other.lock);
+    role = other.role;
+    timestamp = other.timestamp;
+    datarefs = std::move(other.datarefs);
+    pending = std::move(other.pending);
+}
+
+AllDref& AllDref::operator=(const AllDref& other) {
+    if (this == &other) return *this;
+    AllDref copy(other);  // never two snapshot locks at once
+    WriteLock target(lock);
+    timestamp = copy.timestamp;
+    datarefs = std::move(copy.datarefs);
+    return *this;
+}
+
+AllDref& AllDref::operator=(AllDref&& other) noexcept {
+    if (this == &other) return *this;
+    boost::posix_time::ptime time;
+    std::vector<ManagedDataref> holders;
+    {
+        WriteLock source(other.lock);
+        time = other.timestamp;
+        holders = std::move(other.datarefs);
+    }
+    WriteLock target(lock);
+    timestamp = time;
+    datarefs = std::move(holders);
+    return *this;
+}
+
+void AllDref::init(std::vector<std::string> extraNames) {
+    Log(DEBUG, "Init datarefs_begin");
+    clearAdditonalList();
+    for (const char* name : builtinNames) getAdditional(name, false);
+    for (auto& name : extraNames) getAdditional(std::move(name), false);
+    Log(DEBUG, "Init datarefs_end(%i)", 0);
+}
+
+void AllDref::clearAdditonalList() {
+    Log(DEBUG, "Clearing additional dataref list");
+    WriteLock guard(lock);
+    datarefs.clear();
+}
+
+void AllDref::update() {
+    if (!gw::onSimulatorThread()) {
+        Log(ERROR, "Dataref snapshot refresh refused off the simulator thread");
+        return;
+    }
+    WriteLock guard(lock);
+    addPendingNames();
+    for (auto& holder : datarefs) holder.update();
+    timestamp = utcTimestamp();
+}
+
+void AllDref::addPendingNames() {
+    for (auto& name : pending) {
+        if (find(name) >= 0) continue;
+        ManagedDataref holder;
+        holder.init(name);  // an unknown name logs its ERROR line and is dropped
+        if (holder.type() != 0) datarefs.push_back(holder);
+    }
+    pending.clear();
+}
+
+ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
+    if (resolveAlias) name = replacementFor(name);
+    {
+        ReadLock guard(lock);
+        const int index = find(name);
+        if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
+    }
+    if (name.empty()) throw AdditionalDatarefNotFoundException(name);
+
+    if (!gw::onSimulatorThread()) {
+        // Only the main thread may ask the simulator. A recorded sample holds
+        // what it recorded; the live snapshot adds the name at its next refresh.
+        if (role == Role::Live) {
+            WriteLock guard(lock);
+            const int index = find(name);
+            if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
+            if (std::find(pending.begin(), pending.end(), name) == pending.end()) {
+                pending.push_back(name);
+                Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh",
+                    name.c_str());
+            }
+        }
+        throw AdditionalDatarefNotFoundException(name);
+    }
+
+    ManagedDataref holder;
+    holder.init(name);
+    if (holder.type() == 0) throw AdditionalDatarefNotFoundException(name);
+    holder.update();
+    WriteLock guard(lock);
+    const int index = find(name);  // another thread may have added it meanwhile
+    if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
+    datarefs.push_back(holder);
+    return holder;
+}
+
+boost::posix_time::ptime AllDref::getTimestamp() const {
+    ReadLock guard(lock);
+    return timestamp;
+}
+
+std::vector<std::string> AllDref::heldNames() const {
+    ReadLock guard(lock);
+    std::vector<std::string> names;
+    names.reserve(datarefs.size());
+    for (const auto& holder : datarefs) names.push_back(holder.name());
+    return names;
+}
+
+std::vector<std::string> AllDref::pendingNames() const {
+    ReadLock guard(lock);
+    return pending;
+}
+
+int AllDref::find(const std::string& name) const {
+    for (std::size_t i = 0; i < datarefs.size(); ++i)
+        if (datarefs[i].hasName(name)) return static_cast<int>(i);
+    return -1;
+}

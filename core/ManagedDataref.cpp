@@ -1,0 +1,154 @@
+#include "core/ManagedDataref.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "core/Log.h"
+#include "core/SimulatorThread.h"
+
+namespace {
+constexpr int kEmptyTextBlanks = 93;
+
+bool isNumericType(int type) { return type >= 1 && type <= 31; }
+
+// Simulator reads are refused off the main thread; the caller's mistake is
+// logged rather than turned into a call the simulator does not allow.
+bool mayCallSimulator(const char* operation, const std::string& name) {
+    if (gw::onSimulatorThread()) return true;
+    Log(ERROR, "%s of '%s' refused off the simulator thread", operation, name.c_str());
+    return false;
+}
+}  // namespace
+
+ManagedDataref::ManagedDataref() {
+    std::memset(textValue, ' ', kEmptyTextBlanks);
+    textValue[kEmptyTextBlanks] = '\0';
+}
+
+ManagedDataref::ManagedDataref(const ManagedDataref& other) {
+    std::shared_lock<std::shared_mutex> source(other.lock);
+    copyFrom(other);
+}
+
+ManagedDataref& ManagedDataref::operator=(const ManagedDataref& other) {
+    if (this == &other) return *this;
+    std::shared_lock<std::shared_mutex> source(other.lock);
+    std::unique_lock<std::shared_mutex> target(lock);
+    copyFrom(other);
+    return *this;
+}
+
+void ManagedDataref::copyFrom(const ManagedDataref& other) {
+    handle = other.handle;
+    dataType = other.dataType;
+    drefName = other.drefName;
+    values = other.values;
+    std::memcpy(textValue, other.textValue, sizeof textValue);
+}
+
+void ManagedDataref::init(std::string name) { init(std::move(name), false); }
+
+void ManagedDataref::init(std::string name, bool nameOnly) {
+    if (name.empty()) return;
+    if (nameOnly) {
+        std::unique_lock<std::shared_mutex> guard(lock);
+        drefName = std::move(name);
+        return;
+    }
+    if (!mayCallSimulator("Lookup", name)) return;
+    bool found = false;
+    {
+        std::unique_lock<std::shared_mutex> guard(lock);
+        handle = XPLMFindDataRef(name.c_str());
+        if (handle != nullptr) {
+            found = true;
+            dataType = XPLMGetDataRefTypes(handle);
+            drefName = name;
+        }
+    }
+    // The name comes from a profile or a condition: never a format.
+    if (!found) Log(ERROR, "Dataref not found (ManagedDataref):%s", name.c_str());
+}
+
+void ManagedDataref::update() {
+    std::unique_lock<std::shared_mutex> guard(lock);
+    if (handle == nullptr) return;
+    if (!gw::onSimulatorThread()) {
+        const std::string name = drefName;
+        guard.unlock();
+        mayCallSimulator("Read", name);
+        return;
+    }
+    values.clear();
+    if (dataType == xplmType_Int) {
+        values.push_back(static_cast<float>(XPLMGetDatai(handle)));
+    } else if (dataType >= 2 && dataType <= 7) {
+        values.push_back(XPLMGetDataf(handle));
+    } else if (dataType >= 8 && dataType <= 15) {
+        float buffer[maxElements];
+        const int n = std::clamp(XPLMGetDatavf(handle, buffer, 0, maxElements), 0, maxElements);
+        values.assign(buffer, buffer + n);
+    } else if (dataType >= 16 && dataType <= 31) {
+        int buffer[maxElements];
+        const int n = std::clamp(XPLMGetDatavi(handle, buffer, 0, maxElements), 0, maxElements);
+        for (int i = 0; i < n; ++i) values.push_back(static_cast<float>(buffer[i]));
+    } else if (dataType == xplmType_Data) {
+        // Published texts may come without a terminating zero: the byte count
+        // of this read bounds the text.
+        char raw[maxTextLength];
+        const int n = std::clamp(XPLMGetDatab(handle, raw, 0, maxTextLength), 0, maxTextLength);
+        const std::size_t length = strnlen(raw, static_cast<std::size_t>(n));
+        std::memcpy(textValue, raw, length);
+        textValue[length] = '\0';
+    }
+}
+
+double ManagedDataref::val(int index) const {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    if (!isNumericType(dataType) || values.empty()) return -1;
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+        throw std::out_of_range("Element " + std::to_string(index) + " of " + drefName +
+                                " is not held (" + std::to_string(values.size()) +
+                                (values.size() == 1 ? " value)" : " values)"));
+    return values[static_cast<std::size_t>(index)];
+}
+
+std::string ManagedDataref::valS() const {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    if (dataType != xplmType_Data) return "invalid nav";
+    return textValue;
+}
+
+void ManagedDataref::set(float value) {
+    std::unique_lock<std::shared_mutex> guard(lock);
+    if (values.empty())
+        values.push_back(value);
+    else
+        values[0] = value;
+    dataType = xplmType_Float;
+}
+
+void ManagedDataref::set(std::string text) {
+    std::unique_lock<std::shared_mutex> guard(lock);
+    const std::size_t length = std::min<std::size_t>(text.size(), maxTextLength);
+    std::memcpy(textValue, text.data(), length);
+    textValue[length] = '\0';
+    dataType = xplmType_Data;
+}
+
+int ManagedDataref::type() const {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    return dataType;
+}
+
+std::string ManagedDataref::name() const {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    return drefName;
+}
+
+bool ManagedDataref::hasName(const std::string& name) const {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    return drefName == name;
+}
