@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/Recorder.h"
+#include "core/AllDref.h"
 #include "core/Log.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
@@ -191,7 +192,14 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         autoUpdate = j.value("autoUpdate", true);
         if (headerOnly) return true;
 
-        Recorder::Instance()->init();
+        // A replacement dataref that the simulator does not know (yet) says
+        // nothing about this file: it must not make the file count as rejected
+        // and be replaced by the default. Applying the profile reports it.
+        try {
+            Recorder::Instance()->init();
+        } catch (const AdditionalDatarefNotFoundException& e) {
+            Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
+        }
 
         std::vector<CheckHeight> heights;
         for (const ordered_json& value : j.value("checkHeights", ordered_json())) {

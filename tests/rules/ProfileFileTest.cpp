@@ -342,3 +342,26 @@ TEST_F(ProfileFileTest, AHostileAircraftNameStaysInTheProfileFolder) {
             written.push_back(fs::relative(entry.path(), root));
     EXPECT_EQ(written, std::vector<fs::path>{std::string(kProfileFolder) + "/_.._.._.._x_by_A_B.gwcfg"});
 }
+
+TEST_F(ProfileFileTest, AReplacementDatarefTheSimulatorLacksDoesNotRejectTheFile) {
+    // The settings window reloads the process-wide profile while its aircraft's
+    // own plug-in has not published the replacement yet.
+    const std::string stored = R"({"enabled": false, "speed": {"taxi": 12},
+        "replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}]})";
+    fs::create_directory(kProfileFolder);
+    writeFile(kPath, stored);
+    AircraftConfig& live = *AircraftConfig::Instance();
+    live = AircraftConfig("A320", "Abcdefgh", false);
+    ASSERT_TRUE(live.load());
+    ASSERT_EQ(live.replaceDref.size(), 1u);
+
+    ProfileLog log;
+    EXPECT_TRUE(live.load());
+    EXPECT_EQ(log.count("[ERROR] Live snapshot not prepared, dataref not found: 'a320/agl'"), 1)
+        << log.dump();
+    EXPECT_FALSE(live.enabled);
+    EXPECT_EQ(live.taxiSpeed, 12);
+    EXPECT_EQ(readFile(kPath), stored);
+    EXPECT_FALSE(fs::exists(kPath + ".rejected"));
+    live = AircraftConfig();
+}
