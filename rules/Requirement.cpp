@@ -27,6 +27,13 @@ void Requirement::setName(const std::string& text) {
     name = text.empty() ? "Untitled requirement" : text;
 }
 
+bool Requirement::setAnalysisTree(const nlohmann::ordered_json& tree) {
+    for (ConditionCheck* condition : {&primaryCondition, &secondaryCondition, &beginConditionMarker,
+                                      &endConditionMarker, &secondaryConditionMarker})
+        condition->setAnalysisTree(tree);
+    return true;
+}
+
 std::string Requirement::getCurrentTypeName() const {
     if (knownType(type)) return REQ_TYPE_NAMES[type];
     Log(ERROR, "Requirement type %d does not exist. (names)", type);

@@ -23,6 +23,8 @@ public:
     std::string getName() const { return name; }
     // Whether the primary condition can be judged from dataref values alone.
     bool isLiveCapable() const { return primaryCondition.isLiveCapable(); }
+    // Gives all five conditions the analysis of the report being judged.
+    bool setAnalysisTree(const nlohmann::ordered_json& tree);
 
     std::string getCurrentTypeName() const;
     ImVec4 getCurrentTypeColor() const;

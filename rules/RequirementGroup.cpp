@@ -1,5 +1,8 @@
 #include "rules/RequirementGroup.h"
 
+#include <algorithm>
+#include <chrono>
+
 RequirementGroup::RequirementGroup(Requirement requirement)
     : requirements(std::vector<Requirement>{std::move(requirement)}) {}
 
@@ -20,6 +23,20 @@ bool RequirementGroup::isLiveCapable() const {
     for (const Requirement& requirement : requirements)
         if (!requirement.isLiveCapable()) return false;
     return true;
+}
+
+bool RequirementGroup::setAnalysisTree(const nlohmann::ordered_json& tree) {
+    for (Requirement& requirement : requirements) requirement.setAnalysisTree(tree);
+    return true;
+}
+
+gw::UtcTime RequirementGroup::lastFailed() const {
+    const gw::UtcTime floor =
+        std::chrono::floor<std::chrono::seconds>(gw::utcNow()) - std::chrono::seconds(6000);
+    gw::UtcTime latest = floor;
+    for (const Requirement& requirement : requirements)
+        latest = std::max(latest, requirement.primaryCondition.lastFalse);
+    return latest;
 }
 
 bool operator==(const RequirementGroup& a, const RequirementGroup& b) {

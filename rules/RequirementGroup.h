@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Clock.h"
 #include "rules/MinVector.h"
 #include "rules/Requirement.h"
 
@@ -23,6 +24,11 @@ public:
     bool isSingleRequirement() const { return requirements.size() == 1; }
     // True when every requirement can be judged live; a group without any is.
     bool isLiveCapable() const;
+    // Gives every requirement the analysis of the report being judged.
+    bool setAnalysisTree(const nlohmann::ordered_json& tree);
+    // When a primary condition was last false, but no earlier than 6000 s ago:
+    // older failures no longer matter to the approach monitor.
+    gw::UtcTime lastFailed() const;
 
     nlohmann::ordered_json to_json() const;
     void from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);

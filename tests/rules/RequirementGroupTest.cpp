@@ -156,3 +156,29 @@ TEST(RequirementGroupTest, EqualityFollowsNameDescriptionAndRequirementsInOrder)
     shorter.requirements.erase(1);
     EXPECT_NE(a, shorter);
 }
+
+TEST(RequirementGroupTest, LastFailedIsTheLatestPrimaryFailureOfTheLast6000Seconds) {
+    using std::chrono::seconds;
+    RequirementGroup group(named("a"));
+    group.requirements.push_back(named("b"));
+    const gw::UtcTime now = std::chrono::floor<seconds>(gw::utcNow());
+
+    group.requirements[0].primaryCondition.lastFalse = now - seconds(20);
+    group.requirements[1].primaryCondition.lastFalse = now - seconds(10);
+    group.requirements[1].secondaryCondition.lastFalse = now;  // only primaries count
+    EXPECT_EQ(group.lastFailed(), now - seconds(10));
+
+    for (auto& r : group.requirements) r.primaryCondition.lastFalse = now - seconds(7200);
+    EXPECT_EQ(group.lastFailed(), now - seconds(6000));
+
+    group.requirements[0].primaryCondition.setCondition("0");  // false now
+    EXPECT_EQ(group.lastFailed(), now);
+}
+
+TEST(RequirementGroupTest, AnalysisTreeReachesEveryRequirement) {
+    RequirementGroup group(named("a", "$analysis.x == 1"));
+    group.requirements.push_back(named("b", "$analysis.x == 1"));
+    EXPECT_TRUE(group.setAnalysisTree(ordered_json::parse(R"({"x": 1})")));
+    for (auto& r : group.requirements) EXPECT_TRUE(r.primaryCondition.isMet().met) << r.getName();
+    EXPECT_FALSE(group.isLiveCapable());
+}

@@ -197,3 +197,20 @@ TEST(RequirementTest, EqualityIgnoresTheTemplateTitleButNotTheRules) {
     EXPECT_TRUE(differs([](Requirement& r) { r.description.clear(); }));
     EXPECT_TRUE(differs([](Requirement& r) { r.type = 2; }));
 }
+
+TEST(RequirementTest, TheAnalysisTreeReachesAllFiveConditionsAndTravelsWithCopies) {
+    Requirement r;
+    r.primaryCondition.setCondition("$analysis.touchdown.rate < -100");
+    r.setAnalysisTree(ordered_json::parse(R"({"touchdown": {"rate": -150}})"));
+    const Requirement copy = r;
+    for (const ConditionCheck* c : {&copy.primaryCondition, &copy.secondaryCondition,
+                                    &copy.beginConditionMarker, &copy.endConditionMarker,
+                                    &copy.secondaryConditionMarker})
+        EXPECT_TRUE(c->hasAnalysisTree());
+    Requirement judged = copy;
+    EXPECT_TRUE(judged.primaryCondition.isMet().met);
+
+    r.setAnalysisTree(ordered_json::parse(R"({"touchdown": {"rate": -50}})"));  // replaces
+    EXPECT_FALSE(r.primaryCondition.isMet().met);
+    EXPECT_FALSE(r.isLiveCapable());  // it reads an analysis value
+}
