@@ -95,3 +95,60 @@ TEST_F(AircraftChange, SwitchingAircraftInFlightReadsTheNewOnesFile) {
     EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), R"({"speed": {"taxi": 12}})");
     EXPECT_TRUE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg"));
 }
+
+TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsRetriedWithBackOff) {
+    // The aircraft's own plug-in publishes its altitude dataref only later.
+    fs::create_directories(kProfiles);
+    std::ofstream(kProfiles + "A320_by_Abcde.gwcfg")
+        << R"({"replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}]})";
+    loadAircraft("A320", "Abcdefgh");
+    simhost::Plugin plugin = loadEnabled();
+    const auto runUntil = [&](double t) { host.runFor(t - host.elapsedSeconds()); };
+    const std::string failed = "[ERROR] Could not apply the aircraft profile of A320_by_Abcdefgh";
+    const std::string retried = "[DEBUG] Retry without download";
+
+    runUntil(4.5);  // first attempt at 4 s
+    EXPECT_EQ(count(failed + ": Dataref not found. Trying again in 10 s, then less often."), 1);
+    EXPECT_EQ(count("AircraftConfig::download: No download"), 2);  // the profile and the official copy
+    EXPECT_EQ(count("setAircraftEnable(true)"), 0);
+
+    runUntil(13.5);
+    EXPECT_EQ(count(retried), 0);
+    runUntil(14.5);  // 10 s later
+    EXPECT_EQ(count(retried), 1);
+    runUntil(33.5);
+    EXPECT_EQ(count(retried), 1);
+    runUntil(34.5);  // 20 s later
+    EXPECT_EQ(count(retried), 2);
+
+    host.defineDataRef("a320/agl", 2);
+    runUntil(73.5);
+    EXPECT_EQ(count("setAircraftEnable(true)"), 0);
+    runUntil(74.5);  // 40 s later: applied
+    EXPECT_EQ(count(retried), 3);
+    EXPECT_EQ(count("[INFO] Aircraft profile of A320_by_Abcdefgh applied."), 1);
+    EXPECT_EQ(count("setAircraftEnable(true)"), 1);
+
+    runUntil(400.0);
+    EXPECT_EQ(count(failed), 1);  // logged once
+    EXPECT_EQ(count(retried), 3);
+    EXPECT_EQ(count("AircraftConfig::download: No download"), 2);
+    EXPECT_EQ(count("Aircraft change detected"), 1);
+    EXPECT_EQ(count("Exception in"), 0);
+    EXPECT_EQ(count("default profile"), 0);  // the pilot's file was never replaced
+}
+
+TEST_F(AircraftChange, ADisabledProfileWithAnUnknownReplacementKeepsItsFile) {
+    fs::create_directories(kProfiles);
+    const std::string stored =
+        R"({"enabled": false, "replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}]})";
+    std::ofstream(kProfiles + "A320_by_Abcde.gwcfg") << stored;
+    loadAircraft("A320", "Abcdefgh");
+    simhost::Plugin plugin = loadEnabled();
+    host.runFor(30.0);
+    EXPECT_EQ(count("[INFO] Glideaward is disabled for this aircraft (A320)."), 1);
+    EXPECT_EQ(count("Could not apply"), 0);
+    EXPECT_EQ(count("default profile"), 0);
+    EXPECT_EQ(readFile(kProfiles + "A320_by_Abcde.gwcfg"), stored);
+    EXPECT_FALSE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg.rejected"));
+}
