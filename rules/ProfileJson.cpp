@@ -59,7 +59,8 @@ void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
             secondaryCondition.setCondition(j.value("secondaryCondition", "1"));
             beginConditionMarker.setCondition(j.value("beginConditionMarker", "#CH"));
             endConditionMarker.setCondition(j.value("endConditionMarker", "#TAXI"));
-            secondaryConditionMarker.setCondition(j.value("secondaryConditionMarker", "#TD-3000ms"));
+            secondaryConditionMarker.setCondition(
+                j.value("secondaryConditionMarker", "#TD-3000ms"));
         }
         templateTitle = j.value("templateTitle", "");
         description = j.value("description", "");

@@ -25,7 +25,8 @@ std::string readFile(const fs::path& p) {
 
 // The default profile the plug-in ships, as saved for one aircraft.
 std::string defaultProfileFor(const std::string& icao, const std::string& author) {
-    const fs::path shipped = fs::path(GW_PLUGIN_PATH).parent_path().parent_path() / "default_profile.gwcfg";
+    const fs::path shipped =
+        fs::path(GW_PLUGIN_PATH).parent_path().parent_path() / "default_profile.gwcfg";
     ordered_json profile = ordered_json::parse(readFile(shipped));
     profile["acf"]["icao"] = icao;
     profile["acf"]["author"] = author;
@@ -51,11 +52,11 @@ TEST_F(AircraftChange, ANewAircraftGetsTheDefaultProfileAndIsRecorded) {
 
     host.runFor(0.2);
     EXPECT_EQ(readFile(kProfiles + "A320_by_Abcde.gwcfg"), defaultProfileFor("A320", "Abcdefgh"));
-    EXPECT_TRUE(inOrder({"[INFO] Aircraft change detected:_by_->A320_by_Abcdefgh;",
-                         "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/A320_by_Abcde.gwcfg)",
-                         "[INFO] AircraftConfig does not exist yet",
-                         "[INFO] Loaded default profile successfully.",
-                         "[DEBUG] Show welcome window(0,1)", "[DEBUG] setAircraftEnable(true)"}));
+    EXPECT_TRUE(inOrder(
+        {"[INFO] Aircraft change detected:_by_->A320_by_Abcdefgh;",
+         "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/A320_by_Abcde.gwcfg)",
+         "[INFO] AircraftConfig does not exist yet", "[INFO] Loaded default profile successfully.",
+         "[DEBUG] Show welcome window(0,1)", "[DEBUG] setAircraftEnable(true)"}));
     EXPECT_EQ(count("[ERROR]"), 0);
     EXPECT_EQ(count("[FATAL]"), 0);
 
@@ -86,11 +87,12 @@ TEST_F(AircraftChange, SwitchingAircraftInFlightReadsTheNewOnesFile) {
     host.runFor(4.5);
     loadAircraft("B738", "Zibo");
     host.runFor(1.0);
-    EXPECT_TRUE(inOrder({"[INFO] Aircraft change detected:_by_->A320_by_Abcdefgh;",
-                         "[DEBUG] setAircraftEnable(true)",
-                         "[INFO] Aircraft change detected:A320_by_Abcdefgh->B738_by_Zibo;",
-                         "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg)",
-                         "[DEBUG] setAircraftEnable(true)"}));
+    EXPECT_TRUE(inOrder(
+        {"[INFO] Aircraft change detected:_by_->A320_by_Abcdefgh;",
+         "[DEBUG] setAircraftEnable(true)",
+         "[INFO] Aircraft change detected:A320_by_Abcdefgh->B738_by_Zibo;",
+         "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg)",
+         "[DEBUG] setAircraftEnable(true)"}));
     EXPECT_EQ(count("Loaded default profile successfully."), 1);  // for the A320 only
     EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), R"({"speed": {"taxi": 12}})");
     EXPECT_TRUE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg"));
@@ -109,7 +111,8 @@ TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsRetriedWithBackOff) {
 
     runUntil(4.5);  // first attempt at 4 s
     EXPECT_EQ(count(failed + ": Dataref not found. Trying again in 10 s, then less often."), 1);
-    EXPECT_EQ(count("AircraftConfig::download: No download"), 2);  // the profile and the official copy
+    EXPECT_EQ(count("AircraftConfig::download: No download"),
+              2);  // the profile and the official copy
     EXPECT_EQ(count("setAircraftEnable(true)"), 0);
 
     runUntil(13.5);

@@ -60,7 +60,7 @@ TEST_F(AircraftConfigTest, FileNameFromIcaoAndFiveCharactersOfTheAuthorCannotLea
         {".hidden", "X", "_.hidden_by_X.gwcfg"},
         {"..", "", "_.._by_.gwcfg"},
         {"A3\n20", "Ab\tc", "A3_20_by_Ab_c.gwcfg"},
-        {std::string("A3\0" "20", 5), std::string("\x7f" "x", 2), "A3_20_by__x.gwcfg"},
+        {std::string("A3") + '\0' + "20", '\x7f' + std::string("x"), "A3_20_by__x.gwcfg"},
     };
     for (const Case& c : cases) {
         AircraftConfig profile(c.icao, c.author, false);
@@ -143,16 +143,18 @@ TEST_F(AircraftConfigTest, EqualityComparesRulesNotIdentity) {
     EXPECT_TRUE(differs([](AircraftConfig& p) { p.checkHeights[0].setHeight(500); }));
     EXPECT_TRUE(differs([](AircraftConfig& p) { p.checkHeights[0].description = "x"; }));
     EXPECT_TRUE(differs([](AircraftConfig& p) { p.checkHeights[0].setName("x"); }));
-    EXPECT_TRUE(differs([](AircraftConfig& p) { p.checkHeights[0].primaryCondition.setCondition("0"); }));
+    EXPECT_TRUE(
+        differs([](AircraftConfig& p) { p.checkHeights[0].primaryCondition.setCondition("0"); }));
     EXPECT_TRUE(differs([](AircraftConfig& p) { p.checkHeights.push_back(CheckHeight()); }));
 }
 
 TEST_F(AircraftConfigTest, WritesEveryKeyInOrder) {
     AircraftConfig profile("A320", "Abcdefgh", false);
-    EXPECT_EQ(profile.to_json().dump(),
-              R"({"enabled":true,"acf":{"icao":"A320","author":"Abcdefgh"},"speed":{"taxi":30},)"
-              R"("autoUpdate":true,"replace_dref":[],"checkHeights":[{"name":"Default","height":1000,)"
-              R"("primaryCondition":"1","description":"Default"}],"requirementGroups":[]})");
+    EXPECT_EQ(
+        profile.to_json().dump(),
+        R"({"enabled":true,"acf":{"icao":"A320","author":"Abcdefgh"},"speed":{"taxi":30},)"
+        R"("autoUpdate":true,"replace_dref":[],"checkHeights":[{"name":"Default","height":1000,)"
+        R"("primaryCondition":"1","description":"Default"}],"requirementGroups":[]})");
 }
 
 TEST_F(AircraftConfigTest, EveryFieldSurvivesARoundTrip) {
@@ -230,7 +232,8 @@ TEST_F(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) 
     profile.checkHeights = heights({"Kept"});
     profile.replaceDref.emplace_back("a", "b");
     ASSERT_TRUE(profile.from_json(
-        ordered_json::parse(R"({"speed": {"taxi": 20}, "enabled": false, "checkHeights": []})"), true));
+        ordered_json::parse(R"({"speed": {"taxi": 20}, "enabled": false, "checkHeights": []})"),
+        true));
     EXPECT_EQ(profile.getICAO(), "default");
     EXPECT_EQ(profile.getAuthor(), "default");
     EXPECT_EQ(profile.taxiSpeed, 20);
@@ -239,7 +242,8 @@ TEST_F(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) 
     EXPECT_EQ(profile.replaceDref.size(), 1u);
 
     AircraftConfig named;
-    ASSERT_TRUE(named.from_json(ordered_json::parse(R"({"acf": {"icao": "B738", "author": "Zibo"}})"), true));
+    ASSERT_TRUE(named.from_json(
+        ordered_json::parse(R"({"acf": {"icao": "B738", "author": "Zibo"}})"), true));
     EXPECT_EQ(named.getICAO(), "B738");
     EXPECT_EQ(named.getAuthor(), "Zibo");
 }
@@ -255,18 +259,18 @@ TEST_F(AircraftConfigTest, AnEmptyProfileReadsNothing) {
 TEST_F(AircraftConfigTest, AReadingErrorKeepsWhatWasReadBeforeIt) {
     AircraftConfig profile("A320", "Abcdefgh", false);
     profile.replaceDref.emplace_back("old", "list");
-    ProfileLog log;
-    EXPECT_FALSE(profile.from_json(ordered_json::parse(R"({
+    const ordered_json file = ordered_json::parse(R"({
         "speed": {"taxi": 12.7},
         "checkHeights": [{"name": "New", "height": 800}],
         "requirementGroups": [{"name": "G", "requirements": []}],
         "replace_dref": [{"old": "a", "new": "b"}, {"old": "c"}, {"old": "d", "new": "e"}]
-    })"), false));
+    })");
+    ProfileLog log;
+    EXPECT_FALSE(profile.from_json(file, false));
     EXPECT_EQ(profile.taxiSpeed, 12);
     EXPECT_EQ(namesOf(profile.checkHeights), (std::vector<std::string>{"New"}));
     ASSERT_EQ(profile.requirementGroups.size(), 1u);
-    EXPECT_EQ(profile.replaceDref,
-              (std::vector<std::pair<std::string, std::string>>{{"a", "b"}}));
+    EXPECT_EQ(profile.replaceDref, (std::vector<std::pair<std::string, std::string>>{{"a", "b"}}));
     EXPECT_EQ(log.count("[ERROR] JSON exception in (bool AircraftConfig::from_json("), 1)
         << log.dump();
 }

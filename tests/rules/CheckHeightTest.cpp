@@ -14,7 +14,7 @@ TEST(CheckHeightTest, SetHeightKeepsTheValidRangeAndSaysSo) {
         int given, stored;
         bool logged;
     };
-    const Case cases[] = {{249, 250, true},    {250, 250, false}, {1200, 1200, false},
+    const Case cases[] = {{249, 250, true},    {250, 250, false},  {1200, 1200, false},
                           {2000, 2000, false}, {2001, 2000, true}, {-5, 250, true}};
     for (const Case& c : cases) {
         CheckHeight height;
@@ -36,8 +36,9 @@ TEST(CheckHeightTest, EmptyNamesBecomeUntitled) {
 }
 
 TEST(CheckHeightTest, DefaultWritesItsFourKeysInOrder) {
-    EXPECT_EQ(CheckHeight().to_json().dump(),
-              R"({"name":"Untitled check height","height":1000,"primaryCondition":"","description":""})");
+    EXPECT_EQ(
+        CheckHeight().to_json().dump(),
+        R"({"name":"Untitled check height","height":1000,"primaryCondition":"","description":""})");
 }
 
 TEST(CheckHeightTest, RoundTripKeepsEverythingButTheManualChoice) {
@@ -69,10 +70,10 @@ TEST(CheckHeightTest, AReadingErrorKeepsTheRest) {
         int height;
     };
     const Case cases[] = {
-        {R"({"height": 500})", "Kept", 700},                    // no name
-        {R"({"name": "New", "height": "500"})", "New", 700},    // height as text
-        {R"({"name": "New", "height": 5e10})", "New", 700},     // beyond int
-        {R"("New")", "Kept", 700},                              // not an object
+        {R"({"height": 500})", "Kept", 700},                  // no name
+        {R"({"name": "New", "height": "500"})", "New", 700},  // height as text
+        {R"({"name": "New", "height": 5e10})", "New", 700},   // beyond int
+        {R"("New")", "Kept", 700},                            // not an object
     };
     for (const Case& c : cases) {
         CheckHeight height("Kept", 700, "1", "");

@@ -48,7 +48,8 @@ TEST(RequirementGroupTest, AGroupMadeFromARequirementHoldsOnlyThatOne) {
     EXPECT_TRUE(group.isSingleRequirement());
     EXPECT_EQ(group.getGroupOrReqName(), "Flaps set");
     EXPECT_FALSE(group.templateTitle.has_value());
-    EXPECT_EQ(group.to_json().dump(), R"({"requirements":[)" + named("Flaps set").to_json().dump() + "]}");
+    EXPECT_EQ(group.to_json().dump(),
+              R"({"requirements":[)" + named("Flaps set").to_json().dump() + "]}");
     EXPECT_EQ(RequirementGroup(Requirement()).getGroupOrReqName(), "Untitled requirement");
 }
 
@@ -85,7 +86,8 @@ TEST(RequirementGroupTest, TheNameRequirementIsRefused) {
         EXPECT_EQ(group.setGroupName(c.given), c.accepted) << c.given;
         EXPECT_EQ(group.getGroupName(), c.stored) << c.given;
     }
-    RequirementGroup read(ordered_json::parse(R"({"name": "requirement", "requirements": []})"), false);
+    RequirementGroup read(ordered_json::parse(R"({"name": "requirement", "requirements": []})"),
+                          false);
     EXPECT_EQ(read.getGroupName(), "");
 }
 
@@ -124,7 +126,8 @@ TEST(RequirementGroupTest, RequirementsGivenAsAnObjectOrASingleValueAreWalkedLik
 TEST(RequirementGroupTest, AWrongNameTypeKeepsTheRequirementsReadBeforeIt) {
     ProfileLog log;
     RequirementGroup group(
-        ordered_json::parse(R"({"requirements": [{"name": "kept", "primaryCondition": "1"}], "name": 5})"),
+        ordered_json::parse(
+            R"({"requirements": [{"name": "kept", "primaryCondition": "1"}], "name": 5})"),
         false);
     EXPECT_EQ(namesOf(group.requirements), (std::vector<std::string>{"kept"}));
     EXPECT_EQ(group.getGroupName(), "");

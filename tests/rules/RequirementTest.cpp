@@ -99,9 +99,9 @@ TEST(RequirementTest, TemplateTitleIsReadButNeverWritten) {
 TEST(RequirementTest, AReadingErrorStopsAtTheKeyAndKeepsWhatCameBefore) {
     struct Case {
         const char* json;
-        const char* name;      // expected afterwards
-        int type;              // expected afterwards
-        const char* primary;   // expected afterwards
+        const char* name;     // expected afterwards
+        int type;             // expected afterwards
+        const char* primary;  // expected afterwards
     };
     const Case cases[] = {
         // No name: nothing changes.
@@ -131,9 +131,10 @@ TEST(RequirementTest, AReadingErrorStopsAtTheKeyAndKeepsWhatCameBefore) {
 }
 
 TEST(RequirementTest, AFloatingTypeOrToleranceIsCut) {
-    Requirement r(ordered_json::parse(
-                      R"({"name": "a", "type": 1.9, "primaryCondition": "1", "tolerance": 2500.7})"),
-                  false);
+    Requirement r(
+        ordered_json::parse(
+            R"({"name": "a", "type": 1.9, "primaryCondition": "1", "tolerance": 2500.7})"),
+        false);
     EXPECT_EQ(r.type, 1);
     EXPECT_EQ(r.tolerance, 2500);
 }
@@ -156,8 +157,10 @@ TEST(RequirementTest, TypeNamesAndColours) {
         bool error;
     };
     const Case cases[] = {
-        {0, "Info", 1, 1, 1, false},          {1, "Caution", 1, 1, 0, false},
-        {2, "Warning", 0.89f, 0.32f, 0.03f, false}, {3, "TYPE ERROR", 1, 0, 0, true},
+        {0, "Info", 1, 1, 1, false},
+        {1, "Caution", 1, 1, 0, false},
+        {2, "Warning", 0.89f, 0.32f, 0.03f, false},
+        {3, "TYPE ERROR", 1, 0, 0, true},
         {-1, "TYPE ERROR", 1, 0, 0, true},
     };
     for (const Case& c : cases) {
@@ -171,8 +174,10 @@ TEST(RequirementTest, TypeNamesAndColours) {
         EXPECT_FLOAT_EQ(colour.z, c.b);
         EXPECT_FLOAT_EQ(colour.w, 1.0f);
         const std::string type = std::to_string(c.type);
-        EXPECT_EQ(log.count("Requirement type " + type + " does not exist. (names)"), c.error ? 1 : 0);
-        EXPECT_EQ(log.count("Requirement type " + type + " does not exist. (color)"), c.error ? 1 : 0);
+        EXPECT_EQ(log.count("Requirement type " + type + " does not exist. (names)"),
+                  c.error ? 1 : 0);
+        EXPECT_EQ(log.count("Requirement type " + type + " does not exist. (color)"),
+                  c.error ? 1 : 0);
     }
 }
 
@@ -203,9 +208,9 @@ TEST(RequirementTest, TheAnalysisTreeReachesAllFiveConditionsAndTravelsWithCopie
     r.primaryCondition.setCondition("$analysis.touchdown.rate < -100");
     r.setAnalysisTree(ordered_json::parse(R"({"touchdown": {"rate": -150}})"));
     const Requirement copy = r;
-    for (const ConditionCheck* c : {&copy.primaryCondition, &copy.secondaryCondition,
-                                    &copy.beginConditionMarker, &copy.endConditionMarker,
-                                    &copy.secondaryConditionMarker})
+    for (const ConditionCheck* c :
+         {&copy.primaryCondition, &copy.secondaryCondition, &copy.beginConditionMarker,
+          &copy.endConditionMarker, &copy.secondaryConditionMarker})
         EXPECT_TRUE(c->hasAnalysisTree());
     Requirement judged = copy;
     EXPECT_TRUE(judged.primaryCondition.isMet().met);
