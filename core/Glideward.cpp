@@ -5,6 +5,7 @@
 #include "analysis/ApproachMonitor.h"
 #include "analysis/Recorder.h"
 #include "analysis/TouchdownIndicator.h"
+#include "core/Clock.h"
 #include "core/GeneralConfig.h"
 #include "core/Guard.h"
 #include "core/Log.h"
@@ -112,9 +113,7 @@ void Glideward::detectChanges() {
     const std::string author = acfAuthor;
     AircraftConfig* profile = AircraftConfig::Instance();
     if (lastConfig.getICAO() != icao || lastConfig.getAuthor() != author) {
-        Log(INFO, "Aircraft change detected:%s_by_%s->%s_by_%s;", lastConfig.getICAO().c_str(),
-            lastConfig.getAuthor().c_str(), icao.c_str(), author.c_str());
-        loadAircraftConfig();
+        if (!applyAircraftChange(icao, author)) return;
         sendUpdateMenuMessage();
         lastConfig = *profile;
     }
@@ -126,19 +125,48 @@ void Glideward::detectChanges() {
     }
 }
 
-void Glideward::loadAircraftConfig() {
+bool Glideward::applyAircraftChange(const std::string& icao, const std::string& author) {
+    // A profile that cannot be applied yet (typically a replacement dataref that
+    // the aircraft's own plug-in publishes a little later) is tried again with
+    // back-off, logged once, and without asking the repository again.
+    const std::string aircraft = icao + "_by_" + author;
+    const bool retry = profileRetry.pending() && profileRetry.aircraft() == aircraft;
+    const std::int64_t now = gw::utcMicroseconds();
+    if (retry && !profileRetry.due(now)) return false;
+    if (!retry)
+        Log(INFO, "Aircraft change detected:%s_by_%s->%s_by_%s;", lastConfig.getICAO().c_str(),
+            lastConfig.getAuthor().c_str(), icao.c_str(), author.c_str());
+    try {
+        loadAircraftConfig(!retry);
+    } catch (const std::exception& e) {
+        if (profileRetry.failed(aircraft, gw::utcMicroseconds()))
+            Log(ERROR,
+                "Could not apply the aircraft profile of %s: %s. Trying again in %lld s, then "
+                "less often.",
+                aircraft.c_str(), e.what(), static_cast<long long>(profileRetry.delaySeconds()));
+        return false;
+    }
+    if (retry) Log(INFO, "Aircraft profile of %s applied.", aircraft.c_str());
+    profileRetry.clear();
+    return true;
+}
+
+void Glideward::loadAircraftConfig(bool downloads) {
     Recorder::Instance()->stop();
     const std::string icao = acfIcao;
     const std::string author = acfAuthor;
     Log(DEBUG, "(Re)loading aircraft: %s by %s", icao.c_str(), author.c_str());
     AircraftConfig* profile = AircraftConfig::Instance();
     {
+        // Replacing and reading the profile is one change for the threads that read it.
         std::lock_guard<std::mutex> lock(profileMutex());
         *profile = AircraftConfig(icao, author, false);
+        profile->load();
     }
-    profile->load();
     officialConfig = *profile;
-    if (profile->autoUpdate) {
+    if (!downloads) {
+        Log(DEBUG, "Retry without download");
+    } else if (profile->autoUpdate) {
         profile->download(true, false);
         officialConfig.download(false, true);
     } else {

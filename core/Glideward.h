@@ -9,6 +9,7 @@
 #include "core/CustomDatarefHandler.h"
 #include "core/DataRefAccess.h"
 #include "rules/AircraftConfig.h"
+#include "rules/ProfileRetry.h"
 #include "ui/DebugWindow.h"
 
 // The plug-in's own message that rebuilds the check-height submenu.
@@ -26,8 +27,10 @@ public:
     static float everySecondCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
                                      int counter, void* refcon);
 
-    // Replaces the process-wide profile by the one of the aircraft now loaded.
-    void loadAircraftConfig();
+    // Replaces the process-wide profile by the one of the aircraft now loaded;
+    // `downloads` also asks the repository for it (not on a retry). Throws when
+    // the profile cannot be applied (e.g. an unknown replacement dataref).
+    void loadAircraftConfig(bool downloads = true);
 
     void TogglePreferencesWindow();
     void ToggleReportWindow();
@@ -38,6 +41,8 @@ public:
 
 private:
     void detectChanges();
+    // Applies the profile of the aircraft now loaded, or arranges a later retry.
+    bool applyAircraftChange(const std::string& icao, const std::string& author);
     void unregisterLoops();
     static void stopComponents();
 
@@ -48,6 +53,7 @@ private:
     std::unique_ptr<DebugWindow> debugWindow;
     std::unique_ptr<CustomDatarefHandler> datarefHandler;
     AircraftConfig officialConfig;
+    ProfileRetry profileRetry;
 };
 
 // The main object while the plug-in is enabled; empty otherwise. Written only

@@ -1,16 +1,113 @@
 // The navigation database: airports, runways and navaids from the simulator's
 // files, the ones near the aircraft, and the current runway and approach.
+// Four flight loops on the simulator's thread start and collect its loader and
+// search threads; the threads read only the lists and the position copied for
+// them, never the simulator.
 #pragma once
+#include <atomic>
+#include <cstddef>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "core/DataRefAccess.h"
+#include "navdata/NavRecords.h"
+#include "navdata/XPNavAid.h"
 
 class EarthNav {
 public:
     static EarthNav* Instance();
+    ~EarthNav();
+    EarthNav(const EarthNav&) = delete;
+    EarthNav& operator=(const EarthNav&) = delete;
 
-    // Registers the database's flight loops; stop unregisters them and joins
-    // every loader and search thread.
+    // Registers the four loops (first calls after 2, 5, 10 and 15 s). Lists
+    // loaded before stay; a load that a stop cut short starts again.
     void start();
+    // Unregisters the loops and joins every loader and search thread; a load
+    // in progress ends at its next line and drops its partial list.
     void stop();
 
+    static float loadingAptFlightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
+                                              int counter, void* refcon);
+    static float loadingNavFlightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
+                                              int counter, void* refcon);
+    static float nearbyAptFlightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
+                                             int counter, void* refcon);
+    static float nearbyNavFlightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
+                                             int counter, void* refcon);
+
+    // Copies of the nearby lists; safe from any thread.
+    std::vector<Apt_struct> getNearbyApts();
+    std::vector<XPNavAid> getNearbyNav();
+
+    // Main thread (debug window). The first airport whose ICAO code equals
+    // `icao` exactly; an empty record when there is none or while airports load.
+    Apt_struct findAirportByICAO(std::string icao);
+    // Main thread (debug window): sizes of the full lists, 0 while they load.
+    std::size_t airportCount() const;
+    std::size_t navaidCount() const;
+    // Whether an airport load is under way (started and not yet finished).
+    bool airportsLoading() const { return !aptLoaded; }
+    // Main thread (debug window): drop a list so that its loop loads it again.
+    // The list is emptied at the loop's next call, once no thread reads it.
+    void loadAptDat();
+    void loadNavDat();
+
+    // Bodies of the loader and search threads.
+    void aptReadFile();
+    void aptParse(std::ifstream& file);
+    void aptSaveToVector(Apt_struct airport);
+    void navReadFile();
+    void aptFindNearby();
+    void navFindNearby();
+
+    // The runway and the approach navaids detected for the live snapshot;
+    // main thread only.
+    std::optional<OnRunway> onRunway;
+    std::vector<XPNavAid> onApproach;
+
 private:
-    EarthNav() = default;
+    EarthNav();
+
+    // Empties a list that the debug window asked to reload, once neither its
+    // loader nor its search runs.
+    void clearAirportsIfRequested();
+    void clearNavaidsIfRequested();
+
+    std::vector<XPNavAid> navaids;
+    std::vector<Apt_struct> airports;
+    // The ICAO codes of `airports`: the duplicate test of a load.
+    std::unordered_set<std::string> airportIcaos;
+
+    std::vector<Apt_struct> nearbyApts;
+    std::vector<XPNavAid> nearbyNavs;
+
+    std::atomic<bool> firstAirportPending{true};
+    std::atomic<bool> stopRequested{false};
+    std::thread aptLoader;
+    std::atomic<bool> aptLoaded{true};
+    std::thread navLoader;
+    std::atomic<bool> navLoaded{false};
+    std::thread aptNearby;
+    std::atomic<bool> aptNearbyBusy{false};
+    std::mutex aptNearbyMutex;
+    std::thread navNearby;
+    std::atomic<bool> navNearbyBusy{false};
+    std::mutex navNearbyMutex;
+    std::atomic<bool> aptClearRequested{false};
+    std::atomic<bool> navClearRequested{false};
+
+    // The aircraft's position, copied by the nearby-airport loop for both searches.
+    std::atomic<double> searchLat{0};
+    std::atomic<double> searchLon{0};
+
+    DataRefAccess<double> latitudeRef;
+    DataRefAccess<double> longitudeRef;
+    // The aircraft's true heading, read by the approach detection.
+    DataRefAccess<float> truePsiRef;
 };

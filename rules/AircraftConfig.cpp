@@ -4,6 +4,19 @@
 
 namespace {
 CheckHeight builtInCheckHeight() { return CheckHeight("Default", 1000, "1", "Default"); }
+
+// The aircraft's names come from its own files: they must not steer the path
+// out of the profile folder or hide the file. Every other byte stays, so the
+// names of existing profiles and repository files are unchanged.
+std::string profileFileName(const std::string& icao, const std::string& author) {
+    std::string name = icao + "_by_" + author.substr(0, 5) + ".gwcfg";
+    for (char& c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f) c = '_';
+    }
+    if (name.front() == '.') name.insert(0, 1, '_');
+    return name;
+}
 }  // namespace
 
 AircraftConfig::CheckHeightsVector::CheckHeightsVector()
@@ -35,7 +48,7 @@ void AircraftConfig::CheckHeightsVector::set_manual_preselect(int index) {
 }
 
 AircraftConfig::AircraftConfig(const std::string& icao, const std::string& author, bool) {
-    fileName = icao + "_by_" + author.substr(0, 5) + ".gwcfg";
+    fileName = profileFileName(icao, author);
     this->author = author;
     this->icao = icao;
     path = "./Output/preferences/Glideward/aircraftConfigs/" + fileName;
@@ -46,11 +59,19 @@ AircraftConfig* AircraftConfig::Instance() {
     return &instance;
 }
 
-bool AircraftConfig::save() { return false; }
-
-bool AircraftConfig::load() { return false; }
-
-bool AircraftConfig::download(bool, bool) { return false; }
+bool AircraftConfig::download(bool, bool) {
+    if (fileName.empty()) {
+        Log(DEBUG, "Aircraft fileName empty. No download.");
+        return false;
+    }
+    if (empty()) {
+        Log(DEBUG, "No ICAO/Author set. No download.");
+        return false;
+    }
+    // The repositories come with the online services; until then nothing is queued.
+    Log(DEBUG, "AircraftConfig::download: No download");
+    return false;
+}
 
 bool operator==(const AircraftConfig& a, const AircraftConfig& b) {
     if (a.enabled != b.enabled || a.taxiSpeed != b.taxiSpeed || a.autoUpdate != b.autoUpdate)

@@ -1,8 +1,10 @@
 // The aircraft profile: whether and how landings of one aircraft type are
 // judged. One process-wide profile belongs to the aircraft now loaded.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +29,8 @@ public:
     };
 
     AircraftConfig() = default;
+    // The profile of one aircraft: file name from the ICAO code and the first
+    // five characters of the author, in the profile folder below the working folder.
     AircraftConfig(const std::string& icao, const std::string& author, bool unused);
 
     static AircraftConfig* Instance();
@@ -39,9 +43,18 @@ public:
     std::string getAuthor() const { return author; }
     bool empty() const { return icao.empty() && author.empty(); }
 
-    // File and download operations (first slice: no file is read or written yet).
+    // The profile file. When `this` is the process-wide profile, the caller holds
+    // profileMutex() for the whole call (these functions do not take it).
+    nlohmann::ordered_json to_json() const;
+    // Reads what `j` holds; keeps this profile's own ICAO and author unless
+    // `headerOnly`. Stops at the first error (logged) with what it read so far.
+    bool from_json(const nlohmann::ordered_json& j, bool headerOnly);
+    // Limits the taxi speed to 3..30 kt and writes the file atomically; false on any failure.
     bool save();
+    // Reads the file; a missing, empty or rejected file is replaced by the default profile.
     bool load();
+    // Reads the plug-in's default profile into this one; `autosave` writes this aircraft's file.
+    void loadDefaultProfile(bool autosave);
     bool download(bool autosave, bool forceOfficial);
 
     std::string path;
@@ -62,6 +75,9 @@ public:
 
 bool operator==(const AircraftConfig& a, const AircraftConfig& b);
 inline bool operator!=(const AircraftConfig& a, const AircraftConfig& b) { return !(a == b); }
+
+// The plug-in's own folder: the one above the folder holding the plug-in's binary.
+std::filesystem::path GetPluginPath();
 
 // Guards the process-wide profile; first in the lock order (before snapshot,
 // value-holder, monitor-message and log locks).

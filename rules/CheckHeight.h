@@ -1,5 +1,6 @@
 // A named height at which an approach is judged, with its selection condition.
 #pragma once
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "rules/ConditionCheck.h"
@@ -7,6 +8,7 @@
 class CheckHeight {
 public:
     CheckHeight() = default;
+    // Stores the height as given (no limit) and evaluates the condition once.
     CheckHeight(const std::string& name, int height, const std::string& condition,
                 const std::string& description);
 
@@ -15,6 +17,10 @@ public:
     void setHeight(int h);
     void setName(const std::string& text);
     std::string getName() const { return name; }
+
+    // The selection flag is not part of the JSON form: a height read back is not chosen by hand.
+    nlohmann::ordered_json to_json() const;
+    void from_json(const nlohmann::ordered_json& j, bool unused = false);
 
     ConditionCheck primaryCondition;
     std::string description;

@@ -1,0 +1,43 @@
+// One localizer (types 4 and 5) or glideslope (type 6) from a row of the
+// simulator's navaid file, with the row it came from.
+#pragma once
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using ordered_json = nlohmann::ordered_json;
+
+// Splits at white space as word-by-word stream extraction does: no empty words.
+std::vector<std::string> seperatreBySpace(const std::string& text);
+// The same as views into `text` (for readers that split many lines).
+void splitWords(std::string_view text, std::vector<std::string_view>& words);
+
+struct XPNavAid {
+    std::string raw;  // the row as read, line end removed
+    int type = 0;     // 4 ILS localizer, 5 standalone localizer, 6 glideslope
+    float lat = 0;
+    float lon = 0;
+    int elev = 0;  // feet
+    int freq = 0;  // as the file gives it (10 kHz units)
+    std::string ident;
+    std::string icao;
+    std::string region;
+    int range = 0;
+    float bearing_true = 0;  // localizer course or glideslope bearing, true degrees
+    std::string runway;
+    std::string name;
+    float bearing_mag = 0;  // localizers: the bearing word divided by 360
+    float gs_angle = 0;     // glideslopes: glide angle, degrees
+
+    XPNavAid() = default;
+    // Never throws: problems are logged and leave a partly filled record.
+    explicit XPNavAid(const std::string& row);
+    explicit XPNavAid(const ordered_json& object);
+
+    void from_string(const std::string& row);
+    bool from_json(const ordered_json& object);
+    ordered_json to_json() const;
+    std::string to_string() const { return raw; }
+};

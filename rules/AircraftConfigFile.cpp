@@ -1,0 +1,154 @@
+// Saving and loading the aircraft profile file, and the default profile that a
+// new aircraft starts from.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "XPLMPlugin.h"
+#include "core/AtomicFile.h"
+#include "core/Log.h"
+#include "rules/AircraftConfig.h"
+#include "ui/WelcomeWindow.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+constexpr int kMinTaxiSpeed = 3;
+constexpr int kMaxTaxiSpeed = 30;
+
+std::string readWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("cannot read " + file.string());
+    return text.str();
+}
+
+bool isEmptyValue(const ordered_json& value) {
+    return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
+}
+
+}  // namespace
+
+fs::path GetPluginPath() {
+    char filePath[2048] = {};
+    XPLMGetPluginInfo(XPLMGetMyID(), nullptr, filePath, nullptr, nullptr);
+    filePath[sizeof filePath - 1] = '\0';
+    return fs::path(filePath).parent_path().parent_path();
+}
+
+bool AircraftConfig::save() {
+    if (empty()) {
+        Log(DEBUG, "AircraftConfig::save: ICAO/Author not set. Aborting.");
+        return false;
+    }
+    taxiSpeed = std::clamp(taxiSpeed, kMinTaxiSpeed, kMaxTaxiSpeed);
+    Log(DEBUG, "Save File: %s", path.c_str());
+    try {
+        const fs::path folder = fs::path(path).parent_path();
+        // One level only: the settings' folder above it belongs to the general settings.
+        if (!folder.empty() && fs::create_directory(folder))
+            std::cerr << "Directory Created: " << path << std::endl;
+        const gw::WriteResult written = gw::writeFileAtomically(path, to_json().dump(4));
+        if (!written.ok) {
+            Log(ERROR, "Could not save file (%s) : %s", path.c_str(), written.error.c_str());
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Log(ERROR, "Could not save file (%s) : %s", path.c_str(), e.what());
+    } catch (...) {
+        Log(ERROR, "Could not save file (%s) : Unknown Error", path.c_str());
+    }
+    return false;
+}
+
+bool AircraftConfig::load() {
+    if (empty()) {
+        Log(DEBUG, "AircraftConfig::load: ICAO/Author not set. Aborting.");
+        return false;
+    }
+    try {
+        Log(DEBUG, "%s", ("LoadFile(" + path + ")").c_str());
+        std::string text;
+        ordered_json value;
+        try {
+            if (fs::exists(path)) {
+                text = readWholeFile(path);
+                value = ordered_json::parse(text);
+            } else {
+                Log(INFO, "AircraftConfig does not exist yet");
+            }
+        } catch (const std::exception& e) {
+            // Not JSON, empty or unreadable: the pilot's file stays as it is.
+            Log(ERROR, "Could not load file (%s) : %s", path.c_str(), e.what());
+            return false;
+        }
+
+        if (isEmptyValue(value)) {
+            Log(INFO, "Could not load aircraft config. Loading default profile.");
+            loadDefaultProfile(true);
+            WelcomeWindow::Instance()->show(false, true);
+            return false;
+        }
+        if (from_json(value, false)) return true;
+
+        // Valid JSON, but not a profile we can use: keep the pilot's (or the
+        // virtual airline's) rules beside it before the default replaces them.
+        const std::string aside = path + ".rejected";
+        const gw::WriteResult copied = gw::writeFileAtomically(aside, text);
+        if (copied.ok) {
+            Log(ERROR, "Rejected aircraft profile kept as %s", aside.c_str());
+        } else {
+            Log(ERROR, "Could not keep the rejected aircraft profile (%s) : %s", aside.c_str(),
+                copied.error.c_str());
+        }
+        Log(INFO, "Could not parse aircraft profile. Loading default profile.");
+        // Without the copy the file is not overwritten: nothing stored is lost.
+        loadDefaultProfile(copied.ok);
+        return false;
+    } catch (const std::exception& e) {
+        Log(ERROR, "Could not load AircraftConfig: %s", e.what());
+    } catch (...) {
+        Log(ERROR, "Unkown error: AircraftConfig::load");
+    }
+    return false;
+}
+
+void AircraftConfig::loadDefaultProfile(bool autosave) {
+    if (empty()) {
+        Log(DEBUG, "AircraftConfig::loadDefaultProfile: ICAO/Author not set. Aborting.");
+        return;
+    }
+    fs::path file;
+    ordered_json value;
+    try {
+        const fs::path folder = GetPluginPath();
+        Log(DEBUG, "Plugin path:%s", folder.c_str());
+        file = folder / "default_profile.gwcfg";
+        if (!fs::exists(file)) {
+            Log(FATAL, "Default profile not found (%s)", file.c_str());
+            return;
+        }
+        value = ordered_json::parse(readWholeFile(file));
+    } catch (const std::exception& e) {
+        Log(FATAL, "Could not load default profile (%s) = %s", file.c_str(), e.what());
+        return;
+    }
+    if (!from_json(value, false)) {
+        Log(FATAL, "Could not load default profile. Using no profile at all.");
+        return;
+    }
+    Log(INFO, "Loaded default profile successfully.");
+    if (autosave) {
+        Log(DEBUG, "Autosave default profile.");
+        save();
+    }
+}

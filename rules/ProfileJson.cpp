@@ -1,0 +1,228 @@
+// The JSON forms of the profile's records, as stored in profile files and
+// embedded in reports. Readers stop at the first error, keep what they read
+// before it and log; they never throw.
+#include <nlohmann/json.hpp>
+
+#include "analysis/Recorder.h"
+#include "core/AllDref.h"
+#include "core/Log.h"
+#include "rules/AircraftConfig.h"
+#include "rules/CheckHeight.h"
+#include "rules/JsonInt.h"
+#include "rules/Requirement.h"
+#include "rules/RequirementGroup.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+void logJsonError(const char* function, const ordered_json::exception& e) {
+    Log(ERROR, "JSON exception in (%s) = %s", function, e.what());
+}
+void logError(const char* function, const std::exception& e) {
+    Log(ERROR, "Exception in (%s) = %s", function, e.what());
+}
+}  // namespace
+
+// ---- Requirement ----
+
+Requirement::Requirement(const ordered_json& j, bool conditionsSkipped) {
+    from_json(j, conditionsSkipped);
+}
+
+ordered_json Requirement::to_json() const {
+    ordered_json j = ordered_json::object();
+    try {
+        j["name"] = getName();
+        j["type"] = type;
+        j["primaryCondition"] = primaryCondition.getCondition();
+        j["beginConditionMarker"] = beginConditionMarker.getCondition();
+        j["endConditionMarker"] = endConditionMarker.getCondition();
+        // A rule that always applies is written without its (then meaningless) moment.
+        if (secondaryCondition.getCondition() != "1") {
+            j["secondaryCondition"] = secondaryCondition.getCondition();
+            j["secondaryConditionMarker"] = secondaryConditionMarker.getCondition();
+        }
+        if (tolerance != 0) j["tolerance"] = tolerance;
+        if (!description.empty()) j["description"] = description;
+    } catch (const std::exception& e) {
+        Log(ERROR, "Could not populate tree (Requirement) : %s", e.what());
+    }
+    return j;
+}
+
+void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
+    try {
+        setName(j.at("name").get<std::string>());
+        type = gw::jsonIntOr(j, "type", 2);
+        if (!conditionsSkipped) {
+            primaryCondition.setCondition(j.at("primaryCondition").get<std::string>());
+            secondaryCondition.setCondition(j.value("secondaryCondition", "1"));
+            beginConditionMarker.setCondition(j.value("beginConditionMarker", "#CH"));
+            endConditionMarker.setCondition(j.value("endConditionMarker", "#TAXI"));
+            secondaryConditionMarker.setCondition(
+                j.value("secondaryConditionMarker", "#TD-3000ms"));
+        }
+        templateTitle = j.value("templateTitle", "");
+        description = j.value("description", "");
+        tolerance = gw::jsonIntOr(j, "tolerance", 0);
+    } catch (const ordered_json::exception& e) {
+        logJsonError(__PRETTY_FUNCTION__, e);
+    } catch (const std::exception& e) {
+        logError(__PRETTY_FUNCTION__, e);
+    }
+}
+
+// ---- CheckHeight ----
+
+ordered_json CheckHeight::to_json() const {
+    ordered_json j = ordered_json::object();
+    try {
+        j["name"] = getName();
+        j["height"] = height;
+        j["primaryCondition"] = primaryCondition.getCondition();
+        j["description"] = description;
+    } catch (const std::exception& e) {
+        Log(ERROR, "Could not populate json (CheckHeight) : %s", e.what());
+    }
+    return j;
+}
+
+void CheckHeight::from_json(const ordered_json& j, bool) {
+    try {
+        setName(j.at("name").get<std::string>());
+        height = gw::jsonIntOr(j, "height", 1000);
+        primaryCondition.setCondition(j.value("primaryCondition", "1"));
+        description = j.value("description", "");
+    } catch (const ordered_json::exception& e) {
+        logJsonError(__PRETTY_FUNCTION__, e);
+    } catch (const std::exception& e) {
+        logError(__PRETTY_FUNCTION__, e);
+    }
+}
+
+// ---- RequirementGroup ----
+
+RequirementGroup::RequirementGroup(ordered_json j, bool conditionsSkipped) {
+    from_json(j, conditionsSkipped);
+}
+
+ordered_json RequirementGroup::to_json() const {
+    ordered_json j = ordered_json::object();
+    if (!groupName.empty()) j["name"] = groupName;
+    ordered_json list;  // stays null for a group without requirements
+    for (const Requirement& requirement : requirements) list.push_back(requirement.to_json());
+    j["requirements"] = std::move(list);
+    return j;
+}
+
+void RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
+    try {
+        const ordered_json list = j.value("requirements", ordered_json::object());
+        requirements.clear();
+        // Walked as the library walks any value: array elements, object members,
+        // nothing for null, a single value once.
+        for (const ordered_json& value : list) {
+            Requirement requirement;
+            requirement.from_json(value, conditionsSkipped);
+            requirements.push_back(std::move(requirement));
+        }
+        setGroupName(j.value("name", ""));
+        templateTitle = j.value("templateTitle", "");
+    } catch (const ordered_json::exception& e) {
+        logJsonError(__PRETTY_FUNCTION__, e);
+    } catch (const std::exception& e) {
+        logError(__PRETTY_FUNCTION__, e);
+    }
+}
+
+// ---- AircraftConfig ----
+
+ordered_json AircraftConfig::to_json() const {
+    ordered_json j = ordered_json::object();
+    j["enabled"] = enabled;
+    j["acf"] = ordered_json::object();
+    j["acf"]["icao"] = icao;
+    j["acf"]["author"] = author;
+    j["speed"] = ordered_json::object();
+    j["speed"]["taxi"] = taxiSpeed;
+    j["autoUpdate"] = autoUpdate;
+    j["replace_dref"] = ordered_json::array();
+    for (const auto& [oldName, newName] : replaceDref) {
+        ordered_json pair = ordered_json::object();
+        pair["old"] = oldName;
+        pair["new"] = newName;
+        j["replace_dref"].push_back(std::move(pair));
+    }
+    j["checkHeights"] = ordered_json::array();
+    for (const CheckHeight& height : checkHeights) j["checkHeights"].push_back(height.to_json());
+    j["requirementGroups"] = ordered_json::array();
+    for (const RequirementGroup& group : requirementGroups)
+        j["requirementGroups"].push_back(group.to_json());
+    return j;
+}
+
+bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
+    if (empty() && !headerOnly) {
+        Log(ERROR, "AircraftConfig::from_json: ICAO/Author not set. Aborting.");
+        return false;
+    }
+    try {
+        const ordered_json acf = j.value("acf", ordered_json::object());
+        const std::string fileIcao = acf.value("icao", "default");
+        const std::string fileAuthor = acf.value("author", "default");
+        if (headerOnly) {
+            icao = fileIcao;
+            author = fileAuthor;
+        } else if (fileIcao != "default" && fileAuthor != "default") {
+            // A profile meant for another aircraft is still read, but the pilot is told.
+            if (fileIcao != icao)
+                Log(ERROR,
+                    "Aircraft ICAO missmatch. Looks like there is an mistake in the loaded "
+                    "profile.\nProfile:%s;\nCurrent:%s;",
+                    fileIcao.c_str(), icao.c_str());
+            if (fileAuthor != author)
+                Log(ERROR,
+                    "Aircraft Author missmatch. Looks like there is an mistake in the loaded "
+                    "profile. Maybe the profile was not designed for this "
+                    "aircraft.\nProfile:%s;\nCurrent:%s;",
+                    fileAuthor.c_str(), author.c_str());
+        }
+        const ordered_json speed = j.value("speed", ordered_json::object());
+        taxiSpeed = gw::jsonIntOr(speed, "taxi", 30);
+        enabled = j.value("enabled", true);
+        autoUpdate = j.value("autoUpdate", true);
+        if (headerOnly) return true;
+
+        // A replacement dataref that the simulator does not know (yet) says
+        // nothing about this file: it must not make the file count as rejected
+        // and be replaced by the default. Applying the profile reports it.
+        try {
+            Recorder::Instance()->init();
+        } catch (const AdditionalDatarefNotFoundException& e) {
+            Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
+        }
+
+        std::vector<CheckHeight> heights;
+        for (const ordered_json& value : j.value("checkHeights", ordered_json())) {
+            CheckHeight height;
+            height.from_json(value, false);
+            heights.push_back(std::move(height));
+        }
+        checkHeights = CheckHeightsVector(std::move(heights));
+
+        requirementGroups.clear();
+        for (const ordered_json& value : j.value("requirementGroups", ordered_json()))
+            requirementGroups.emplace_back(value, false);
+
+        replaceDref.clear();
+        for (const ordered_json& value : j.value("replace_dref", ordered_json()))
+            replaceDref.emplace_back(value.at("old").get<std::string>(),
+                                     value.at("new").get<std::string>());
+        return true;
+    } catch (const ordered_json::exception& e) {
+        logJsonError(__PRETTY_FUNCTION__, e);
+    } catch (const std::exception& e) {
+        logError(__PRETTY_FUNCTION__, e);
+    }
+    return false;
+}

@@ -1,0 +1,58 @@
+#include "rules/Requirement.h"
+
+#include <imgui.h>
+
+#include "core/Log.h"
+
+const char* const REQ_TYPE_NAMES[3] = {"Info", "Caution", "Warning"};
+
+namespace {
+const ImVec4 kTypeColors[3] = {
+    ImVec4(1.0f, 1.0f, 1.0f, 1.0f),     // Info: white
+    ImVec4(1.0f, 1.0f, 0.0f, 1.0f),     // Caution: yellow
+    ImVec4(0.89f, 0.32f, 0.03f, 1.0f),  // Warning: orange
+};
+
+bool knownType(int type) { return type >= 0 && type <= 2; }
+}  // namespace
+
+Requirement::Requirement() {
+    secondaryCondition.setCondition("1");
+    beginConditionMarker.setCondition("#CH");
+    endConditionMarker.setCondition("#TD-3000ms");
+    secondaryConditionMarker.setCondition("#TD-3000ms");
+}
+
+void Requirement::setName(const std::string& text) {
+    name = text.empty() ? "Untitled requirement" : text;
+}
+
+bool Requirement::setAnalysisTree(const nlohmann::ordered_json& tree) {
+    for (ConditionCheck* condition : {&primaryCondition, &secondaryCondition, &beginConditionMarker,
+                                      &endConditionMarker, &secondaryConditionMarker})
+        condition->setAnalysisTree(tree);
+    return true;
+}
+
+std::string Requirement::getCurrentTypeName() const {
+    if (knownType(type)) return REQ_TYPE_NAMES[type];
+    Log(ERROR, "Requirement type %d does not exist. (names)", type);
+    return "TYPE ERROR";
+}
+
+ImVec4 Requirement::getCurrentTypeColor() const {
+    if (knownType(type)) return kTypeColors[type];
+    Log(ERROR, "Requirement type %d does not exist. (color)", type);
+    return ImVec4(1.0f, 0.0f, 0.0f, 1.0f);
+}
+
+bool operator==(const Requirement& a, const Requirement& b) {
+    return a.getName() == b.getName() &&
+           a.primaryCondition.getCondition() == b.primaryCondition.getCondition() &&
+           a.secondaryCondition.getCondition() == b.secondaryCondition.getCondition() &&
+           a.beginConditionMarker.getCondition() == b.beginConditionMarker.getCondition() &&
+           a.endConditionMarker.getCondition() == b.endConditionMarker.getCondition() &&
+           a.secondaryConditionMarker.getCondition() ==
+               b.secondaryConditionMarker.getCondition() &&
+           a.tolerance == b.tolerance && a.description == b.description && a.type == b.type;
+}

@@ -1,0 +1,52 @@
+// One rule of an aircraft profile: over a stretch of a landing its primary
+// condition must hold, when its secondary condition says the rule applies.
+#pragma once
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "rules/ConditionCheck.h"
+
+struct ImVec4;
+
+// Indexed by Requirement::type.
+extern const char* const REQ_TYPE_NAMES[3];
+
+class Requirement {
+public:
+    // The default rule: empty primary condition, applies always ("1"),
+    // from the check height to 3 s before touchdown, a Warning.
+    Requirement();
+    // Starts with five empty conditions, then reads `j`.
+    Requirement(const nlohmann::ordered_json& j, bool conditionsSkipped);
+
+    void setName(const std::string& text);
+    std::string getName() const { return name; }
+    // Whether the primary condition can be judged from dataref values alone.
+    bool isLiveCapable() const { return primaryCondition.isLiveCapable(); }
+    // Gives all five conditions the analysis of the report being judged.
+    bool setAnalysisTree(const nlohmann::ordered_json& tree);
+
+    std::string getCurrentTypeName() const;
+    ImVec4 getCurrentTypeColor() const;
+
+    nlohmann::ordered_json to_json() const;
+    void from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);
+
+    ConditionCheck primaryCondition;
+    ConditionCheck secondaryCondition;
+    ConditionCheck beginConditionMarker;
+    ConditionCheck endConditionMarker;
+    ConditionCheck secondaryConditionMarker;
+    int tolerance = 0;  // milliseconds the primary condition may stay false
+    int type = 2;       // 0 Info, 1 Caution, 2 Warning
+    std::string description;
+    std::string templateTitle;
+
+private:
+    std::string name = "Untitled requirement";
+};
+
+// Name, the five condition texts, tolerance, description and type; neither the
+// template title nor the conditions' evaluation state count.
+bool operator==(const Requirement& a, const Requirement& b);
+inline bool operator!=(const Requirement& a, const Requirement& b) { return !(a == b); }

@@ -1,0 +1,159 @@
+// The real plug-in noticing an aircraft change in the host: it reads that
+// aircraft's profile file, or writes the default one for a new aircraft, and
+// starts recording for an enabled profile only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "PluginTestSupport.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+const std::string kProfiles = "Output/preferences/Glideward/aircraftConfigs/";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The default profile the plug-in ships, as saved for one aircraft.
+std::string defaultProfileFor(const std::string& icao, const std::string& author) {
+    const fs::path shipped =
+        fs::path(GW_PLUGIN_PATH).parent_path().parent_path() / "default_profile.gwcfg";
+    ordered_json profile = ordered_json::parse(readFile(shipped));
+    profile["acf"]["icao"] = icao;
+    profile["acf"]["author"] = author;
+    return profile.dump(4);
+}
+
+class AircraftChange : public PluginTest {
+protected:
+    void loadAircraft(const std::string& icao, const std::string& author) {
+        host.setText("sim/aircraft/view/acf_ICAO", icao);
+        host.setText("sim/aircraft/view/acf_author", author);
+    }
+};
+}  // namespace
+
+TEST_F(AircraftChange, ANewAircraftGetsTheDefaultProfileAndIsRecorded) {
+    fs::create_directories("Output/preferences/Glideward");
+    std::ofstream("Output/preferences/Glideward/general.cfg") << "{}";  // not a first start
+    loadAircraft("A320", "Abcdefgh");
+    simhost::Plugin plugin = loadEnabled();
+    host.runFor(3.9);
+    EXPECT_FALSE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg"));  // the loop starts after 4 s
+
+    host.runFor(0.2);
+    EXPECT_EQ(readFile(kProfiles + "A320_by_Abcde.gwcfg"), defaultProfileFor("A320", "Abcdefgh"));
+    EXPECT_TRUE(inOrder(
+        {"[INFO] Aircraft change detected:_by_->A320_by_Abcdefgh;",
+         "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/A320_by_Abcde.gwcfg)",
+         "[INFO] AircraftConfig does not exist yet", "[INFO] Loaded default profile successfully.",
+         "[DEBUG] Show welcome window(0,1)", "[DEBUG] setAircraftEnable(true)"}));
+    // The shipped default fits any aircraft: no mismatch, nothing missing or unsaved.
+    for (const char* fault : {"missmatch", "Default profile not found", "Could not load default",
+                              "Could not save file", "Could not load file"})
+        EXPECT_EQ(count(fault), 0) << fault;
+
+    host.runFor(5.0);  // nothing changes: nothing happens again
+    EXPECT_EQ(count("Aircraft change detected"), 1);
+}
+
+TEST_F(AircraftChange, AnExistingProfileIsReadAndADisabledOneIsNotRecorded) {
+    fs::create_directories(kProfiles);
+    const std::string stored = R"({"enabled": false, "acf": {"icao": "B738", "author": "Zibo"},
+                                   "speed": {"taxi": 12}, "checkHeights": [], "requirementGroups": []})";
+    std::ofstream(kProfiles + "B738_by_Zibo.gwcfg") << stored;
+    loadAircraft("B738", "Zibo");
+    simhost::Plugin plugin = loadEnabled();
+    host.runFor(4.5);
+    EXPECT_TRUE(inOrder({"[INFO] Aircraft change detected:_by_->B738_by_Zibo;",
+                         "[INFO] Glideaward is disabled for this aircraft (B738)."}));
+    EXPECT_EQ(count("setAircraftEnable(true)"), 0);
+    EXPECT_EQ(count("default profile"), 0);
+    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), stored);
+}
+
+TEST_F(AircraftChange, SwitchingAircraftInFlightReadsTheNewOnesFile) {
+    fs::create_directories(kProfiles);
+    std::ofstream(kProfiles + "B738_by_Zibo.gwcfg") << R"({"speed": {"taxi": 12}})";
+    loadAircraft("A320", "Abcdefgh");
+    simhost::Plugin plugin = loadEnabled();
+    host.runFor(4.5);
+    loadAircraft("B738", "Zibo");
+    host.runFor(1.0);
+    EXPECT_TRUE(inOrder(
+        {"[INFO] Aircraft change detected:_by_->A320_by_Abcdefgh;",
+         "[DEBUG] setAircraftEnable(true)",
+         "[INFO] Aircraft change detected:A320_by_Abcdefgh->B738_by_Zibo;",
+         "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg)",
+         "[DEBUG] setAircraftEnable(true)"}));
+    EXPECT_EQ(count("Loaded default profile successfully."), 1);  // for the A320 only
+    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), R"({"speed": {"taxi": 12}})");
+    EXPECT_TRUE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg"));
+}
+
+TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsRetriedWithBackOff) {
+    // The aircraft's own plug-in publishes its altitude dataref only later.
+    fs::create_directories(kProfiles);
+    std::ofstream(kProfiles + "A320_by_Abcde.gwcfg")
+        << R"({"replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}]})";
+    loadAircraft("A320", "Abcdefgh");
+    simhost::Plugin plugin = loadEnabled();
+    const auto runUntil = [&](double t) { host.runFor(t - host.elapsedSeconds()); };
+    const std::string failed = "[ERROR] Could not apply the aircraft profile of A320_by_Abcdefgh";
+    const std::string retried = "[DEBUG] Retry without download";
+
+    runUntil(4.5);  // first attempt at 4 s
+    EXPECT_EQ(count(failed + ": Dataref not found. Trying again in 10 s, then less often."), 1);
+    EXPECT_EQ(count("AircraftConfig::download: No download"),
+              2);  // the profile and the official copy
+    EXPECT_EQ(count("setAircraftEnable(true)"), 0);
+
+    runUntil(13.5);
+    EXPECT_EQ(count(retried), 0);
+    runUntil(14.5);  // 10 s later
+    EXPECT_EQ(count(retried), 1);
+    runUntil(33.5);
+    EXPECT_EQ(count(retried), 1);
+    runUntil(34.5);  // 20 s later
+    EXPECT_EQ(count(retried), 2);
+
+    host.defineDataRef("a320/agl", 2);
+    runUntil(73.5);
+    EXPECT_EQ(count("setAircraftEnable(true)"), 0);
+    runUntil(74.5);  // 40 s later: applied
+    EXPECT_EQ(count(retried), 3);
+    EXPECT_EQ(count("[INFO] Aircraft profile of A320_by_Abcdefgh applied."), 1);
+    EXPECT_EQ(count("setAircraftEnable(true)"), 1);
+
+    runUntil(400.0);
+    EXPECT_EQ(count(failed), 1);  // logged once
+    EXPECT_EQ(count(retried), 3);
+    EXPECT_EQ(count("AircraftConfig::download: No download"), 2);
+    EXPECT_EQ(count("Aircraft change detected"), 1);
+    EXPECT_EQ(count("Exception in"), 0);
+    EXPECT_EQ(count("default profile"), 0);  // the pilot's file was never replaced
+}
+
+TEST_F(AircraftChange, ADisabledProfileWithAnUnknownReplacementKeepsItsFile) {
+    fs::create_directories(kProfiles);
+    const std::string stored =
+        R"({"enabled": false, "replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}]})";
+    std::ofstream(kProfiles + "A320_by_Abcde.gwcfg") << stored;
+    loadAircraft("A320", "Abcdefgh");
+    simhost::Plugin plugin = loadEnabled();
+    host.runFor(30.0);
+    EXPECT_EQ(count("[INFO] Glideaward is disabled for this aircraft (A320)."), 1);
+    EXPECT_EQ(count("Could not apply"), 0);
+    EXPECT_EQ(count("default profile"), 0);
+    EXPECT_EQ(readFile(kProfiles + "A320_by_Abcde.gwcfg"), stored);
+    EXPECT_FALSE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg.rejected"));
+}

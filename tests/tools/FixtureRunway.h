@@ -1,0 +1,32 @@
+// Runway 27R of the fixture airport XGAA with its ILS, as the fixture
+// simulator folder's navigation files give them.
+#pragma once
+#include "tools/scenario/Airfield.h"
+
+inline scenario::RunwaySpec xgaa27R() {
+    scenario::RunwaySpec r;
+    r.airportIcao = "XGAA";
+    r.airportName = "Glideward Alpha Intl";
+    r.elevationFt = 320;
+    r.name = "27R";
+    r.begin = {45.49898831, 10.02103276};
+    r.end = {45.50000000, 9.98000000};
+    r.widthM = 45;
+    return r;
+}
+
+inline scenario::ApproachAid xgaa27RIls() {
+    scenario::ApproachAid a;
+    a.loc = {4, "IGAA", 11030, 272.029, {45.50009547, 9.97615317}, 320};
+    a.gs = scenario::GlideslopeSpec{"IGAA", 11030, 3.0, {45.50016229, 10.01724053}, 320};
+    return a;
+}
+
+#include <ostream>
+
+#include "tools/scenario/Scenario.h"
+
+namespace scenario {
+// Test names and failure messages show the scenario's name.
+inline void PrintTo(const KindInfo& kind, std::ostream* out) { *out << kind.name; }
+}  // namespace scenario

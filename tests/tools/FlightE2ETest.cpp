@@ -1,0 +1,258 @@
+// Every scenario flown at the fixture airport through the headless host with
+// the real plug-in loaded, checked against the scenario's truth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FixtureRunway.h"
+#include "tools/fly/FlightRun.h"
+#include "tools/fly/PublishedDataRefs.h"
+#include "tools/fly/SimFolder.h"
+
+namespace fs = std::filesystem;
+using namespace scenario;
+
+namespace {
+
+// The runway and approach datarefs come with the runway and approach
+// detection; until the plug-in publishes them these checks cannot run.
+constexpr bool kRunwayDetectionPublished = false;
+#define REQUIRE_PUBLISHED_DETECTION()                                                                        \
+    if (!kRunwayDetectionPublished)                                                                          \
+    GTEST_SKIP() << "the plug-in does not publish kelvo/glideward/live/runway/* and live/app/* yet (runway " \
+                    "and approach detection)"
+
+// Frames of 0.05 s keep each flight to a second or two; the recorder still runs every frame near the ground.
+constexpr double kDt = 0.05;
+constexpr double kStartNm = 3.0;
+
+struct Trace {
+    std::map<std::string, std::size_t> column;
+    std::vector<std::vector<std::string>> rows;
+
+    const std::string& at(std::size_t row, const std::string& name) const { return rows[row][column.at(name)]; }
+    double number(std::size_t row, const std::string& name) const { return std::atof(at(row, name).c_str()); }
+};
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+Trace readTrace(const fs::path& file) {
+    Trace trace;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    const std::vector<std::string> header = splitCsv(line);
+    for (std::size_t i = 0; i < header.size(); ++i) trace.column[header[i]] = i;
+    while (std::getline(in, line)) trace.rows.push_back(splitCsv(line));
+    return trace;
+}
+
+// Great-circle distance in nautical miles on the 6371 km sphere.
+double distanceNm(double lat1, double lon1, double lat2, double lon2) {
+    const double p1 = lat1 * kDegToRad, p2 = lat2 * kDegToRad;
+    const double h = std::pow(std::sin((p2 - p1) / 2), 2) +
+                     std::cos(p1) * std::cos(p2) * std::pow(std::sin((lon2 - lon1) * kDegToRad / 2), 2);
+    return 2 * std::asin(std::sqrt(h)) * 6371.0 / 1.852;
+}
+
+class FlightThroughHost : public ::testing::Test {
+protected:
+    void TearDown() override {
+        simhost::Host::instance().reset();
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+
+    fly::RunResult fly(Kind kind,
+                       std::function<void(const State&, simhost::Plugin&)> afterFrame = nullptr) {
+        char pattern[] = "/tmp/glideward-flight-XXXXXX";
+        folder = mkdtemp(pattern);
+        fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
+        fly::RunOptions options;
+        options.pluginPath = GW_PLUGIN;
+        options.folder = folder.string();
+        options.dt = kDt;
+        options.flight.kind = kind;
+        options.flight.seed = 11;
+        options.flight.startDistanceNm = kStartNm;
+        options.afterFrame = std::move(afterFrame);
+        const fly::RunResult result = fly::runFlight(xgaa27R(), xgaa27RIls(), options);
+        trace = readTrace(folder / "trace.csv");
+        std::ifstream truthFile(folder / "truth.json");
+        truth = nlohmann::json::parse(truthFile);
+        return result;
+    }
+
+    // The host saw nothing wrong: no SDK call off the main thread, no fault, nothing left registered.
+    static void expectCleanRun(const fly::RunResult& r) {
+        ASSERT_TRUE(r.loaded) << r.error;
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_TRUE(r.offMainThreadCalls.empty()) << r.offMainThreadCalls.front();
+        EXPECT_TRUE(r.faults.empty()) << r.faults.front();
+        EXPECT_TRUE(r.leftRegistered.empty()) << r.leftRegistered;
+    }
+
+    // On the runway, the published centre-line offset and threshold distance
+    // are those of the truth, within 3 m and 10 m.
+    void expectRunwayFollowed(double fromTime = 0) const {
+        const double width = xgaa27R().widthM;
+        int checked = 0;
+        for (std::size_t i = 0; i < trace.rows.size(); ++i) {
+            if (trace.number(i, "time") < fromTime || trace.at(i, "true_on_ground") != "1") continue;
+            const double cte = trace.number(i, "true_cte_m");
+            const double atd = trace.number(i, "true_atd_m");
+            if (std::fabs(cte) > width / 2 || atd < 0 || atd > 3000) continue;
+            SCOPED_TRACE("at " + trace.at(i, "time") + " s");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/runway/detected"), "1");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/airport/icao"), "XGAA");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/runway/name"), "27R");
+            ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/runway/cte"), cte, 3.0);
+            ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/runway/atd"), atd, 10.0);
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
+
+    // On the approach with NAV1 on the ILS, the published localizer and
+    // glideslope are the runway's, at the distances of the flown positions.
+    void expectIlsFollowed(double fromTime) const {
+        const ApproachAid ils = xgaa27RIls();
+        int checked = 0;
+        for (std::size_t i = 0; i < trace.rows.size(); ++i) {
+            if (trace.number(i, "time") < fromTime || trace.at(i, "true_on_ground") == "1" ||
+                trace.number(i, "true_atd_m") > 0)
+                continue;
+            SCOPED_TRACE("at " + trace.at(i, "time") + " s");
+            const double lat = trace.number(i, "true_lat"), lon = trace.number(i, "true_lon");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/ident"), "IGAA");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/freq"), "11030");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/runway"), "27R");
+            ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/loc/bearing_true"), ils.loc.courseTrue, 0.01);
+            ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/loc/distance"),
+                        distanceNm(lat, lon, ils.loc.position.lat, ils.loc.position.lon), 0.01);
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/gs/type"), "6");
+            ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/gs/angle"), 3.0, 0.001);
+            ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/gs/distance"),
+                        distanceNm(lat, lon, ils.gs->position.lat, ils.gs->position.lon), 0.01);
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
+
+    fs::path folder;
+    Trace trace;
+    nlohmann::json truth;
+};
+
+class EveryScenarioThroughHost : public FlightThroughHost, public ::testing::WithParamInterface<KindInfo> {};
+
+std::string nameOf(const ::testing::TestParamInfo<KindInfo>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+}  // namespace
+
+TEST_P(EveryScenarioThroughHost, FliesCleanlyAndWritesTraceAndTruth) {
+    const KindInfo kind = GetParam();
+    const fly::RunResult r = fly(kind.kind);
+    expectCleanRun(r);
+
+    // One row per frame, the first before the first frame; the true columns,
+    // then every published dataref by name.
+    ASSERT_EQ(trace.rows.size(), static_cast<std::size_t>(r.frames) + 1);
+    EXPECT_EQ(trace.column.size(), 9 + fly::publishedDataRefNames().size());
+    for (const std::string& name : fly::publishedDataRefNames()) EXPECT_TRUE(trace.column.count(name)) << name;
+    EXPECT_NEAR(trace.number(trace.rows.size() - 1, "time"), r.frames * kDt, 1e-3);
+
+    EXPECT_EQ(truth["scenario"], kind.name);
+    EXPECT_EQ(truth["airport"]["icao"], "XGAA");
+    EXPECT_EQ(truth["runway"]["name"], "27R");
+    EXPECT_EQ(truth["touchdowns"].size(), r.truth.touchdowns.size());
+    EXPECT_EQ(truth["approach_aid"].is_null(), !kind.tunesIls);
+    EXPECT_EQ(truth["nav1_freq"], kind.tunesIls ? 11030 : 0);
+    // The truth's touchdowns are in the trace too: the first on-ground row.
+    for (const auto& td : truth["touchdowns"]) {
+        bool found = false;
+        for (std::size_t i = 1; i < trace.rows.size() && !found; ++i)
+            found = std::fabs(trace.number(i, "time") - td["time_s"].get<double>()) < 1e-3 &&
+                    trace.at(i, "true_on_ground") == "1" && trace.at(i - 1, "true_on_ground") == "0";
+        EXPECT_TRUE(found) << td.dump();
+    }
+
+    // The host's log is the flight's Log.txt, and the plug-in wrote into it.
+    std::ifstream log(folder / "Log.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Glideward"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(folder / "Output/preferences"));
+}
+
+TEST_P(EveryScenarioThroughHost, PublishedRunwayAndApproachFollowTheTruth) {
+    REQUIRE_PUBLISHED_DETECTION();
+    const KindInfo kind = GetParam();
+    const fly::RunResult r = fly(kind.kind);
+    expectCleanRun(r);
+    if (!r.truth.touchdowns.empty()) {
+        EXPECT_EQ(r.detected.airport, "XGAA");
+        EXPECT_EQ(r.detected.runway, "27R");
+        expectRunwayFollowed();
+    }
+    if (kind.tunesIls) {
+        EXPECT_EQ(r.detected.locIdent, "IGAA");
+        // The nearby navaids are known from 15 s on.
+        expectIlsFollowed(25);
+    } else {
+        for (std::size_t i = 0; i < trace.rows.size(); ++i)
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/ident"), "") << trace.at(i, "time");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, EveryScenarioThroughHost, ::testing::ValuesIn(kinds()), nameOf);
+
+TEST_F(FlightThroughHost, DisableAndEnableInMidFlightRecovers) {
+    bool disabled = false, enabledAgain = false;
+    const fly::RunResult r = fly(Kind::IlsLanding, [&](const State& s, simhost::Plugin& plugin) {
+        if (!disabled && s.time >= 30) {
+            plugin.disable();
+            disabled = true;
+        } else if (disabled && !enabledAgain && s.time >= 35) {
+            ASSERT_TRUE(plugin.enable());
+            enabledAgain = true;
+        }
+    });
+    ASSERT_TRUE(enabledAgain);
+    expectCleanRun(r);
+    ASSERT_EQ(r.truth.touchdowns.size(), 1u);
+    if (!kRunwayDetectionPublished) return;
+    // Detection is back: the approach from 30 s after the re-enable, the runway after the landing.
+    expectIlsFollowed(65);
+    expectRunwayFollowed(65);
+}

@@ -1,0 +1,37 @@
+// The runway and approach aid a flight lands on, looked up in a simulator
+// folder's navigation files with the plug-in's own readers.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/scenario/Airfield.h"
+
+struct Apt_struct;
+struct XPNavAid;
+
+namespace fly {
+
+struct Airfield {
+    scenario::RunwaySpec runway;
+    std::optional<scenario::ApproachAid> aid;  // the runway's localizer, with its glideslope for an ILS
+};
+
+class NavigationData {
+public:
+    // Reads every airport file and the navaid file of the folder.
+    explicit NavigationData(const std::filesystem::path& simRoot);
+    ~NavigationData();
+
+    // The airport's runway direction by its designator, with its approach aid.
+    // Throws std::runtime_error naming what is unknown (and what there is).
+    Airfield find(const std::string& icao, const std::string& runway) const;
+    std::size_t airportCount() const;
+
+private:
+    struct Lists;
+    Lists* lists_;
+};
+
+}  // namespace fly

@@ -1,0 +1,221 @@
+// Flying a scenario through the host.
+#include "tools/fly/FlightRun.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "tools/fly/PublishedDataRefs.h"
+
+namespace fly {
+namespace {
+
+using scenario::State;
+
+// Simulator datarefs the flight model sets that the host does not define
+// itself: the gear's normal force and the NAV1 course selector.
+const char* const kGearForce = "sim/flightmodel/forces/fnrml_gear";
+const char* const kNav1Course = "sim/cockpit/radios/nav1_obs_degm";
+
+void defineExtraDataRefs(simhost::Host& host) {
+    if (!host.hasDataRef(kGearForce)) host.defineDataRef(kGearForce, xplmType_Float);
+    if (!host.hasDataRef(kNav1Course)) host.defineDataRef(kNav1Course, xplmType_Float, true);
+}
+
+void applyState(simhost::Host& host, const State& s) {
+    using scenario::kFeetPerMetre;
+    host.set("sim/flightmodel/position/latitude", s.position.lat);
+    host.set("sim/flightmodel/position/longitude", s.position.lon);
+    host.set("sim/flightmodel/position/elevation", s.altitudeMslM);
+    host.set("sim/flightmodel/position/y_agl", s.aglM);
+    host.set("sim/flightmodel/position/groundspeed", s.groundspeedMps);
+    host.set("sim/flightmodel/position/true_airspeed", s.trueAirspeedMps);
+    host.set("sim/flightmodel/position/indicated_airspeed", s.indicatedKn);
+    host.set("sim/flightmodel/position/vh_ind_fpm", s.verticalSpeedMps * kFeetPerMetre * 60);
+    host.set("sim/flightmodel/position/true_psi", s.headingTrue);
+    host.set("sim/flightmodel/position/true_theta", s.pitchDeg);
+    host.set("sim/flightmodel/position/phi", s.bankDeg);
+    host.set("sim/flightmodel/position/beta", s.sideslipDeg);
+    host.set("sim/flightmodel/position/magnetic_variation", s.magneticVariation);
+    host.set("sim/cockpit2/gauges/indicators/ground_track_mag_pilot",
+             scenario::wrapDegrees(s.trackTrue + s.magneticVariation));
+    // The simulator serves this one in metres per second despite its name, and
+    // the plug-in reads it so.
+    host.set("sim/weather/wind_speed_kt", s.windSpeedMps);
+    host.set("sim/weather/wind_direction_degt", s.windFromTrue);
+    host.set("sim/flightmodel/failures/onground_any", s.onGround ? 1 : 0);
+    host.set("sim/flightmodel2/misc/gforce_normal", s.gLoad);
+    host.set(kGearForce, s.gearForceN);
+    host.set("sim/cockpit/radios/nav1_freq_hz", s.nav1Freq);
+    host.set(kNav1Course, s.nav1CourseMag);
+    host.set("sim/cockpit/radios/nav1_hdef_dot", s.hdefDots);
+    host.set("sim/cockpit/radios/nav1_vdef_dot", s.vdefDots);
+    host.set("sim/flightmodel/engine/ENGN_running", std::vector<int>{s.enginesRunning ? 1 : 0, s.enginesRunning ? 1 : 0});
+}
+
+std::string csvText(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string number(double v, const char* format) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, v);
+    return buffer;
+}
+
+// The current value of a published dataref as a CSV field: empty when the
+// plug-in does not publish it.
+std::string publishedField(simhost::Host& host, const std::string& name) {
+    if (!host.hasDataRef(name)) return "";
+    const int types = host.dataRefTypes(name);
+    if (types & xplmType_Data) return csvText(host.getText(name));
+    if (types == xplmType_Int) return std::to_string(static_cast<long long>(host.get(name)));
+    return number(host.get(name), "%.9g");
+}
+
+std::string textOf(simhost::Host& host, const char* name) {
+    return host.hasDataRef(name) ? host.getText(name) : std::string();
+}
+
+double valueOf(simhost::Host& host, const char* name) { return host.hasDataRef(name) ? host.get(name) : 0.0; }
+
+class Trace {
+public:
+    explicit Trace(const std::string& path) : out_(path) {
+        out_ << "time,true_lat,true_lon,true_agl_ft,true_vs_fpm,true_ias_kn,true_on_ground,true_cte_m,true_atd_m";
+        for (const std::string& name : publishedDataRefNames()) out_ << ',' << name;
+        out_ << '\n';
+    }
+    bool good() const { return out_.good(); }
+
+    void row(simhost::Host& host, const State& s) {
+        using scenario::kFeetPerMetre;
+        std::string line = number(s.time, "%.4f");
+        line += ',' + number(s.position.lat, "%.9f");
+        line += ',' + number(s.position.lon, "%.9f");
+        line += ',' + number(s.aglM * kFeetPerMetre, "%.3f");
+        line += ',' + number(s.verticalSpeedMps * kFeetPerMetre * 60, "%.2f");
+        line += ',' + number(s.indicatedKn, "%.2f");
+        line += s.onGround ? ",1" : ",0";
+        line += ',' + number(s.centerlineM, "%.3f");
+        line += ',' + number(s.thresholdM, "%.3f");
+        for (const std::string& name : publishedDataRefNames()) line += ',' + publishedField(host, name);
+        out_ << line << '\n';
+    }
+
+private:
+    std::ofstream out_;
+};
+
+// Remembers what the plug-in published: the runway while the aircraft rolls
+// on it, the approach aid during the approach.
+void noteDetection(simhost::Host& host, const State& s, double halfWidth, Detected& d) {
+    d.published = d.published || host.hasDataRef("kelvo/glideward/live/runway/detected");
+    if (s.onGround && std::fabs(s.centerlineM) < halfWidth && s.thresholdM > 0) {
+        const std::string airport = textOf(host, "kelvo/glideward/live/airport/icao");
+        if (!airport.empty()) {
+            d.airport = airport;
+            d.runway = textOf(host, "kelvo/glideward/live/runway/name");
+        }
+    }
+    if (s.segment == scenario::Segment::Approach || s.segment == scenario::Segment::Flare) {
+        const std::string ident = textOf(host, "kelvo/glideward/live/app/loc/ident");
+        if (!ident.empty()) {
+            d.locIdent = ident;
+            d.locFreq = static_cast<int>(valueOf(host, "kelvo/glideward/live/app/loc/freq"));
+            d.locRunway = textOf(host, "kelvo/glideward/live/app/loc/runway");
+            d.gsAngle = static_cast<float>(valueOf(host, "kelvo/glideward/live/app/gs/angle"));
+        }
+    }
+}
+
+void progressLine(std::FILE* out, const State& s, bool final) {
+    using scenario::kFeetPerMetre;
+    const bool tty = isatty(fileno(out));
+    std::fprintf(out, "%s%7.1f s  %-13s %6.0f ft  %6.0f fpm  %5.1f kn%s", tty ? "\r" : "", s.time,
+                 scenario::segmentName(s.segment), s.aglM * kFeetPerMetre, s.verticalSpeedMps * kFeetPerMetre * 60,
+                 s.indicatedKn, tty && !final ? "   " : "\n");
+    std::fflush(out);
+}
+
+}  // namespace
+
+RunResult runFlight(const scenario::RunwaySpec& runway, const std::optional<scenario::ApproachAid>& aid,
+                    const RunOptions& options) {
+    RunResult result;
+    simhost::Host& host = simhost::Host::instance();
+    host.reset();
+    host.setFrameDuration(options.dt);
+    host.setSimRoot(options.folder);
+    defineExtraDataRefs(host);
+    host.setText("sim/aircraft/view/acf_ICAO", kAircraftIcao);
+    host.setText("sim/aircraft/view/acf_author", kAircraftAuthor);
+
+    scenario::Flight flight(runway, aid, options.flight);
+    scenario::TruthRecorder recorder;
+    applyState(host, flight.state());
+    recorder.add(flight.state());
+    const int hook = host.addFrameHook([&] {
+        flight.step(host.frameDuration());
+        applyState(host, flight.state());
+    });
+
+    simhost::Plugin plugin;
+    try {
+        plugin = host.loadPlugin(options.pluginPath);
+    } catch (const std::exception& e) {
+        result.error = e.what();
+        host.removeFrameHook(hook);
+        return result;
+    }
+    if (!plugin.start()) {
+        result.error = "the plug-in refused to start (XPluginStart returned 0)";
+        host.removeFrameHook(hook);
+        return result;
+    }
+    if (!plugin.enable()) {
+        result.error = "the plug-in could not be enabled (XPluginEnable returned 0)";
+    } else {
+        result.loaded = true;
+        Trace trace(options.folder + "/trace.csv");
+        trace.row(host, flight.state());
+        double nextProgress = 0;
+        while (!flight.finished()) {
+            host.runFrames(1);
+            ++result.frames;
+            const State& s = flight.state();
+            recorder.add(s);
+            trace.row(host, s);
+            noteDetection(host, s, runway.widthM / 2, result.detected);
+            if (options.afterFrame) options.afterFrame(s, plugin);
+            if (options.progress && s.time >= nextProgress) {
+                progressLine(options.progress, s, false);
+                nextProgress = s.time + (isatty(fileno(options.progress)) ? 0.5 : 30);
+            }
+        }
+        if (options.progress) progressLine(options.progress, flight.state(), true);
+        if (!trace.good()) result.error = "could not write trace.csv in " + options.folder;
+    }
+    host.removeFrameHook(hook);
+    plugin.stop();
+    const simhost::Registrations left = plugin.unload();
+    if (!left.empty()) result.leftRegistered = left.describe();
+    result.offMainThreadCalls = host.offMainThreadCalls();
+    result.faults = host.faults();
+
+    result.truth = recorder.measure(flight);
+    std::ofstream truthFile(options.folder + "/truth.json");
+    truthFile << scenario::truthJson(flight, options.flight, options.dt, result.truth).dump(4) << '\n';
+    if (!truthFile.good() && result.error.empty()) result.error = "could not write truth.json in " + options.folder;
+    return result;
+}
+
+}  // namespace fly

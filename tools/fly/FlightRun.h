@@ -1,0 +1,58 @@
+// One scenario flight through the headless host with the real plug-in loaded:
+// the flight model sets the simulator's datarefs every frame, the plug-in runs
+// its loops, and every frame's true values and published datarefs go to
+// trace.csv. Log.txt and whatever the plug-in writes stay in the folder.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "simhost/Host.h"
+#include "tools/scenario/Airfield.h"
+#include "tools/scenario/Flight.h"
+#include "tools/scenario/Truth.h"
+
+namespace fly {
+
+// The aircraft the host shows the plug-in.
+constexpr const char* kAircraftIcao = "A320";
+constexpr const char* kAircraftAuthor = "Glideward scenarios";
+
+struct RunOptions {
+    std::string pluginPath;  // absolute
+    std::string folder;      // prepared by prepareFlightFolder; becomes the simulator's folder
+    double dt = 1.0 / 60;
+    scenario::FlightOptions flight;
+    // Called after every frame with the flight's time (tests switch the plug-in off and on here).
+    std::function<void(const scenario::State&, simhost::Plugin&)> afterFrame;
+    std::FILE* progress = nullptr;  // a progress line while flying, when set
+};
+
+// What the plug-in published about the runway and the approach aid.
+struct Detected {
+    std::string airport;  // on the runway
+    std::string runway;
+    std::string locIdent;  // on the approach
+    int locFreq = 0;
+    std::string locRunway;
+    float gsAngle = 0;
+    bool published = false;  // the plug-in publishes the runway datarefs at all
+};
+
+struct RunResult {
+    bool loaded = false;  // the plug-in loaded, started and enabled
+    std::string error;
+    scenario::Truth truth;
+    Detected detected;
+    int frames = 0;
+    std::vector<std::string> offMainThreadCalls;
+    std::vector<std::string> faults;
+    std::string leftRegistered;  // empty when the unload left nothing behind
+};
+
+RunResult runFlight(const scenario::RunwaySpec& runway, const std::optional<scenario::ApproachAid>& aid,
+                    const RunOptions& options);
+
+}  // namespace fly

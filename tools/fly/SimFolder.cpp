@@ -1,0 +1,66 @@
+// Preparing the folder a flight runs in.
+#include "tools/fly/SimFolder.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace fly {
+
+namespace fs = std::filesystem;
+
+bool hasNavigationFiles(const fs::path& folder, std::string& why) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        why = "not a folder: " + folder.string();
+        return false;
+    }
+    const bool navaids = fs::is_regular_file(folder / "Custom Data/earth_nav.dat", ec) ||
+                         fs::is_regular_file(folder / "Resources/default data/earth_nav.dat", ec);
+    const bool airports =
+        fs::is_regular_file(folder / "Resources/default scenery/default apt dat/Earth nav data/apt.dat", ec) ||
+        fs::is_regular_file(folder / "Custom Scenery/scenery_packs.ini", ec);
+    if (!navaids && !airports) {
+        why = "no navigation files in " + folder.string() +
+              " (neither Resources/default data/earth_nav.dat nor an apt.dat or Custom Scenery/scenery_packs.ini)";
+        return false;
+    }
+    if (!navaids) {
+        why = "no navaid file in " + folder.string() +
+              " (Resources/default data/earth_nav.dat or Custom Data/earth_nav.dat)";
+        return false;
+    }
+    if (!airports) {
+        why = "no airport file in " + folder.string() +
+              " (Resources/default scenery/default apt dat/Earth nav data/apt.dat or Custom Scenery/scenery_packs.ini)";
+        return false;
+    }
+    return true;
+}
+
+void prepareFlightFolder(const fs::path& source, const fs::path& out) {
+    std::error_code ec;
+    if (fs::exists(out, ec)) {
+        if (!fs::is_directory(out, ec)) throw std::runtime_error("not a folder: " + out.string());
+        if (!fs::is_empty(out, ec)) throw std::runtime_error("the output folder is not empty: " + out.string());
+    }
+    fs::create_directories(out, ec);
+    if (ec) throw std::runtime_error("cannot create " + out.string() + ": " + ec.message());
+    const fs::path absoluteSource = fs::absolute(source);
+    for (const char* part : kNavigationParts) {
+        if (!fs::exists(absoluteSource / part, ec)) continue;
+        const fs::path link = out / part;
+        fs::create_directories(link.parent_path(), ec);
+        fs::create_directory_symlink(absoluteSource / part, link, ec);
+        if (ec) throw std::runtime_error("cannot link " + link.string() + ": " + ec.message());
+    }
+}
+
+fs::path freshFolderName(const fs::path& parent, const std::string& stem) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        fs::path candidate = parent / (stem + "-" + std::to_string(n));
+        if (!fs::exists(candidate, ec)) return candidate;
+    }
+}
+
+}  // namespace fly
