@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -32,27 +33,77 @@ bool writeAll(int fd, const std::string& content) {
     }
     return true;
 }
+
+// rename() that fails with EEXIST instead of replacing an existing `to`.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+#if defined(__linux__)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;  // else: not offered here
+#endif
+    // A new hard link fails when the name exists; then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+// Enough names for every broken file a pilot could collect; beyond that the
+// file stays where it is.
+constexpr int kAsideNames = 1000;
 }  // namespace
 
-WriteResult writeFileAtomically(const std::string& path, const std::string& content) {
-    std::error_code ec;
-    fs::path target(path);
-    // Replace what a symbolic link points to, not the link itself.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (ec) return {false, "Cannot resolve link " + path + ": " + ec.message()};
-        target = resolved;
+std::string resolveLink(const std::string& path) {
+    fs::path current(path);
+    // The system's own limit of links followed in one lookup.
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(current)) return current.string();
+        const fs::path target = fs::read_symlink(current);
+        current = target.is_absolute() ? target : current.parent_path() / target;
     }
-    const std::string targetText = target.string();
+    throw fs::filesystem_error("Cannot resolve link", fs::path(path),
+                               std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+bool isWriteProtected(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) != 0) return false;
+    return ::access(path.c_str(), W_OK) != 0 ||
+           (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+MoveResult moveAsideWithoutReplacing(const std::string& path, const std::string& suffix) {
+    std::string source;
+    try {
+        source = resolveLink(path);
+    } catch (const fs::filesystem_error& e) {
+        return {false, "", e.what()};
+    }
+    for (int number = 0; number < kAsideNames; ++number) {
+        const std::string aside =
+            source + suffix + (number == 0 ? "" : "." + std::to_string(number));
+        if (renameWithoutReplacing(source, aside)) return {true, aside, ""};
+        if (errno != EEXIST) return {false, "", systemError("Cannot move aside", source)};
+    }
+    return {false, "", "No free name to move " + source + " aside"};
+}
+
+WriteResult writeFileAtomically(const std::string& path, const std::string& content) {
+    // Replace what a symbolic link points to, not the link itself.
+    std::string targetText;
+    try {
+        targetText = resolveLink(path);
+    } catch (const fs::filesystem_error& e) {
+        return {false, e.what()};
+    }
+    if (isWriteProtected(targetText))
+        return {false, "File is write-protected, left unchanged: " + targetText};
 
     struct stat existing {};
     const bool exists = ::stat(targetText.c_str(), &existing) == 0;
-    // A file without any write permission bit counts as locked even for root,
-    // who could write it anyway.
-    const bool locked = exists && (::access(targetText.c_str(), W_OK) != 0 ||
-                                   (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
-    if (locked)
-        return {false, "File is write-protected, left unchanged: " + targetText};
 
     std::random_device random;
     const std::string temporary =

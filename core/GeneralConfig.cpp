@@ -1,8 +1,5 @@
 #include "core/GeneralConfig.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -204,12 +201,6 @@ KeyValue readKey(const SettingKey& key, const json& document) {
     return v;
 }
 
-bool isLockedAgainstWriting(const std::string& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return false;
-    return ::access(file.c_str(), W_OK) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 std::string shortened(const std::string& id) { return id.substr(0, 8) + "\xE2\x80\xA6"; }
 
 }  // namespace
@@ -248,21 +239,20 @@ struct SettingsFile {
     // (after logging) when it must stay where it is.
     static bool moveUnreadableAside(GeneralConfig& c) {
         std::error_code ec;
-        if (!c.fileUnreadable || !fs::exists(c.path, ec)) {
-            c.fileUnreadable = false;
+        if (!c.file.unreadable || !fs::exists(c.path, ec)) {
+            c.file.unreadable = false;
             return true;
         }
-        if (isLockedAgainstWriting(c.path)) return true;  // the atomic write refuses it
-        const std::string aside = c.path + ".unreadable";
-        fs::rename(c.path, aside, ec);
-        if (ec) {
+        if (gw::isWriteProtected(c.path)) return true;  // the atomic write refuses it
+        const gw::MoveResult moved = gw::moveAsideWithoutReplacing(c.path, ".unreadable");
+        if (!moved.ok) {
             Log(ERROR, "Could not move the unreadable settings file (%s) aside, left unchanged: %s",
-                c.path.c_str(), ec.message().c_str());
+                c.path.c_str(), moved.error.c_str());
             return false;
         }
         Log(ERROR, "The settings file (%s) could not be read and was moved aside as %s",
-            c.path.c_str(), aside.c_str());
-        c.fileUnreadable = false;
+            c.path.c_str(), moved.movedTo.c_str());
+        c.file.unreadable = false;
         return true;
     }
 };
@@ -374,15 +364,15 @@ bool GeneralConfig::load() {
         }
     } catch (const std::exception& e) {
         Log(ERROR, "Could not load file (%s) : %s", path.c_str(), e.what());
-        fileUnreadable = true;
+        file.unreadable = true;
         return false;
     }
     document = std::make_shared<const json>(parsed);
-    fileUnreadable = false;
+    file.unreadable = false;
 
     if (!parsed.is_object()) {
         // Nothing of the file can be applied, and it holds no user ID.
-        fileUnreadable = true;
+        file.unreadable = true;
         setUserID("acb");
         Log(ERROR, "Could not process GeneralConfig");
         return false;
