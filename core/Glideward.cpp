@@ -1,5 +1,7 @@
 #include "core/Glideward.h"
 
+#include <mutex>
+
 #include "XPLMPlugin.h"
 #include "XPLMProcessing.h"
 #include "analysis/ApproachMonitor.h"
@@ -112,16 +114,26 @@ void Glideward::detectChanges() {
     const std::string icao = acfIcao;
     const std::string author = acfAuthor;
     AircraftConfig* profile = AircraftConfig::Instance();
+    // The monitor's worker writes the conditions' evaluation state of the
+    // process-wide profile under the profile lock, so copies and comparisons
+    // here take it too. The menu update reads the profile itself: it runs
+    // outside the lock.
     if (lastConfig.getICAO() != icao || lastConfig.getAuthor() != author) {
         if (!applyAircraftChange(icao, author)) return;
         sendUpdateMenuMessage();
+        std::lock_guard<std::mutex> lock(profileMutex());
         lastConfig = *profile;
     }
     // A profile changed in place (download, settings window) reaches the menu here.
-    if (*profile != lastConfig) {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        changed = *profile != lastConfig;
+        if (changed) lastConfig = *profile;
+    }
+    if (changed) {
         sendUpdateMenuMessage();
         Log(DEBUG, "AircraftConfig changes detected. Updating menu.");
-        lastConfig = *profile;
     }
 }
 
@@ -158,12 +170,13 @@ void Glideward::loadAircraftConfig(bool downloads) {
     Log(DEBUG, "(Re)loading aircraft: %s by %s", icao.c_str(), author.c_str());
     AircraftConfig* profile = AircraftConfig::Instance();
     {
-        // Replacing and reading the profile is one change for the threads that read it.
+        // Replacing and reading the profile is one change for the threads that
+        // read it; the copy is taken before any of them can evaluate it.
         std::lock_guard<std::mutex> lock(profileMutex());
         *profile = AircraftConfig(icao, author, false);
         profile->load();
+        officialConfig = *profile;
     }
-    officialConfig = *profile;
     if (!downloads) {
         Log(DEBUG, "Retry without download");
     } else if (profile->autoUpdate) {
