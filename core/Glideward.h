@@ -39,6 +39,8 @@ public:
     void ToggleAppMonitorWindow();
     void ToggleTDIWindow();
 
+    const DebugWindow& getDebugWindow() const { return *debugWindow; }
+
 private:
     void detectChanges();
     // Applies the profile of the aircraft now loaded, or arranges a later retry.

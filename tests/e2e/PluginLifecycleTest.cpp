@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PluginTestSupport.h"
 
@@ -124,19 +126,57 @@ TEST_F(PluginLifecycle, NoAircraftNamesMeansNoChange) {
     EXPECT_EQ(count("Aircraft change detected"), 0);
 }
 
-TEST_F(PluginLifecycle, TheMainObjectAndItsComponentsRegisterTheirLoopsWhileEnabled) {
+// One enabled plug-in's loops, named by what they are for. The host cannot
+// name a callback inside the plug-in; each loop is told by its place in the
+// registration order and the delay of its first call.
+struct ExpectedLoop {
+    const char* what;
+    double firstCallAfter;  // seconds after enabling
+    int removalOrder;       // its place when disabling stops everything
+};
+
+// Constructor: the published-dataref handler, the two main loops, then the
+// components in start order; destructor: the main loops, the components in
+// stop order, the handler last (a member).
+const ExpectedLoop kEnabledLoops[] = {
+    {"published datarefs", 0.1, 9},
+    {"main loop, every frame", 4.0, 0},
+    {"main loop, every second", 4.0, 1},
+    {"navigation: airport loader", 2.0, 2},
+    {"navigation: navaid loader", 5.0, 3},
+    {"navigation: nearby airports", 10.0, 4},
+    {"navigation: nearby navaids", 15.0, 5},
+    {"request queue", 3.0, 6},
+    {"touchdown indicator", 10.0, 7},
+    {"approach monitor", 10.0, 8},
+};
+
+TEST_F(PluginLifecycle, EnablingRegistersTheLoopsInStartOrderAndDisablingRemovesThemInStopOrder) {
     simhost::Plugin plugin = loadStarted();
+    const XPLMPluginID id = plugin.id();
     ASSERT_TRUE(plugin.enable());
-    // Two main loops, the published-dataref loop, the request queue, the
-    // touchdown indicator and the approach monitor (and the navigation
-    // database's own loops).
-    const int enabledLoops = plugin.registrations().flightLoops;
-    EXPECT_GE(enabledLoops, 6);
-    host.runFor(12.0);
-    EXPECT_EQ(plugin.registrations().flightLoops, enabledLoops);
+    EXPECT_EQ(plugin.registrations().flightLoops, static_cast<int>(std::size(kEnabledLoops)));
+    host.runFor(16.0);
+    EXPECT_EQ(plugin.registrations().flightLoops, static_cast<int>(std::size(kEnabledLoops)));
     plugin.disable();
     EXPECT_EQ(plugin.registrations().flightLoops, 0);
     EXPECT_EQ(plugin.registrations().commandHandlers, 12);
+
+    const std::vector<simhost::FlightLoopView> loops = host.flightLoops();
+    ASSERT_EQ(loops.size(), std::size(kEnabledLoops));
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const ExpectedLoop& expected = kEnabledLoops[i];
+        SCOPED_TRACE(expected.what);
+        EXPECT_EQ(loops[i].owner, id);
+        EXPECT_EQ(loops[i].registeredAt, 0.0);
+        ASSERT_TRUE(loops[i].firstCallAt.has_value());
+        EXPECT_NEAR(*loops[i].firstCallAt, expected.firstCallAfter, 1e-9);
+        EXPECT_EQ(loops[i].removalOrder, expected.removalOrder);
+    }
+    // From 4 s to 16 s the every-frame loop ran in each of the 601 frames (the
+    // simulator had long run one second), the every-second loop 13 times.
+    EXPECT_EQ(loops[1].calls, 601);
+    EXPECT_EQ(loops[2].calls, 13);
 }
 
 TEST_F(PluginLifecycle, EnableDisableTwiceLeavesNothingBehind) {
