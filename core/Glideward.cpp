@@ -1,6 +1,7 @@
 #include "core/Glideward.h"
 
 #include <mutex>
+#include <type_traits>
 
 #include "XPLMPlugin.h"
 #include "XPLMProcessing.h"
@@ -113,28 +114,38 @@ float Glideward::everySecondCallback(float, float, int, void* refcon) {
 void Glideward::detectChanges() {
     const std::string icao = acfIcao;
     const std::string author = acfAuthor;
-    AircraftConfig* profile = AircraftConfig::Instance();
-    // The monitor's worker writes the conditions' evaluation state of the
-    // process-wide profile under the profile lock, so copies and comparisons
-    // here take it too. The menu update reads the profile itself: it runs
-    // outside the lock.
     if (lastConfig.getICAO() != icao || lastConfig.getAuthor() != author) {
         if (!applyAircraftChange(icao, author)) return;
         sendUpdateMenuMessage();
-        std::lock_guard<std::mutex> lock(profileMutex());
-        lastConfig = *profile;
+        rememberProfile();
     }
     // A profile changed in place (download, settings window) reaches the menu here.
     bool changed = false;
     {
+        // The monitor's worker writes the conditions' evaluation state of the
+        // process-wide profile under the profile lock. The menu update reads
+        // the profile itself, so it runs outside the lock.
         std::lock_guard<std::mutex> lock(profileMutex());
-        changed = *profile != lastConfig;
-        if (changed) lastConfig = *profile;
+        changed = *AircraftConfig::Instance() != lastConfig;
     }
     if (changed) {
         sendUpdateMenuMessage();
         Log(DEBUG, "AircraftConfig changes detected. Updating menu.");
+        rememberProfile();
     }
+}
+
+static_assert(std::is_nothrow_move_assignable_v<AircraftConfig>,
+              "rememberProfile relies on a move that cannot fail");
+
+void Glideward::rememberProfile() {
+    // Copied under the profile lock, then moved in: a copy that fails leaves
+    // lastConfig as it was, so the next call sees the change again and retries.
+    AircraftConfig copy = [] {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        return *AircraftConfig::Instance();
+    }();
+    lastConfig = std::move(copy);
 }
 
 bool Glideward::applyAircraftChange(const std::string& icao, const std::string& author) {

@@ -43,6 +43,8 @@ public:
 
 private:
     void detectChanges();
+    // lastConfig becomes a copy of the process-wide profile, or stays as it was.
+    void rememberProfile();
     // Applies the profile of the aircraft now loaded, or arranges a later retry.
     bool applyAircraftChange(const std::string& icao, const std::string& author);
     void unregisterLoops();

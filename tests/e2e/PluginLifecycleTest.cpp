@@ -85,6 +85,15 @@ TEST_F(PluginLifecycle, TheEntryPointsLogTheirLinesInOrder) {
     }));
 }
 
+TEST_F(PluginLifecycle, WithoutLoadingOldReportsEnablingLogsNoLoadLine) {
+    const fs::path settings = fs::path(simRoot) / "Output/preferences/Glideward/general.cfg";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"loadOldReports": false, "userID": "2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f"})";
+    loadEnabled();
+    EXPECT_TRUE(inOrder({"[INFO] Plugin version = 1.3.3", "[DEBUG] XPluginEnable_end"}));
+    EXPECT_EQ(count("Auto load old reports"), 0);
+}
+
 TEST_F(PluginLifecycle, TheLogShowsOnlyTheStartOfTheUserID) {
     loadEnabled();
     const std::string settings = readFile(fs::path(simRoot) / "Output/preferences/Glideward/general.cfg");
