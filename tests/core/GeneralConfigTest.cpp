@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "InOrder.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
 #include "online/ManagedSendHTTP.h"
@@ -56,22 +57,9 @@ public:
     }
     // Each text appears in a later line than the one before it.
     ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {
-        const auto all = lines();
-        std::size_t at = 0;
-        for (const auto& text : texts) {
-            while (at < all.size() && all[at].find(text) == std::string::npos) ++at;
-            if (at == all.size())
-                return ::testing::AssertionFailure() << "missing (in order): " << text << "\n"
-                                                     << dump();
-            ++at;
-        }
-        return ::testing::AssertionSuccess();
+        return gwtest::inOrder(lines(), texts);
     }
-    std::string dump() const {
-        std::string s;
-        for (const auto& l : lines()) s += "  " + l;
-        return s;
-    }
+    std::string dump() const { return gwtest::dumpLines(lines()); }
 
 private:
     std::size_t first = 0;
