@@ -1,8 +1,19 @@
 #include "analysis/Recorder.h"
 
+#include <exception>
+
+#include "XPLMProcessing.h"
 #include "core/Log.h"
+#include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
 #include "ui/PreferencesWindow.h"
+
+namespace {
+constexpr float kFirstCall = 3.0f;
+constexpr float kEveryFrame = -1.0f;
+constexpr float kDuringReplay = 0.1f;
+constexpr float kWhileDisabled = 1.0f;
+}  // namespace
 
 Recorder* Recorder::Instance() {
     static Recorder instance;
@@ -18,10 +29,17 @@ void Recorder::init() {
     liveSnapshot.init(std::move(replacements));
 }
 
+void Recorder::start() {
+    // Never registered twice, whatever the caller did before.
+    if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
+    XPLMRegisterFlightLoopCallback(&Recorder::flightLoopCallback, kFirstCall, this);
+    registered = true;
+}
+
 void Recorder::setAircraftEnabled(bool enabled) {
     if (enabled) {
         init();
-        running = true;
+        start();
         Log(DEBUG, "setAircraftEnable(true)");
     } else {
         stop();
@@ -34,6 +52,46 @@ void Recorder::setAircraftEnabled(bool enabled) {
     PreferencesWindow::Instance()->updateACContent();
 }
 
-void Recorder::stop() { running = false; }
+void Recorder::stop() {
+    if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
+    registered = false;
+}
 
 void Recorder::loadOldReports() {}
+
+float Recorder::flightLoopCallback(float, float, int, void* refcon) {
+    auto* recorder = static_cast<Recorder*>(refcon);
+    try {
+        if (!AircraftConfig::Instance()->enabled) {
+            recorder->setAircraftEnabled(false);
+            return kWhileDisabled;
+        }
+        recorder->liveSnapshot.update();
+        EarthNav::Instance()->updateOnRunway();
+        EarthNav::Instance()->updateOnApproach();
+        if (recorder->liveSnapshot.getAdditional("sim/time/is_in_replay", false).val() == 1)
+            return kDuringReplay;
+        // The flight phase, the tape and the report showing come here.
+    } catch (const std::exception& e) {
+        Log(FATAL, "Exception in(%s) = %s", __PRETTY_FUNCTION__, e.what());
+        return kEveryFrame;
+    } catch (...) {
+        Log(FATAL, "Unknown error in Recorder");
+    }
+    try {
+        recorder->nextCallbackReturn = recorder->intervalByHeight();
+        return recorder->nextCallbackReturn;
+    } catch (const std::exception& e) {
+        Log(FATAL, "Exception in(%s) = %s", __PRETTY_FUNCTION__, e.what());
+    } catch (...) {
+        Log(FATAL, "Unknown error in Recorder");
+    }
+    return kEveryFrame;
+}
+
+float Recorder::intervalByHeight() {
+    const double heightAgl = liveSnapshot.getAdditional("sim/flightmodel/position/y_agl", false).val();
+    if (heightAgl < 20) return kEveryFrame;
+    if (heightAgl < 1000) return 0.2f;
+    return 5.0f;
+}

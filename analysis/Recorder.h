@@ -1,6 +1,7 @@
-// The recorder: refreshes the live dataref snapshot, follows the flight phase,
-// records approaches and landings and keeps the finished reports.
-// (First slice: start and stop as the profile and the main object use them.)
+// The recorder: refreshes the live dataref snapshot, has the navigation
+// database renew the current runway and approach from it, follows the flight
+// phase, records approaches and landings and keeps the finished reports.
+// (So far: the live snapshot and the loop that keeps it and the detection current.)
 #pragma once
 #include "core/AllDref.h"
 
@@ -15,13 +16,26 @@ public:
 
     // Re-initialises the live snapshot with the profile's replacement datarefs.
     void init();
+    // Registers the recorder's loop, first called 3 s later.
+    void start();
     // Starts (true) or stops (false) recording for the current aircraft.
     void setAircraftEnabled(bool enabled);
     // Unregisters the recorder's loop and drops recordings in progress; never throws.
     void stop();
     void loadOldReports();
 
+    // The recorder's loop: every frame below 20 m above ground, every 0.2 s
+    // below 1000 m, every 5 s above.
+    static float flightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop, int counter,
+                                    void* refcon);
+    // The interval the loop last chose by height (-1: every frame).
+    float getNextCallbackReturn() const { return nextCallbackReturn; }
+
 private:
     Recorder() = default;
-    bool running = false;
+    // The loop's interval for the live snapshot's height above ground.
+    float intervalByHeight();
+
+    float nextCallbackReturn = -1;
+    bool registered = false;
 };

@@ -18,6 +18,8 @@
 #include "navdata/NavRecords.h"
 #include "navdata/XPNavAid.h"
 
+class AllDref;
+
 class EarthNav {
 public:
     static EarthNav* Instance();
@@ -66,6 +68,19 @@ public:
     void aptFindNearby();
     void navFindNearby();
 
+    // ---- Runway and approach detection (RunwayDetection.cpp) -------------------
+    // The runway direction the sample is on or lined up with among the
+    // airports' runways; empty when none is. Any thread, with its own sample.
+    std::optional<OnRunway> getRunway(AllDref& sample, std::vector<Apt_struct> airports);
+    // Where the sample lies relative to one runway direction; no limits apply.
+    RunwayPosition getRunway(AllDref sample, Rwy_struct runway);
+    // The localizers and glideslopes among the navaids that NAV1 is tuned to.
+    std::vector<XPNavAid> getApproach(AllDref sample, std::vector<XPNavAid> navaids);
+    // Renew onRunway and onApproach from the live snapshot and the nearby
+    // lists; the recorder's loop, main thread.
+    void updateOnRunway();
+    void updateOnApproach();
+
     // The runway and the approach navaids detected for the live snapshot;
     // main thread only.
     std::optional<OnRunway> onRunway;
@@ -73,6 +88,10 @@ public:
 
 private:
     EarthNav();
+
+    // The aircraft's true heading: read from the simulator on its thread, the
+    // last value read there on any other.
+    float currentTrueHeading();
 
     // Empties a list that the debug window asked to reload, once neither its
     // loader nor its search runs.

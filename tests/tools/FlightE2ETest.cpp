@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -16,19 +17,12 @@
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/PublishedDataRefs.h"
 #include "tools/fly/SimFolder.h"
+#include "tools/scenario/Geo.h"
 
 namespace fs = std::filesystem;
 using namespace scenario;
 
 namespace {
-
-// The runway and approach datarefs come with the runway and approach
-// detection; until the plug-in publishes them these checks cannot run.
-constexpr bool kRunwayDetectionPublished = false;
-#define REQUIRE_PUBLISHED_DETECTION()                                                                        \
-    if (!kRunwayDetectionPublished)                                                                          \
-    GTEST_SKIP() << "the plug-in does not publish kelvo/glideward/live/runway/* and live/app/* yet (runway " \
-                    "and approach detection)"
 
 // Frames of 0.05 s keep each flight to a second or two; the recorder still runs every frame near the ground.
 constexpr double kDt = 0.05;
@@ -119,14 +113,29 @@ protected:
 
     // On the runway, the published centre-line offset and threshold distance
     // are those of the truth, within 3 m and 10 m.
+    // The true track over the frames around a row; empty while standing still.
+    std::optional<double> trueTrack(std::size_t i) const {
+        if (i == 0 || i + 1 >= trace.rows.size()) return std::nullopt;
+        const LocalFrame frame({trace.number(i - 1, "true_lat"), trace.number(i - 1, "true_lon")});
+        const Vec2 moved = frame.toPlane({trace.number(i + 1, "true_lat"), trace.number(i + 1, "true_lon")});
+        if (length(moved) < 0.05) return std::nullopt;
+        return bearingOf(moved);
+    }
+
+    // Detection takes a runway only while the aircraft tracks within 30 degrees
+    // of its heading, so the turn off the runway is not checked.
     void expectRunwayFollowed(double fromTime = 0) const {
-        const double width = xgaa27R().widthM;
+        const RunwaySpec runway = xgaa27R();
+        const LocalFrame frame(runway.begin);
+        const double runwayHeading = bearingOf(frame.toPlane(runway.end));
         int checked = 0;
         for (std::size_t i = 0; i < trace.rows.size(); ++i) {
             if (trace.number(i, "time") < fromTime || trace.at(i, "true_on_ground") != "1") continue;
             const double cte = trace.number(i, "true_cte_m");
             const double atd = trace.number(i, "true_atd_m");
-            if (std::fabs(cte) > width / 2 || atd < 0 || atd > 3000) continue;
+            if (std::fabs(cte) > runway.widthM / 2 || atd < 0 || atd > 3000) continue;
+            const std::optional<double> track = trueTrack(i);
+            if (!track || std::fabs(foldDegrees(*track - runwayHeading)) > 30) continue;
             SCOPED_TRACE("at " + trace.at(i, "time") + " s");
             ASSERT_EQ(trace.at(i, "kelvo/glideward/live/runway/detected"), "1");
             ASSERT_EQ(trace.at(i, "kelvo/glideward/live/airport/icao"), "XGAA");
@@ -216,7 +225,6 @@ TEST_P(EveryScenarioThroughHost, FliesCleanlyAndWritesTraceAndTruth) {
 }
 
 TEST_P(EveryScenarioThroughHost, PublishedRunwayAndApproachFollowTheTruth) {
-    REQUIRE_PUBLISHED_DETECTION();
     const KindInfo kind = GetParam();
     const fly::RunResult r = fly(kind.kind);
     expectCleanRun(r);
@@ -251,7 +259,6 @@ TEST_F(FlightThroughHost, DisableAndEnableInMidFlightRecovers) {
     ASSERT_TRUE(enabledAgain);
     expectCleanRun(r);
     ASSERT_EQ(r.truth.touchdowns.size(), 1u);
-    if (!kRunwayDetectionPublished) return;
     // Detection is back: the approach from 30 s after the re-enable, the runway after the landing.
     expectIlsFollowed(65);
     expectRunwayFollowed(65);

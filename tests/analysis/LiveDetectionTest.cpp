@@ -1,0 +1,200 @@
+// The whole plug-in, in-process in the headless host over the fixture
+// simulator folder: the database loads the fixture airports and navaids on its
+// threads, the recorder's loop detects the runway and the tuned navaids from
+// the live snapshot, and the published datarefs show them to other plug-ins.
+// The database is process-wide, so every case needs a process of its own (as
+// ctest runs them).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "navdata/FixtureWorld.h"
+#include "analysis/Recorder.h"
+#include "core/AllDref.h"
+#include "core/PublishedDatarefs.h"
+#include "navdata/EarthNav.h"
+#include "rules/AircraftConfig.h"
+#include "simhost/HostTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LiveDetectionTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        fs::copy(fixture::simFolder(), simRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        host.setText("sim/aircraft/view/acf_ICAO", "A320");
+        host.setText("sim/aircraft/view/acf_author", "Someone");
+        host.set("sim/flightmodel/position/magnetic_variation", 0);
+        simhost::InProcessPlugin other;
+        other.name = "another plug-in";
+        reader = host.addInProcessPlugin(other);
+        simhost::InProcessPlugin self;
+        self.filePath = simRoot + "/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
+        self.entryPoints = simhost::EntryPoints::fromProcess();
+        plugin = host.addInProcessPlugin(self);
+        ASSERT_TRUE(plugin.start());
+    }
+    void TearDown() override {
+        plugin.disable();
+        EXPECT_TRUE(host.offMainThreadCalls().empty());
+        EXPECT_TRUE(host.faults().empty());
+        HostTest::TearDown();
+    }
+
+    // The aircraft at a position, tracking and heading `track` true.
+    void place(const Position& at, double track) {
+        host.set("sim/flightmodel/position/latitude", at[0]);
+        host.set("sim/flightmodel/position/longitude", at[1]);
+        host.set("sim/cockpit2/gauges/indicators/ground_track_mag_pilot", track);
+        host.set("sim/flightmodel/position/true_psi", track);
+    }
+
+    // Runs the simulator until the condition holds, giving the database's
+    // threads real time to finish between simulated seconds.
+    template <typename Condition>
+    bool runUntil(Condition condition, double maxSeconds = 120) {
+        for (double t = 0; t < maxSeconds; t += 1.0) {
+            if (condition()) return true;
+            host.runFor(1.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
+    }
+
+    // Published values as another plug-in reads them.
+    double value(const std::string& name) {
+        double result = 0;
+        host.runAs(reader, [&] {
+            const XPLMDataRef ref = XPLMFindDataRef(("kelvo/glideward/" + name).c_str());
+            result = XPLMGetDataRefTypes(ref) == xplmType_Int ? XPLMGetDatai(ref) : XPLMGetDataf(ref);
+        });
+        return result;
+    }
+    std::string text(const std::string& name) {
+        std::string result;
+        host.runAs(reader, [&] { result = published::readText(XPLMFindDataRef(("kelvo/glideward/" + name).c_str())); });
+        return result;
+    }
+
+    int countLines(const std::string& part) const {
+        int n = 0;
+        for (const std::string& line : host.logLines()) n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+    simhost::Plugin reader;
+    simhost::Plugin plugin;
+};
+
+}  // namespace
+
+TEST_F(LiveDetectionTest, PublishesTheRunwayAndTheTunedIlsOfTheLiveAircraft) {
+    const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
+    const Position rolling = fixture::onRunway(r27R, 500);
+    place(rolling, r27R.rwyHDG_t);
+    host.set("sim/cockpit/radios/nav1_freq_hz", 11030);
+    ASSERT_TRUE(plugin.enable());
+    ASSERT_TRUE(runUntil([&] { return value("live/runway/detected") == 1 && value("live/app/gs/type") == 6; }));
+
+    EXPECT_EQ(text("live/airport/icao"), "XGAA");
+    EXPECT_EQ(text("live/runway/name"), "27R");
+    EXPECT_NEAR(value("live/runway/hdg_true"), r27R.rwyHDG_t, 1e-4);
+    EXPECT_NEAR(value("live/runway/cte"), 0, 2);
+    EXPECT_NEAR(value("live/runway/atd"), 500, 4);
+    // IGAA's localizer and glideslope; IAGA on the same frequency points away.
+    EXPECT_EQ(value("live/app/loc/type"), 4);
+    EXPECT_EQ(text("live/app/loc/ident"), "IGAA");
+    EXPECT_EQ(text("live/app/loc/airport_icao"), "XGAA");
+    EXPECT_EQ(text("live/app/loc/runway"), "27R");
+    EXPECT_EQ(text("live/app/loc/name"), "ILS-cat-III");
+    EXPECT_EQ(value("live/app/loc/freq"), 11030);
+    const XPNavAid& loc = fixture::navaid("IGAA", 4);
+    EXPECT_NEAR(value("live/app/loc/distance"), W_DIST({loc.lat, loc.lon}, rolling) / 1.852, 0.01);
+    EXPECT_EQ(text("live/app/gs/ident"), "IGAA");
+    EXPECT_FLOAT_EQ(value("live/app/gs/angle"), 3.0f);
+    // The snapshot's own names read the published values back.
+    EXPECT_NEAR(Recorder::Instance()->liveSnapshot.getAdditional("kelvo/glideward/position/true_track", false).val(),
+                r27R.rwyHDG_t, 1e-4);
+
+    // Beside the runway: nothing, at the next cycle (every frame on the ground).
+    place(fixture::onRunway(r27R, 500, -100), r27R.rwyHDG_t);
+    host.runFrames(2);
+    EXPECT_EQ(value("live/runway/detected"), 0);
+    EXPECT_EQ(text("live/airport/icao"), "");
+
+    // XGBB's standalone localizer alone on 108.10; no glideslope.
+    host.set("sim/cockpit/radios/nav1_freq_hz", 10810);
+    host.runFrames(2);
+    EXPECT_EQ(value("live/app/loc/type"), 5);
+    EXPECT_EQ(text("live/app/loc/ident"), "IGBB");
+    EXPECT_EQ(value("live/app/gs/type"), 0);
+    EXPECT_EQ(text("live/app/gs/ident"), "");
+}
+
+// The analysis thread asks the same questions about a recorded sample: it
+// must not call the simulator, so it works with the heading the simulator
+// thread read last.
+TEST_F(LiveDetectionTest, DetectionOnAnotherThreadUsesCopiesOnly) {
+    const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
+    place(fixture::onRunway(r27R, 900, 3), r27R.rwyHDG_t);
+    host.set("sim/cockpit/radios/nav1_freq_hz", 11030);
+    ASSERT_TRUE(plugin.enable());
+    ASSERT_TRUE(runUntil([&] { return value("live/runway/detected") == 1 && value("live/app/gs/type") == 6; }));
+
+    EarthNav* nav = EarthNav::Instance();
+    const AllDref sample(Recorder::Instance()->liveSnapshot);
+    // The simulator's heading turns after the last cycle; the thread cannot know.
+    host.set("sim/flightmodel/position/true_psi", 92);
+    std::optional<OnRunway> runway;
+    RunwayPosition position;
+    std::vector<XPNavAid> approach;
+    std::thread analysis([&] {
+        AllDref recorded(sample);
+        runway = nav->getRunway(recorded, nav->getNearbyApts());
+        position = nav->getRunway(sample, r27R);
+        approach = nav->getApproach(sample, nav->getNearbyNav());
+    });
+    analysis.join();
+    EXPECT_TRUE(host.offMainThreadCalls().empty());
+    ASSERT_TRUE(runway);
+    EXPECT_EQ(runway->runway.begin.name, "27R");
+    EXPECT_NEAR(position.threshold, 900, 5);
+    EXPECT_NEAR(position.centerline, 3, 2);
+    ASSERT_EQ(approach.size(), 2u);
+    EXPECT_EQ(approach[0].ident, "IGAA");
+    EXPECT_EQ(approach[1].type, 6);
+}
+
+// A failing cycle (the profile points NAV1 at a dataref nobody publishes):
+// FATAL with the loop's signature, the runway detected before the failure
+// still renewed, and the loop runs again on the next frame.
+TEST_F(LiveDetectionTest, AFailingCycleIsLoggedAndTheLoopRunsOn) {
+    const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
+    place(fixture::onRunway(r27R, 500), r27R.rwyHDG_t);
+    host.set("sim/cockpit/radios/nav1_freq_hz", 11030);
+    ASSERT_TRUE(plugin.enable());
+    ASSERT_TRUE(runUntil([&] { return value("live/runway/detected") == 1 && value("live/app/gs/type") == 6; }));
+
+    AircraftConfig::Instance()->replaceDref = {{"sim/cockpit/radios/nav1_freq_hz", "acf/radios/nav1_missing"}};
+    place(fixture::onRunway(r27R, 500, -100), r27R.rwyHDG_t);
+    host.clearLog();
+    host.runFrames(5);
+    const std::string fatal =
+        "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) = Dataref not found";
+    EXPECT_EQ(countLines(fatal), 5);
+    EXPECT_EQ(countLines("[ERROR] Dataref not found (ManagedDataref):acf/radios/nav1_missing"), 5);
+    EXPECT_EQ(value("live/runway/detected"), 0) << "renewed before the failure";
+    EXPECT_EQ(text("live/app/loc/ident"), "IGAA") << "kept from the last good cycle";
+
+    AircraftConfig::Instance()->replaceDref.clear();
+    host.clearLog();
+    host.runFrames(5);
+    EXPECT_EQ(countLines("[FATAL]"), 0);
+}
