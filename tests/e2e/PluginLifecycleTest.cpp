@@ -137,36 +137,42 @@ TEST_F(PluginLifecycle, NoAircraftNamesMeansNoChange) {
 
 // One enabled plug-in's loops, named by what they are for. The host cannot
 // name a callback inside the plug-in; each loop is told by its place in the
-// registration order and the delay of its first call.
+// registration order, the time it was registered and the delay of its first call.
 struct ExpectedLoop {
     const char* what;
-    double firstCallAfter;  // seconds after enabling
+    double registeredAt;    // seconds after enabling
+    double firstCallAfter;  // seconds after its registration
     int removalOrder;       // its place when disabling stops everything
 };
 
 // Constructor: the published-dataref handler, the two main loops, then the
-// components in start order; destructor: the main loops, the components in
-// stop order, the handler last (a member).
+// components in start order; the recorder's when the aircraft's profile is
+// applied. Destructor: the main loops, the components in stop order (the
+// recorder first), the handler last (a member).
 const ExpectedLoop kEnabledLoops[] = {
-    {"published datarefs", 0.1, 9},
-    {"main loop, every frame", 4.0, 0},
-    {"main loop, every second", 4.0, 1},
-    {"navigation: airport loader", 2.0, 2},
-    {"navigation: navaid loader", 5.0, 3},
-    {"navigation: nearby airports", 10.0, 4},
-    {"navigation: nearby navaids", 15.0, 5},
-    {"request queue", 3.0, 6},
-    {"touchdown indicator", 10.0, 7},
-    {"approach monitor", 10.0, 8},
+    {"published datarefs", 0.0, 0.1, 10},
+    {"main loop, every frame", 0.0, 4.0, 0},
+    {"main loop, every second", 0.0, 4.0, 1},
+    {"navigation: airport loader", 0.0, 2.0, 3},
+    {"navigation: navaid loader", 0.0, 5.0, 4},
+    {"navigation: nearby airports", 0.0, 10.0, 5},
+    {"navigation: nearby navaids", 0.0, 15.0, 6},
+    {"request queue", 0.0, 3.0, 7},
+    {"touchdown indicator", 0.0, 10.0, 8},
+    {"approach monitor", 0.0, 10.0, 9},
+    {"recorder", 4.0, 3.0, 2},
 };
 
 TEST_F(PluginLifecycle, EnablingRegistersTheLoopsInStartOrderAndDisablingRemovesThemInStopOrder) {
+    host.setText("sim/aircraft/view/acf_ICAO", "B738");
+    host.setText("sim/aircraft/view/acf_author", "Laminar Research");
     simhost::Plugin plugin = loadStarted();
     const XPLMPluginID id = plugin.id();
     ASSERT_TRUE(plugin.enable());
-    EXPECT_EQ(plugin.registrations().flightLoops, static_cast<int>(std::size(kEnabledLoops)));
+    const int atEnable = static_cast<int>(std::size(kEnabledLoops)) - 1;  // no recorder yet
+    EXPECT_EQ(plugin.registrations().flightLoops, atEnable);
     host.runFor(16.0);
-    EXPECT_EQ(plugin.registrations().flightLoops, static_cast<int>(std::size(kEnabledLoops)));
+    EXPECT_EQ(plugin.registrations().flightLoops, atEnable + 1);
     plugin.disable();
     EXPECT_EQ(plugin.registrations().flightLoops, 0);
     EXPECT_EQ(plugin.registrations().commandHandlers, 12);
@@ -177,9 +183,9 @@ TEST_F(PluginLifecycle, EnablingRegistersTheLoopsInStartOrderAndDisablingRemoves
         const ExpectedLoop& expected = kEnabledLoops[i];
         SCOPED_TRACE(expected.what);
         EXPECT_EQ(loops[i].owner, id);
-        EXPECT_EQ(loops[i].registeredAt, 0.0);
+        EXPECT_NEAR(loops[i].registeredAt, expected.registeredAt, 1e-9);
         ASSERT_TRUE(loops[i].firstCallAt.has_value());
-        EXPECT_NEAR(*loops[i].firstCallAt, expected.firstCallAfter, 1e-9);
+        EXPECT_NEAR(*loops[i].firstCallAt - loops[i].registeredAt, expected.firstCallAfter, 1e-9);
         EXPECT_EQ(loops[i].removalOrder, expected.removalOrder);
     }
     // From 4 s to 16 s the every-frame loop ran in each of the 601 frames (the
