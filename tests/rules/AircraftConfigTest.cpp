@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProfileTestSupport.h"
+#include "analysis/Recorder.h"
 #include "rules/AircraftConfig.h"
 
 using nlohmann::ordered_json;
@@ -228,12 +229,23 @@ TEST_F(AircraftConfigTest, AProfileOfAnotherAircraftIsReadButReported) {
 }
 
 TEST_F(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) {
+    // The live snapshot holds a name a component asked for; re-initialising
+    // it would drop that name.
+    AllDref& live = Recorder::Instance()->liveSnapshot;
+    Recorder::Instance()->init();
+    hostdata::defineFloat("test/asked", 1);
+    live.getAdditional("test/asked", false);
+    const std::vector<std::string> held = live.heldNames();
+
     AircraftConfig profile;
     profile.checkHeights = heights({"Kept"});
     profile.replaceDref.emplace_back("a", "b");
+    ProfileLog log;
     ASSERT_TRUE(profile.from_json(
         ordered_json::parse(R"({"speed": {"taxi": 20}, "enabled": false, "checkHeights": []})"),
         true));
+    EXPECT_EQ(live.heldNames(), held);
+    EXPECT_FALSE(log.has("Init datarefs")) << log.dump();
     EXPECT_EQ(profile.getICAO(), "default");
     EXPECT_EQ(profile.getAuthor(), "default");
     EXPECT_EQ(profile.taxiSpeed, 20);
@@ -246,6 +258,12 @@ TEST_F(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) 
         ordered_json::parse(R"({"acf": {"icao": "B738", "author": "Zibo"}})"), true));
     EXPECT_EQ(named.getICAO(), "B738");
     EXPECT_EQ(named.getAuthor(), "Zibo");
+    EXPECT_EQ(live.heldNames(), held);
+
+    // A full reading does re-initialise it.
+    ASSERT_TRUE(named.from_json(ordered_json::object(), false));
+    EXPECT_EQ(log.count("[DEBUG] Init datarefs_begin"), 1);
+    EXPECT_EQ(live.heldNames().size(), held.size() - 1);
 }
 
 TEST_F(AircraftConfigTest, AnEmptyProfileReadsNothing) {
