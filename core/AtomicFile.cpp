@@ -51,9 +51,51 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Enough names for every broken file a pilot could collect; beyond that the
-// file stays where it is.
-constexpr int kAsideNames = 1000;
+// Enough names for every file a pilot could collect beside one; beyond that
+// the file stays where it is.
+constexpr int kSideNames = 1000;
+
+// A new file beside `target` holding `content`, flushed to the disk, with the
+// permission bits `mode`; its name is returned in `name`.
+struct Temporary {
+    bool ok = false;
+    std::string name;
+    std::string error;
+};
+
+Temporary writeTemporaryBeside(const std::string& target, const std::string& content, mode_t mode) {
+    std::random_device random;
+    const std::string name =
+        target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(random());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return {false, "", systemError("Cannot create", name)};
+
+    const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+    const std::string writeError = written ? "" : systemError("Cannot write", name);
+    if (::close(fd) != 0 && written) {
+        const std::string error = systemError("Cannot close", name);
+        ::unlink(name.c_str());
+        return {false, "", error};
+    }
+    if (!written) {
+        ::unlink(name.c_str());
+        return {false, "", writeError};
+    }
+    return {true, name, ""};
+}
+// The names a file set aside beside `path` takes, in this order: `path` +
+// `suffix`, then + suffix + ".1", ".2", ... `place` is tried with each until it
+// succeeds or fails for another reason than the name being taken (EEXIST); it
+// must never replace an existing file, so nothing set aside earlier is lost.
+template <typename Place>
+MoveResult placeOnFreeSideName(const std::string& path, const std::string& suffix, Place place) {
+    for (int number = 0; number < kSideNames; ++number) {
+        const std::string name = path + suffix + (number == 0 ? "" : "." + std::to_string(number));
+        if (place(name)) return {true, name, ""};
+        if (errno != EEXIST) return {false, "", systemError("Cannot place", name)};
+    }
+    return {false, "", "No free name beside " + path + " for " + suffix};
+}
 }  // namespace
 
 std::string resolveLink(const std::string& path) {
@@ -82,13 +124,23 @@ MoveResult moveAsideWithoutReplacing(const std::string& path, const std::string&
     } catch (const fs::filesystem_error& e) {
         return {false, "", e.what()};
     }
-    for (int number = 0; number < kAsideNames; ++number) {
-        const std::string aside =
-            source + suffix + (number == 0 ? "" : "." + std::to_string(number));
-        if (renameWithoutReplacing(source, aside)) return {true, aside, ""};
-        if (errno != EEXIST) return {false, "", systemError("Cannot move aside", source)};
+    MoveResult moved = placeOnFreeSideName(
+        source, suffix, [&source](const std::string& name) { return renameWithoutReplacing(source, name); });
+    if (!moved.ok) moved.error = "Cannot move " + source + " aside: " + moved.error;
+    return moved;
+}
+
+MoveResult copyAsideWithoutReplacing(const std::string& path, const std::string& suffix,
+                                     const std::string& content) {
+    const Temporary copy = writeTemporaryBeside(path, content, 0644);
+    if (!copy.ok) return {false, "", copy.error};
+    MoveResult placed = placeOnFreeSideName(
+        path, suffix, [&copy](const std::string& name) { return renameWithoutReplacing(copy.name, name); });
+    if (!placed.ok) {
+        ::unlink(copy.name.c_str());
+        placed.error = "Cannot keep a copy of " + path + ": " + placed.error;
     }
-    return {false, "", "No free name to move " + source + " aside"};
+    return placed;
 }
 
 WriteResult writeFileAtomically(const std::string& path, const std::string& content) {
@@ -104,27 +156,11 @@ WriteResult writeFileAtomically(const std::string& path, const std::string& cont
 
     struct stat existing {};
     const bool exists = ::stat(targetText.c_str(), &existing) == 0;
-
-    std::random_device random;
-    const std::string temporary =
-        targetText + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(random());
-    const mode_t mode = exists ? (existing.st_mode & 07777) : 0644;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return {false, systemError("Cannot create", temporary)};
-
-    const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
-    const std::string writeError = written ? "" : systemError("Cannot write", temporary);
-    if (::close(fd) != 0 && written) {
-        ::unlink(temporary.c_str());
-        return {false, systemError("Cannot close", temporary)};
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return {false, writeError};
-    }
-    if (::rename(temporary.c_str(), targetText.c_str()) != 0) {
+    const Temporary temporary = writeTemporaryBeside(targetText, content, exists ? (existing.st_mode & 07777) : 0644);
+    if (!temporary.ok) return {false, temporary.error};
+    if (::rename(temporary.name.c_str(), targetText.c_str()) != 0) {
         const std::string error = systemError("Cannot replace", targetText);
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.name.c_str());
         return {false, error};
     }
     return {true, ""};

@@ -28,7 +28,7 @@ bool isWriteProtected(const std::string& path);
 
 struct MoveResult {
     bool ok = false;
-    std::string movedTo;  // the name the file now has
+    std::string movedTo;  // the name the file (or the copy) now has
     std::string error;    // why it failed, naming the file
 };
 
@@ -36,5 +36,10 @@ struct MoveResult {
 // `suffix`, or, when that name is taken, + suffix + ".1", ".2", ... in the same
 // folder. An existing file is never replaced.
 MoveResult moveAsideWithoutReplacing(const std::string& path, const std::string& suffix);
+
+// Writes `content` as a new file beside `path`, named as a file moved aside
+// is, so that it never replaces one; written in full before it gets its name.
+MoveResult copyAsideWithoutReplacing(const std::string& path, const std::string& suffix,
+                                     const std::string& content);
 
 }  // namespace gw

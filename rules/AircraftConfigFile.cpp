@@ -102,13 +102,13 @@ bool AircraftConfig::load() {
 
         // Valid JSON, but not a profile we can use: keep the pilot's (or the
         // virtual airline's) rules beside it before the default replaces them.
-        const std::string aside = path + ".rejected";
-        const gw::WriteResult copied = gw::writeFileAtomically(aside, text);
+        // An older copy (an earlier rejected file) is kept too.
+        const gw::MoveResult copied = gw::copyAsideWithoutReplacing(path, ".rejected", text);
         if (copied.ok) {
-            Log(ERROR, "Rejected aircraft profile kept as %s", aside.c_str());
+            Log(ERROR, "Rejected aircraft profile kept as %s", copied.movedTo.c_str());
         } else {
-            Log(ERROR, "Could not keep the rejected aircraft profile (%s) : %s", aside.c_str(),
-                copied.error.c_str());
+            Log(ERROR, "Could not keep the rejected aircraft profile (%s) : %s",
+                (path + ".rejected").c_str(), copied.error.c_str());
         }
         Log(INFO, "Could not parse aircraft profile. Loading default profile.");
         // Without the copy the file is not overwritten: nothing stored is lost.

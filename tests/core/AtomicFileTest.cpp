@@ -133,3 +133,28 @@ TEST_F(AtomicFileTest, MovingAsideAMissingFileFailsWithItsName) {
     EXPECT_NE(moved.error.find("missing.cfg"), std::string::npos) << moved.error;
     EXPECT_TRUE(fs::is_empty(dir));
 }
+
+TEST_F(AtomicFileTest, ACopyAsideNeverReplacesAnExistingFile) {
+    const fs::path file = dir / "A320_by_Abcde.gwcfg";
+    std::ofstream(file) << "current";
+    std::ofstream(dir / "A320_by_Abcde.gwcfg.rejected") << "first";
+    const gw::MoveResult first = gw::copyAsideWithoutReplacing(file.string(), ".rejected", "second");
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_EQ(first.movedTo, file.string() + ".rejected.1");
+    const gw::MoveResult second = gw::copyAsideWithoutReplacing(file.string(), ".rejected", "third");
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(second.movedTo, file.string() + ".rejected.2");
+    EXPECT_EQ(read(file), "current");
+    EXPECT_EQ(read(dir / "A320_by_Abcde.gwcfg.rejected"), "first");
+    EXPECT_EQ(read(dir / "A320_by_Abcde.gwcfg.rejected.1"), "second");
+    EXPECT_EQ(read(dir / "A320_by_Abcde.gwcfg.rejected.2"), "third");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+TEST_F(AtomicFileTest, ACopyAsideIntoAMissingFolderFailsWithItsName) {
+    const gw::MoveResult copied =
+        gw::copyAsideWithoutReplacing((dir / "missing" / "x.gwcfg").string(), ".rejected", "x");
+    EXPECT_FALSE(copied.ok);
+    EXPECT_NE(copied.error.find("x.gwcfg"), std::string::npos) << copied.error;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
