@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -19,6 +18,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/SaveFile.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "ui/WelcomeWindow.h"
@@ -331,24 +331,9 @@ bool GeneralConfig::save() {
     json built = json::object();
     for (const SettingKey& key : settingsFile()) SettingsFile::write(*this, key, built);
     document = std::make_shared<const json>(std::move(built));
-    Log(DEBUG, "Save File: %s", path.c_str());
-    try {
-        const fs::path folder = fs::path(path).parent_path();
-        if (!folder.empty() && fs::create_directory(folder))
-            std::cerr << "Directory Created: " << path << std::endl;
-        if (!SettingsFile::moveUnreadableAside(*this)) return false;
-        const gw::WriteResult result = gw::writeFileAtomically(path, document->dump(4));
-        if (!result.ok) {
-            Log(ERROR, "Could not save file (%s) : %s", path.c_str(), result.error.c_str());
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        Log(ERROR, "Could not save file (%s) : %s", path.c_str(), e.what());
-    } catch (...) {
-        Log(ERROR, "Could not save file (%s) : Unknown Error", path.c_str());
-    }
-    return false;
+    return gw::saveTextFile(
+        path, [this] { return document->dump(4); },
+        [this] { return SettingsFile::moveUnreadableAside(*this); });
 }
 
 bool GeneralConfig::load() {
