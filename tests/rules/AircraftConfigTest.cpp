@@ -2,6 +2,7 @@
 // names, the check-height list, equality and the JSON form.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "ProfileTestSupport.h"
@@ -310,5 +311,34 @@ TEST_F(AircraftConfigTest, WrongShapesAreRejected) {
         EXPECT_FALSE(profile.from_json(ordered_json::parse(json), false)) << json;
         EXPECT_EQ(log.count("JSON exception in (bool AircraftConfig::from_json("), 1)
             << json << log.dump();
+    }
+}
+
+TEST_F(AircraftConfigTest, EveryReaderNamesItselfInItsFailureLine) {
+    // The reader's own signature as the build writes it (the JSON type's
+    // spelling varies with the library), not that of a helper inside it.
+    struct Case {
+        std::string function;
+        std::function<void()> read;
+    };
+    const ordered_json notAnObject = ordered_json::parse("[1]");
+    const Case cases[] = {
+        {"void Requirement::from_json", [&] { Requirement().from_json(notAnObject, false); }},
+        {"void CheckHeight::from_json", [&] { CheckHeight().from_json(notAnObject, false); }},
+        {"void RequirementGroup::from_json",
+         [&] { RequirementGroup(Requirement{}).from_json(notAnObject, false); }},
+        {"bool AircraftConfig::from_json",
+         [&] { AircraftConfig("A320", "Abcdefgh", false).from_json(notAnObject, false); }},
+    };
+    for (const Case& c : cases) {
+        ProfileLog log;
+        c.read();
+        const int at = log.indexOf("[ERROR] JSON exception in (" + c.function + "(const ");
+        ASSERT_GE(at, 0) << c.function << log.dump();
+        const std::string line = log.lines()[static_cast<std::size_t>(at)];
+        EXPECT_NE(line.find("ordered_json&, bool)) = [json.exception.type_error."), std::string::npos)
+            << line;
+        EXPECT_EQ(line.find("lambda"), std::string::npos) << line;
+        EXPECT_EQ(log.count("JSON exception in"), 1) << log.dump();
     }
 }
