@@ -49,9 +49,11 @@ float FpaCalculator::update(FPA_struct sample) {
     const FPA_struct& oldest = window.front();
     const FPA_struct& newest = window.back();
     const double span = static_cast<double>(newest.time) - static_cast<double>(oldest.time);
-    // The oldest position on the plane around the newest one.
-    const PlanePoint offset =
-        wgs84::toCartesian({newest.latitude, newest.longitude}, {oldest.latitude, oldest.longitude});
+    // The oldest position on the plane around the newest one, on the same
+    // side of the antimeridian.
+    const PlanePoint offset = wgs84::toCartesian(
+        {newest.latitude, newest.longitude},
+        {oldest.latitude, nearLongitude(oldest.longitude, newest.longitude)});
     const double distance = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1]);
     if (span > 0 && distance > 0) {
         const double raw = std::atan((newest.altitude - oldest.altitude) / distance) * gw::kRadToDeg;

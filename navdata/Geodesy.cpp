@@ -75,6 +75,13 @@ double W_HDG_RHUMB(const Position& p1, const Position& p2) {
     return std::fmod(theta * 180 / kPi + 360, 360);
 }
 
+double nearLongitude(double longitude, double reference) {
+    const double difference = longitude - reference;
+    if (difference > 180) return longitude - 360;
+    if (difference < -180) return longitude + 360;
+    return longitude;
+}
+
 namespace wgs84 {
 
 PlanePoint toCartesian(const Position& reference, const Position& position) {
