@@ -19,6 +19,8 @@
 #include "navdata/XPNavAid.h"
 
 class AllDref;
+template <typename Record>
+struct NavList;
 
 class EarthNav {
 public:
@@ -93,10 +95,9 @@ private:
     // last value read there on any other.
     float currentTrueHeading();
 
-    // Empties a list that the debug window asked to reload, once neither its
-    // loader nor its search runs.
-    void clearAirportsIfRequested();
-    void clearNavaidsIfRequested();
+    // The members of each list, for the bodies both lists share.
+    NavList<Apt_struct> airportList();
+    NavList<XPNavAid> navaidList();
 
     std::vector<XPNavAid> navaids;
     std::vector<Apt_struct> airports;
