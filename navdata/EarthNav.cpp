@@ -178,7 +178,10 @@ void EarthNav::stop() {
     XPLMUnregisterFlightLoopCallback(nearbyNavFlightLoopCallback, this);
     // The loaders see the stop request at their next line and the searches end
     // after one pass, so these joins are short.
+    const bool airportsLoading = aptLoader.joinable();
     joinThread(aptLoader, "AptLoader");
+    // The airport loop will not collect this load: the splash stops showing it.
+    if (airportsLoading && !aptLoader.joinable()) SplashWindow::Instance()->loading = false;
     joinThread(navLoader, "NavLoader");
     joinThread(aptNearby, "AptNearbyLoader");
     joinThread(navNearby, "NavNearbyLoader");
@@ -290,7 +293,14 @@ void EarthNav::loadNavDat() {
     navClearRequested = true;
 }
 
+bool EarthNav::onAirportLoader(const char* operation) const {
+    if (std::this_thread::get_id() == aptLoaderThread.load()) return true;
+    Log(ERROR, "%s refused: only the airport loader fills the airport list", operation);
+    return false;
+}
+
 void EarthNav::aptReadFile() {
+    aptLoaderThread = std::this_thread::get_id();
     try {
         AirportFileReader(airports, airportIcaos, firstAirportPending, stopRequested).readAll();
     } catch (const std::exception& e) {
@@ -298,15 +308,18 @@ void EarthNav::aptReadFile() {
         airports.clear();
         airportIcaos.clear();
     }
+    aptLoaderThread = std::thread::id();
     // Last: whoever sees the flag set sees the whole list.
     aptLoaded = true;
 }
 
 void EarthNav::aptParse(std::ifstream& file) {
+    if (!onAirportLoader("aptParse")) return;
     AirportFileReader(airports, airportIcaos, firstAirportPending, stopRequested).parse(file);
 }
 
 void EarthNav::aptSaveToVector(Apt_struct airport) {
+    if (!onAirportLoader("aptSaveToVector")) return;
     AirportFileReader(airports, airportIcaos, firstAirportPending, stopRequested).save(std::move(airport));
 }
 

@@ -64,6 +64,9 @@ public:
 
     // Bodies of the loader and search threads.
     void aptReadFile();
+    // One airport file, and one airport, into the list: on the airport
+    // loader's thread only (anywhere else they log and do nothing, as the
+    // list may be read or filled meanwhile).
     void aptParse(std::ifstream& file);
     void aptSaveToVector(Apt_struct airport);
     void navReadFile();
@@ -94,6 +97,9 @@ private:
     // The aircraft's true heading: read from the simulator on its thread, the
     // last value read there on any other.
     float currentTrueHeading();
+    // True on the airport loader's thread while it runs; logs the refused
+    // operation anywhere else.
+    bool onAirportLoader(const char* operation) const;
 
     // The members of each list, for the bodies both lists share.
     NavList<Apt_struct> airportList();
@@ -111,6 +117,8 @@ private:
     std::atomic<bool> stopRequested{false};
     std::thread aptLoader;
     std::atomic<bool> aptLoaded{true};
+    // The running airport loader's thread; no thread at other times.
+    std::atomic<std::thread::id> aptLoaderThread{};
     std::thread navLoader;
     std::atomic<bool> navLoaded{false};
     std::thread aptNearby;
