@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/Units.h"
 #include "navdata/Geodesy.h"
 
 namespace {
@@ -12,7 +13,6 @@ constexpr float kFpaSpan = 0.5f;
 constexpr std::size_t kMaxSamples = 200;
 // Four samples are needed before a value is computed.
 constexpr std::size_t kMinSamples = 4;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Drops the oldest samples while the newest is more than `span` seconds after
 // the oldest (in single precision) or more than kMaxSamples are held. The
@@ -49,12 +49,14 @@ float FpaCalculator::update(FPA_struct sample) {
     const FPA_struct& oldest = window.front();
     const FPA_struct& newest = window.back();
     const double span = static_cast<double>(newest.time) - static_cast<double>(oldest.time);
-    // The oldest position on the plane around the newest one.
-    const PlanePoint offset =
-        wgs84::toCartesian({newest.latitude, newest.longitude}, {oldest.latitude, oldest.longitude});
+    // The oldest position on the plane around the newest one, on the same
+    // side of the antimeridian.
+    const PlanePoint offset = wgs84::toCartesian(
+        {newest.latitude, newest.longitude},
+        {oldest.latitude, nearLongitude(oldest.longitude, newest.longitude)});
     const double distance = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1]);
     if (span > 0 && distance > 0) {
-        const double raw = std::atan((newest.altitude - oldest.altitude) / distance) * kDegreesPerRadian;
+        const double raw = std::atan((newest.altitude - oldest.altitude) / distance) * gw::kRadToDeg;
         angle = static_cast<float>((2.0f * angle + raw) / 3.0);
         return angle;
     }

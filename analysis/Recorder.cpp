@@ -4,6 +4,7 @@
 
 #include "XPLMProcessing.h"
 #include "core/Log.h"
+#include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
 #include "ui/PreferencesWindow.h"
@@ -21,8 +22,15 @@ Recorder* Recorder::Instance() {
 }
 
 void Recorder::init() {
-    // Runs on the main thread, possibly inside the profile reader, which may
-    // hold the profile lock already.
+    // Every profile reading lands here, also a worker's (a report's copy of a
+    // profile): the live snapshot and the process-wide profile belong to the
+    // simulator thread, and a worker could only empty the snapshot and fail.
+    if (!gw::onSimulatorThread()) {
+        Log(DEBUG, "Live snapshot not re-initialised off the simulator thread");
+        return;
+    }
+    // On the main thread, possibly inside the profile reader, which may hold
+    // the profile lock already.
     std::vector<std::string> replacements;
     for (const auto& pair : AircraftConfig::Instance()->replaceDref)
         replacements.push_back(pair.second);

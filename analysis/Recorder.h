@@ -14,7 +14,8 @@ public:
     // condition evaluated live.
     AllDref liveSnapshot{AllDref::Role::Live};
 
-    // Re-initialises the live snapshot with the profile's replacement datarefs.
+    // Re-initialises the live snapshot with the profile's replacement datarefs;
+    // does nothing off the simulator thread.
     void init();
     // Registers the recorder's loop, first called 3 s later.
     void start();

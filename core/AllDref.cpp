@@ -112,6 +112,9 @@ void AllDref::clearAdditonalList() {
     Log(DEBUG, "Clearing additional dataref list");
     WriteLock guard(lock);
     datarefs.clear();
+    // Names workers asked for belong to the list being dropped (the previous
+    // aircraft's profile): a new start does not add them.
+    pending.clear();
 }
 
 void AllDref::update() {

@@ -4,14 +4,15 @@
 
 #include "XPLMProcessing.h"
 #include "core/Guard.h"
+#include "core/Units.h"
 #include "navdata/EarthNav.h"
 #include "navdata/Geodesy.h"
 
 namespace {
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kKnotsPerMetrePerSecond = 1.94384;
-constexpr double kKmPerNauticalMile = 1.852;
-constexpr double kPi = 3.141592653589793;
+using gw::kFeetPerMetre;
+using gw::kKmPerNauticalMile;
+using gw::kKnotsPerMetrePerSecond;
+using gw::kPi;
 // Below this groundspeed (m/s) the flight-path angles mean nothing.
 constexpr float kFlightPathGate = 5.0f;
 constexpr float kFirstFrame = 0.1f;
@@ -109,43 +110,19 @@ void CustomDatarefHandler::publishRunway(const std::optional<OnRunway>& onRunway
 
 void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproach) {
     // The last localizer and the last glideslope of the list are published.
-    bool localizer = false;
-    bool glideslope = false;
+    bool localizerFound = false;
+    bool glideslopeFound = false;
     for (const XPNavAid& navaid : onApproach) {
         if (navaid.type == 4 || navaid.type == 5) {
-            locType.value = navaid.type;
-            locLat.value = navaid.lat;
-            locLon.value = navaid.lon;
-            locElev.value = navaid.elev;
-            locFreq.value = navaid.freq;
-            locRange.value = navaid.range;
-            locBearingTrue.value = navaid.bearing_true;
-            locBearingMag.value = navaid.bearing_mag;
-            locIdent.value = navaid.ident;
-            locAirportIcao.value = navaid.icao;
-            locRunway.value = navaid.runway;
-            locName.value = navaid.name;
-            locDistance.value = distanceNm(navaid);
-            localizer = true;
+            localizer.publish(navaid, distanceNm(navaid));
+            localizerFound = true;
         } else if (navaid.type == 6) {
-            gsType.value = 6;
-            gsLat.value = navaid.lat;
-            gsLon.value = navaid.lon;
-            gsElev.value = navaid.elev;
-            gsFreq.value = navaid.freq;
-            gsRange.value = navaid.range;
-            gsBearingTrue.value = navaid.bearing_true;
-            gsAngle.value = navaid.gs_angle;
-            gsIdent.value = navaid.ident;
-            gsAirportIcao.value = navaid.icao;
-            gsRunway.value = navaid.runway;
-            gsName.value = navaid.name;
-            gsDistance.value = distanceNm(navaid);
-            glideslope = true;
+            glideslope.publish(navaid, distanceNm(navaid));
+            glideslopeFound = true;
         }
     }
-    if (!localizer) reset_LOC();
-    if (!glideslope) reset_GS();
+    if (!localizerFound) reset_LOC();
+    if (!glideslopeFound) reset_GS();
 }
 
 float CustomDatarefHandler::distanceNm(const XPNavAid& navaid) const {
@@ -154,37 +131,9 @@ float CustomDatarefHandler::distanceNm(const XPNavAid& navaid) const {
     return static_cast<float>(W_DIST({navaid.lat, navaid.lon}, {lat, lon}) / kKmPerNauticalMile);
 }
 
-void CustomDatarefHandler::reset_LOC() {
-    locType.value = 0;
-    locLat.value = 0;
-    locLon.value = 0;
-    locElev.value = 0;
-    locFreq.value = 0;
-    locRange.value = 0;
-    locBearingTrue.value = 0;
-    locBearingMag.value = 0;
-    locIdent.value.clear();
-    locAirportIcao.value.clear();
-    locRunway.value.clear();
-    locName.value.clear();
-    locDistance.value = 0;
-}
+void CustomDatarefHandler::reset_LOC() { localizer.reset(); }
 
-void CustomDatarefHandler::reset_GS() {
-    gsType.value = 0;
-    gsLat.value = 0;
-    gsLon.value = 0;
-    gsElev.value = 0;
-    gsFreq.value = 0;
-    gsRange.value = 0;
-    gsBearingTrue.value = 0;
-    gsAngle.value = 0;
-    gsIdent.value.clear();
-    gsAirportIcao.value.clear();
-    gsRunway.value.clear();
-    gsName.value.clear();
-    gsDistance.value = 0;
-}
+void CustomDatarefHandler::reset_GS() { glideslope.reset(); }
 
 void CustomDatarefHandler::reset_RWY() {
     airportIcao.value.clear();

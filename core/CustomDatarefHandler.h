@@ -10,6 +10,7 @@
 #include "analysis/FpaCalculator.h"
 #include "core/DataRefAccess.h"
 #include "core/OwnedDataRef.h"
+#include "core/PublishedNavaid.h"
 
 struct OnRunway;
 struct XPNavAid;
@@ -81,32 +82,8 @@ private:
     OwnedDataRef<std::string> runwayName{"kelvo/glideward/live/runway/name"};
     OwnedDataRef<float> headwindKn{"kelvo/glideward/live/runway/hwc_kn"};
     OwnedDataRef<float> crosswindKn{"kelvo/glideward/live/runway/cwc_kn"};
-    OwnedDataRef<int> locType{"kelvo/glideward/live/app/loc/type"};
-    OwnedDataRef<float> locLat{"kelvo/glideward/live/app/loc/lat"};
-    OwnedDataRef<float> locLon{"kelvo/glideward/live/app/loc/lon"};
-    OwnedDataRef<int> locElev{"kelvo/glideward/live/app/loc/elev"};
-    OwnedDataRef<int> locFreq{"kelvo/glideward/live/app/loc/freq"};
-    OwnedDataRef<int> locRange{"kelvo/glideward/live/app/loc/range"};
-    OwnedDataRef<float> locBearingTrue{"kelvo/glideward/live/app/loc/bearing_true"};
-    OwnedDataRef<float> locBearingMag{"kelvo/glideward/live/app/loc/bearing_mag"};
-    OwnedDataRef<std::string> locIdent{"kelvo/glideward/live/app/loc/ident"};
-    OwnedDataRef<std::string> locAirportIcao{"kelvo/glideward/live/app/loc/airport_icao"};
-    OwnedDataRef<std::string> locRunway{"kelvo/glideward/live/app/loc/runway"};
-    OwnedDataRef<std::string> locName{"kelvo/glideward/live/app/loc/name"};
-    OwnedDataRef<float> locDistance{"kelvo/glideward/live/app/loc/distance"};
-    OwnedDataRef<int> gsType{"kelvo/glideward/live/app/gs/type"};
-    OwnedDataRef<float> gsLat{"kelvo/glideward/live/app/gs/lat"};
-    OwnedDataRef<float> gsLon{"kelvo/glideward/live/app/gs/lon"};
-    OwnedDataRef<int> gsElev{"kelvo/glideward/live/app/gs/elev"};
-    OwnedDataRef<int> gsFreq{"kelvo/glideward/live/app/gs/freq"};
-    OwnedDataRef<int> gsRange{"kelvo/glideward/live/app/gs/range"};
-    OwnedDataRef<float> gsBearingTrue{"kelvo/glideward/live/app/gs/bearing_true"};
-    OwnedDataRef<float> gsAngle{"kelvo/glideward/live/app/gs/angle"};
-    OwnedDataRef<std::string> gsIdent{"kelvo/glideward/live/app/gs/ident"};
-    OwnedDataRef<std::string> gsAirportIcao{"kelvo/glideward/live/app/gs/airport_icao"};
-    OwnedDataRef<std::string> gsRunway{"kelvo/glideward/live/app/gs/runway"};
-    OwnedDataRef<std::string> gsName{"kelvo/glideward/live/app/gs/name"};
-    OwnedDataRef<float> gsDistance{"kelvo/glideward/live/app/gs/distance"};
+    PublishedNavaid localizer{PublishedNavaid::Kind::Localizer};    // values 21 to 33
+    PublishedNavaid glideslope{PublishedNavaid::Kind::Glideslope};  // values 34 to 46
 
     // ---- Smoothers --------------------------------------------------------------
     FpmCalculator verticalSpeedMsl;

@@ -251,9 +251,10 @@ public:
             return false;
         } else if constexpr (isSequence) {
             const T current = readSequence();
-            if (current.size() != lastValue_.size()) return true;
+            const T last = lastSequence();
+            if (current.size() != last.size()) return true;
             for (std::size_t i = 0; i < current.size(); ++i)
-                if (Trait::elementDiffers(current[i], lastValue_[i])) return true;
+                if (Trait::elementDiffers(current[i], last[i])) return true;
             return false;
         } else {
             return Trait::differs(Trait::get(handle_), lastValue_);
@@ -263,7 +264,7 @@ public:
     template <typename U = T, typename = std::enable_if_t<dataref_detail::is_sequence<U>::value>>
     void forceChanged() {
         const T current = readSequence();
-        if (current.empty() || current.size() != lastValue_.size()) return;
+        if (current.empty() || current.size() != lastSequence().size()) return;
         for (auto& element : lastValue_) element = Trait::sentinel;
     }
 
@@ -323,17 +324,32 @@ private:
         if (count > 0) Trait::get(handle_, buffer_.data(), 0, static_cast<int>(count));
     }
 
+    // Bytes up to the first zero, or all of them: a text as the simulator's
+    // byte datarefs hold it, zero-padded or not.
+    static std::string textOf(const std::vector<char>& bytes) {
+        std::size_t length = 0;
+        while (length < bytes.size() && bytes[length] != '\0') ++length;
+        return std::string(bytes.data(), length);
+    }
+
     T readSequence() const {
         if constexpr (std::is_same<T, std::string>::value) {
             if (handle_ == nullptr) return std::string();
             readIntoBuffer();
-            std::size_t length = 0;
-            while (length < buffer_.size() && buffer_[length] != '\0') ++length;
-            return std::string(buffer_.data(), length);
+            return textOf(buffer_);
         } else {
             readIntoBuffer();
             return T(buffer_.begin(), buffer_.end());
         }
+    }
+
+    // The last value as a read gives it: the zero padding that reserve() leaves
+    // in a text's last value is no part of the text.
+    T lastSequence() const {
+        if constexpr (std::is_same<T, std::string>::value)
+            return textOf(lastValue_);
+        else
+            return lastValue_;
     }
 
     mutable Buffer buffer_;

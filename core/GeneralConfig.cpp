@@ -1,8 +1,5 @@
 #include "core/GeneralConfig.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -10,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -22,6 +18,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/SaveFile.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "ui/WelcomeWindow.h"
@@ -204,12 +201,6 @@ KeyValue readKey(const SettingKey& key, const json& document) {
     return v;
 }
 
-bool isLockedAgainstWriting(const std::string& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return false;
-    return ::access(file.c_str(), W_OK) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 std::string shortened(const std::string& id) { return id.substr(0, 8) + "\xE2\x80\xA6"; }
 
 }  // namespace
@@ -248,21 +239,20 @@ struct SettingsFile {
     // (after logging) when it must stay where it is.
     static bool moveUnreadableAside(GeneralConfig& c) {
         std::error_code ec;
-        if (!c.fileUnreadable || !fs::exists(c.path, ec)) {
-            c.fileUnreadable = false;
+        if (!c.file.unreadable || !fs::exists(c.path, ec)) {
+            c.file.unreadable = false;
             return true;
         }
-        if (isLockedAgainstWriting(c.path)) return true;  // the atomic write refuses it
-        const std::string aside = c.path + ".unreadable";
-        fs::rename(c.path, aside, ec);
-        if (ec) {
+        if (gw::isWriteProtected(c.path)) return true;  // the atomic write refuses it
+        const gw::MoveResult moved = gw::moveAsideWithoutReplacing(c.path, ".unreadable");
+        if (!moved.ok) {
             Log(ERROR, "Could not move the unreadable settings file (%s) aside, left unchanged: %s",
-                c.path.c_str(), ec.message().c_str());
+                c.path.c_str(), moved.error.c_str());
             return false;
         }
         Log(ERROR, "The settings file (%s) could not be read and was moved aside as %s",
-            c.path.c_str(), aside.c_str());
-        c.fileUnreadable = false;
+            c.path.c_str(), moved.movedTo.c_str());
+        c.file.unreadable = false;
         return true;
     }
 };
@@ -341,24 +331,9 @@ bool GeneralConfig::save() {
     json built = json::object();
     for (const SettingKey& key : settingsFile()) SettingsFile::write(*this, key, built);
     document = std::make_shared<const json>(std::move(built));
-    Log(DEBUG, "Save File: %s", path.c_str());
-    try {
-        const fs::path folder = fs::path(path).parent_path();
-        if (!folder.empty() && fs::create_directory(folder))
-            std::cerr << "Directory Created: " << path << std::endl;
-        if (!SettingsFile::moveUnreadableAside(*this)) return false;
-        const gw::WriteResult result = gw::writeFileAtomically(path, document->dump(4));
-        if (!result.ok) {
-            Log(ERROR, "Could not save file (%s) : %s", path.c_str(), result.error.c_str());
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        Log(ERROR, "Could not save file (%s) : %s", path.c_str(), e.what());
-    } catch (...) {
-        Log(ERROR, "Could not save file (%s) : Unknown Error", path.c_str());
-    }
-    return false;
+    return gw::saveTextFile(
+        path, [this] { return document->dump(4); },
+        [this] { return SettingsFile::moveUnreadableAside(*this); });
 }
 
 bool GeneralConfig::load() {
@@ -374,15 +349,15 @@ bool GeneralConfig::load() {
         }
     } catch (const std::exception& e) {
         Log(ERROR, "Could not load file (%s) : %s", path.c_str(), e.what());
-        fileUnreadable = true;
+        file.unreadable = true;
         return false;
     }
     document = std::make_shared<const json>(parsed);
-    fileUnreadable = false;
+    file.unreadable = false;
 
     if (!parsed.is_object()) {
         // Nothing of the file can be applied, and it holds no user ID.
-        fileUnreadable = true;
+        file.unreadable = true;
         setUserID("acb");
         Log(ERROR, "Could not process GeneralConfig");
         return false;

@@ -16,7 +16,12 @@ class GeneralConfig {
 public:
     static GeneralConfig* Instance();
 
-    void init(std::string filePath) { path = std::move(filePath); }
+    // A new path is a new file: what the last load found out about the old one
+    // no longer applies.
+    void init(std::string filePath) {
+        path = std::move(filePath);
+        file.unreadable = false;
+    }
     // Reads the file and applies it; false after a read or processing failure.
     bool load();
     // Clamps the two ranged settings and writes the file atomically; false when
@@ -69,7 +74,18 @@ private:
     std::string va_github;
     bool onlineMode = false;
     boost::uuids::uuid userID{};
-    // The file existed but could not be read or parsed: the next save moves it
-    // aside before writing, so the pilot's file is never silently replaced.
-    bool fileUnreadable = false;
+
+    // What the last load found out about the file at `path`. It belongs to the
+    // live object, not to the settings: a copy starts without it, and
+    // assignment (the settings window applies its edit copy so) keeps the
+    // target's own, so a stale copy can never bring it back.
+    struct FileState {
+        // The file existed but could not be read or parsed: the next save moves
+        // it aside before writing, so the pilot's file is never silently replaced.
+        bool unreadable = false;
+        FileState() = default;
+        FileState(const FileState&) {}
+        FileState& operator=(const FileState&) { return *this; }
+    };
+    FileState file;
 };

@@ -1,10 +1,14 @@
 #include "core/Glideward.h"
 
+#include <mutex>
+#include <type_traits>
+
 #include "XPLMPlugin.h"
 #include "XPLMProcessing.h"
 #include "analysis/ApproachMonitor.h"
 #include "analysis/Recorder.h"
 #include "analysis/TouchdownIndicator.h"
+#include "core/AllDref.h"
 #include "core/Clock.h"
 #include "core/GeneralConfig.h"
 #include "core/Guard.h"
@@ -111,44 +115,69 @@ float Glideward::everySecondCallback(float, float, int, void* refcon) {
 void Glideward::detectChanges() {
     const std::string icao = acfIcao;
     const std::string author = acfAuthor;
-    AircraftConfig* profile = AircraftConfig::Instance();
-    if (lastConfig.getICAO() != icao || lastConfig.getAuthor() != author) {
-        if (!applyAircraftChange(icao, author)) return;
+    const std::string aircraft = icao + "_by_" + author;
+    // A profile that could not be applied is tried again on its back-off,
+    // while the rest of this loop goes on with the profile in place.
+    const bool retry = profileRetry.pending() && profileRetry.aircraft() == aircraft;
+    const bool aircraftChanged = lastConfig.getICAO() != icao || lastConfig.getAuthor() != author;
+    if (retry ? profileRetry.due(gw::utcMicroseconds()) : aircraftChanged) {
+        applyAircraftChange(icao, author, retry);
+        // Applied or not, the new aircraft's profile is the one in place now:
+        // the menu follows it.
         sendUpdateMenuMessage();
-        lastConfig = *profile;
+        rememberProfile();
     }
     // A profile changed in place (download, settings window) reaches the menu here.
-    if (*profile != lastConfig) {
+    bool profileChanged = false;
+    {
+        // The monitor's worker writes the conditions' evaluation state of the
+        // process-wide profile under the profile lock. The menu update reads
+        // the profile itself, so it runs outside the lock.
+        std::lock_guard<std::mutex> lock(profileMutex());
+        profileChanged = *AircraftConfig::Instance() != lastConfig;
+    }
+    if (profileChanged) {
         sendUpdateMenuMessage();
         Log(DEBUG, "AircraftConfig changes detected. Updating menu.");
-        lastConfig = *profile;
+        rememberProfile();
     }
 }
 
-bool Glideward::applyAircraftChange(const std::string& icao, const std::string& author) {
+static_assert(std::is_nothrow_move_assignable_v<AircraftConfig>,
+              "rememberProfile relies on a move that cannot fail");
+
+void Glideward::rememberProfile() {
+    // Copied under the profile lock, then moved in: a copy that fails leaves
+    // lastConfig as it was, so the next call sees the change again and retries.
+    AircraftConfig copy = [] {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        return *AircraftConfig::Instance();
+    }();
+    lastConfig = std::move(copy);
+}
+
+void Glideward::applyAircraftChange(const std::string& icao, const std::string& author, bool retry) {
     // A profile that cannot be applied yet (typically a replacement dataref that
     // the aircraft's own plug-in publishes a little later) is tried again with
     // back-off, logged once, and without asking the repository again.
     const std::string aircraft = icao + "_by_" + author;
-    const bool retry = profileRetry.pending() && profileRetry.aircraft() == aircraft;
-    const std::int64_t now = gw::utcMicroseconds();
-    if (retry && !profileRetry.due(now)) return false;
     if (!retry)
         Log(INFO, "Aircraft change detected:%s_by_%s->%s_by_%s;", lastConfig.getICAO().c_str(),
             lastConfig.getAuthor().c_str(), icao.c_str(), author.c_str());
+    std::string reason;
     try {
         loadAircraftConfig(!retry);
+        if (retry) Log(INFO, "Aircraft profile of %s applied.", aircraft.c_str());
+        profileRetry.clear();
+        return;
+    } catch (const AdditionalDatarefNotFoundException& e) {
+        reason = std::string(e.what()) + ": '" + e.name() + "'";
     } catch (const std::exception& e) {
-        if (profileRetry.failed(aircraft, gw::utcMicroseconds()))
-            Log(ERROR,
-                "Could not apply the aircraft profile of %s: %s. Trying again in %lld s, then "
-                "less often.",
-                aircraft.c_str(), e.what(), static_cast<long long>(profileRetry.delaySeconds()));
-        return false;
+        reason = e.what();
     }
-    if (retry) Log(INFO, "Aircraft profile of %s applied.", aircraft.c_str());
-    profileRetry.clear();
-    return true;
+    if (profileRetry.failed(aircraft, gw::utcMicroseconds()))
+        Log(ERROR, "Could not apply the aircraft profile of %s: %s. Trying again in %lld s, then less often.",
+            aircraft.c_str(), reason.c_str(), static_cast<long long>(profileRetry.delaySeconds()));
 }
 
 void Glideward::loadAircraftConfig(bool downloads) {
@@ -158,12 +187,13 @@ void Glideward::loadAircraftConfig(bool downloads) {
     Log(DEBUG, "(Re)loading aircraft: %s by %s", icao.c_str(), author.c_str());
     AircraftConfig* profile = AircraftConfig::Instance();
     {
-        // Replacing and reading the profile is one change for the threads that read it.
+        // Replacing and reading the profile is one change for the threads that
+        // read it; the copy is taken before any of them can evaluate it.
         std::lock_guard<std::mutex> lock(profileMutex());
         *profile = AircraftConfig(icao, author, false);
         profile->load();
+        officialConfig = *profile;
     }
-    officialConfig = *profile;
     if (!downloads) {
         Log(DEBUG, "Retry without download");
     } else if (profile->autoUpdate) {

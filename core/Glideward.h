@@ -39,10 +39,15 @@ public:
     void ToggleAppMonitorWindow();
     void ToggleTDIWindow();
 
+    const DebugWindow& getDebugWindow() const { return *debugWindow; }
+
 private:
     void detectChanges();
-    // Applies the profile of the aircraft now loaded, or arranges a later retry.
-    bool applyAircraftChange(const std::string& icao, const std::string& author);
+    // lastConfig becomes a copy of the process-wide profile, or stays as it was.
+    void rememberProfile();
+    // Applies the profile of the aircraft now loaded, or arranges a later
+    // retry; `retry` when that aircraft's earlier try failed.
+    void applyAircraftChange(const std::string& icao, const std::string& author, bool retry);
     void unregisterLoops();
     static void stopComponents();
 

@@ -29,6 +29,10 @@ XPLMCommandRef ToggleApproachMonitorCommand = nullptr;
 XPLMCommandRef ToggleTDICommand = nullptr;
 XPLMCommandRef TogglePreferencesCommand = nullptr;
 XPLMCommandRef ToggleDebugCommand = nullptr;
+#if defined(__APPLE__)
+int SubMenuLinksIdx = -1;
+XPLMMenuID SubMenuLinks = nullptr;
+#endif
 
 namespace {
 
@@ -167,10 +171,10 @@ void RegisterMenuItems() {
             XPLMAppendMenuItemWithCommand(PluginMenu, w.menuItem, *w.command);
 #if defined(__APPLE__)
             if (w.command == &TogglePreferencesCommand) {
-                const int linksIdx = XPLMAppendMenuItem(PluginMenu, "External links", nullptr, 0);
-                XPLMMenuID links = createMenu("External links", PluginMenu, linksIdx, menu_handler);
+                SubMenuLinksIdx = XPLMAppendMenuItem(PluginMenu, "External links", nullptr, 0);
+                SubMenuLinks = createMenu("External links", PluginMenu, SubMenuLinksIdx, menu_handler);
                 for (const Link& link : kLinks)
-                    XPLMAppendMenuItem(links, link.item, const_cast<char*>(link.item), 0);
+                    XPLMAppendMenuItem(SubMenuLinks, link.item, const_cast<char*>(link.item), 0);
             }
 #endif
         }
@@ -182,6 +186,12 @@ void RegisterMenuItems() {
 }
 
 void UnregisterMenuItems() {
+    // Submenus before the menu that holds them.
+#if defined(__APPLE__)
+    if (SubMenuLinks != nullptr) XPLMDestroyMenu(SubMenuLinks);
+    SubMenuLinks = nullptr;
+    SubMenuLinksIdx = -1;
+#endif
     if (SubMenuCheckHeights != nullptr) XPLMDestroyMenu(SubMenuCheckHeights);
     if (PluginMenu != nullptr) XPLMDestroyMenu(PluginMenu);
     SubMenuCheckHeights = nullptr;

@@ -17,6 +17,11 @@ extern XPLMCommandRef ToggleApproachMonitorCommand;
 extern XPLMCommandRef ToggleTDICommand;
 extern XPLMCommandRef TogglePreferencesCommand;
 extern XPLMCommandRef ToggleDebugCommand;
+#if defined(__APPLE__)
+// The "External links" item of PluginMenu and its submenu (macOS only).
+extern int SubMenuLinksIdx;
+extern XPLMMenuID SubMenuLinks;
+#endif
 
 // Builds the menu and creates and registers the commands. On a failure it
 // withdraws what it had registered and throws.

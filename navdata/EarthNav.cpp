@@ -46,6 +46,104 @@ void joinThread(std::thread& thread, const char* which) {
 
 }  // namespace
 
+// The members of one kind of list, airports or navaids, and the lines that
+// tell them apart in the log, so that one body serves both loader loops, both
+// nearby loops, both searches and both reloads.
+template <typename Record>
+struct NavList {
+    std::vector<Record>& list;
+    std::thread& loader;
+    std::atomic<bool>& loaded;
+    std::thread& nearby;
+    std::atomic<bool>& nearbyBusy;
+    std::mutex& nearbyMutex;
+    std::vector<Record>& nearbyList;
+    std::atomic<bool>& clearRequested;
+    const char* finishedLine;  // when the loop collects the loader
+    const char* startingLine;  // when the loop starts it
+};
+
+namespace {
+
+// Empties a list that the debug window asked to reload, once neither its
+// loader nor its search runs; `alsoClear` empties what belongs to the list.
+template <typename Record, typename AlsoClear>
+void clearIfRequested(const NavList<Record>& kind, AlsoClear alsoClear) {
+    if (!kind.clearRequested || kind.loader.joinable() || kind.nearbyBusy) return;
+    kind.list.clear();
+    alsoClear();
+    kind.clearRequested = false;
+}
+
+// A loader loop's call: collects a finished loader, empties the list on
+// request and starts a loader for an empty list; `onCollected` and
+// `onStarted` run right after those steps.
+template <typename Record, typename Read, typename AlsoClear, typename OnCollected, typename OnStarted>
+float loaderLoop(const NavList<Record>& kind, Read read, AlsoClear alsoClear, OnCollected onCollected,
+                 OnStarted onStarted) {
+    if (kind.loader.joinable() && kind.loaded) {
+        kind.loader.join();
+        Log(DEBUG, "%s", kind.finishedLine);
+        onCollected();
+    }
+    clearIfRequested(kind, alsoClear);
+    // Not joinable: no loader writes the list, so it may be read here.
+    if (!kind.loader.joinable() && kind.list.empty()) {
+        Log(DEBUG, "%s", kind.startingLine);
+        // Cleared before the thread exists: a quick loader could otherwise
+        // set it before this line and the load would never be collected.
+        kind.loaded = false;
+        kind.loader = std::thread(read);
+        onStarted();
+        // Collected a second from now even if the loader is done already.
+        return 1.0f;
+    }
+    return kind.loaded ? 10.0f : 1.0f;
+}
+
+// A nearby loop's call: starts a search over a complete list unless one runs.
+template <typename Record, typename Search>
+void startSearch(const NavList<Record>& kind, Search search) {
+    // The completion flag comes first: while it is clear a loader writes the list.
+    if (!kind.loaded || kind.clearRequested || kind.list.empty() || kind.nearbyBusy) return;
+    if (kind.nearby.joinable()) kind.nearby.join();
+    kind.nearbyBusy = true;
+    try {
+        kind.nearby = std::thread(search);
+    } catch (...) {
+        kind.nearbyBusy = false;
+        throw;
+    }
+}
+
+// A search thread's body: the nearby list is replaced under its lock.
+template <typename Record, typename Find>
+void searchNearby(const NavList<Record>& kind, Find find) {
+    std::vector<Record> found;
+    try {
+        found = find();
+    } catch (...) {
+        // Out of memory for the list itself: the previous list stays.
+        kind.nearbyBusy = false;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(kind.nearbyMutex);
+        kind.nearbyList.swap(found);
+    }
+    kind.nearbyBusy = false;
+}
+
+template <typename Record>
+std::vector<Record> copyOfNearby(const NavList<Record>& kind) {
+    std::lock_guard<std::mutex> lock(kind.nearbyMutex);
+    return kind.nearbyList;
+}
+
+void nothing() {}
+
+}  // namespace
+
 EarthNav* EarthNav::Instance() {
     static EarthNav instance;
     return &instance;
@@ -80,73 +178,72 @@ void EarthNav::stop() {
     XPLMUnregisterFlightLoopCallback(nearbyNavFlightLoopCallback, this);
     // The loaders see the stop request at their next line and the searches end
     // after one pass, so these joins are short.
+    const bool airportsLoading = aptLoader.joinable();
     joinThread(aptLoader, "AptLoader");
+    // The airport loop will not collect this load: the splash stops showing it.
+    if (airportsLoading && !aptLoader.joinable()) SplashWindow::Instance()->loading = false;
     joinThread(navLoader, "NavLoader");
     joinThread(aptNearby, "AptNearbyLoader");
     joinThread(navNearby, "NavNearbyLoader");
+}
+
+NavList<Apt_struct> EarthNav::airportList() {
+    return {airports,
+            aptLoader,
+            aptLoaded,
+            aptNearby,
+            aptNearbyBusy,
+            aptNearbyMutex,
+            nearbyApts,
+            aptClearRequested,
+            "Finished loading airports",
+            "Starting thread: apt_loader"};
+}
+
+NavList<XPNavAid> EarthNav::navaidList() {
+    return {navaids,
+            navLoader,
+            navLoaded,
+            navNearby,
+            navNearbyBusy,
+            navNearbyMutex,
+            nearbyNavs,
+            navClearRequested,
+            "Finished loading navaids",
+            "Starting thread: nav_loader"};
 }
 
 float EarthNav::loadingAptFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
     return guardedLoop(kAptLoopSignature, [nav]() -> float {
         SplashWindow* splash = SplashWindow::Instance();
-        if (nav->aptLoader.joinable() && nav->aptLoaded) {
-            nav->aptLoader.join();
-            Log(DEBUG, "Finished loading airports");
-            splash->loading = false;
-            splash->show(4, true);
-        }
-        nav->clearAirportsIfRequested();
-        // Not joinable: no loader writes the list, so it may be read here.
-        if (!nav->aptLoader.joinable() && nav->airports.empty()) {
-            Log(DEBUG, "Starting thread: apt_loader");
-            // Cleared before the thread exists: a quick loader could otherwise
-            // set it before this line and the load would never be collected.
-            nav->aptLoaded = false;
-            nav->aptLoader = std::thread(&EarthNav::aptReadFile, nav);
-            splash->loading = true;
-            splash->show(90, false);
-            // Collected a second from now even if the loader is done already.
-            return 1.0f;
-        }
-        return nav->aptLoaded ? 10.0f : 1.0f;
+        return loaderLoop(
+            nav->airportList(), [nav] { nav->aptReadFile(); }, [nav] { nav->airportIcaos.clear(); },
+            [splash] {
+                splash->loading = false;
+                splash->show(4, true);
+            },
+            [splash] {
+                splash->loading = true;
+                splash->show(90, false);
+            });
     });
 }
 
 float EarthNav::loadingNavFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
     return guardedLoop(kNavLoopSignature, [nav]() -> float {
-        if (nav->navLoader.joinable() && nav->navLoaded) {
-            nav->navLoader.join();
-            Log(DEBUG, "Finished loading navaids");
-        }
-        nav->clearNavaidsIfRequested();
-        if (!nav->navLoader.joinable() && nav->navaids.empty()) {
-            Log(DEBUG, "Starting thread: nav_loader");
-            nav->navLoaded = false;
-            nav->navLoader = std::thread(&EarthNav::navReadFile, nav);
-            return 1.0f;
-        }
-        return nav->navLoaded ? 10.0f : 1.0f;
+        return loaderLoop(nav->navaidList(), [nav] { nav->navReadFile(); }, nothing, nothing, nothing);
     });
 }
 
 float EarthNav::nearbyAptFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
     return guardedLoop(kNearbyAptLoopSignature, [nav]() -> float {
+        // Both searches use the position taken here.
         nav->searchLat = static_cast<double>(nav->latitudeRef);
         nav->searchLon = static_cast<double>(nav->longitudeRef);
-        // The completion flag comes first: while it is clear a loader writes the list.
-        if (nav->aptLoaded && !nav->aptClearRequested && !nav->airports.empty() && !nav->aptNearbyBusy) {
-            if (nav->aptNearby.joinable()) nav->aptNearby.join();
-            nav->aptNearbyBusy = true;
-            try {
-                nav->aptNearby = std::thread(&EarthNav::aptFindNearby, nav);
-            } catch (...) {
-                nav->aptNearbyBusy = false;
-                throw;
-            }
-        }
+        startSearch(nav->airportList(), [nav] { nav->aptFindNearby(); });
         return 10.0f;
     });
 }
@@ -154,60 +251,22 @@ float EarthNav::nearbyAptFlightLoopCallback(float, float, int, void* refcon) {
 float EarthNav::nearbyNavFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
     return guardedLoop(kNearbyNavLoopSignature, [nav]() -> float {
-        if (nav->navLoaded && !nav->navClearRequested && !nav->navaids.empty() && !nav->navNearbyBusy) {
-            if (nav->navNearby.joinable()) nav->navNearby.join();
-            nav->navNearbyBusy = true;
-            try {
-                nav->navNearby = std::thread(&EarthNav::navFindNearby, nav);
-            } catch (...) {
-                nav->navNearbyBusy = false;
-                throw;
-            }
-        }
+        startSearch(nav->navaidList(), [nav] { nav->navFindNearby(); });
         return 10.0f;
     });
 }
 
 void EarthNav::aptFindNearby() {
-    std::vector<Apt_struct> found;
-    try {
-        found = findNearbyAirports(airports, searchLat, searchLon);
-    } catch (...) {
-        // Out of memory for the list itself: the previous list stays.
-        aptNearbyBusy = false;
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(aptNearbyMutex);
-        nearbyApts.swap(found);
-    }
-    aptNearbyBusy = false;
+    searchNearby(airportList(), [this] { return findNearbyAirports(airports, searchLat, searchLon); });
 }
 
 void EarthNav::navFindNearby() {
-    std::vector<XPNavAid> found;
-    try {
-        found = findNearbyNavaids(navaids, searchLat, searchLon);
-    } catch (...) {
-        navNearbyBusy = false;
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(navNearbyMutex);
-        nearbyNavs.swap(found);
-    }
-    navNearbyBusy = false;
+    searchNearby(navaidList(), [this] { return findNearbyNavaids(navaids, searchLat, searchLon); });
 }
 
-std::vector<Apt_struct> EarthNav::getNearbyApts() {
-    std::lock_guard<std::mutex> lock(aptNearbyMutex);
-    return nearbyApts;
-}
+std::vector<Apt_struct> EarthNav::getNearbyApts() { return copyOfNearby(airportList()); }
 
-std::vector<XPNavAid> EarthNav::getNearbyNav() {
-    std::lock_guard<std::mutex> lock(navNearbyMutex);
-    return nearbyNavs;
-}
+std::vector<XPNavAid> EarthNav::getNearbyNav() { return copyOfNearby(navaidList()); }
 
 Apt_struct EarthNav::findAirportByICAO(std::string icao) {
     if (!aptLoaded || aptClearRequested) return Apt_struct();
@@ -234,20 +293,14 @@ void EarthNav::loadNavDat() {
     navClearRequested = true;
 }
 
-void EarthNav::clearAirportsIfRequested() {
-    if (!aptClearRequested || aptLoader.joinable() || aptNearbyBusy) return;
-    airports.clear();
-    airportIcaos.clear();
-    aptClearRequested = false;
-}
-
-void EarthNav::clearNavaidsIfRequested() {
-    if (!navClearRequested || navLoader.joinable() || navNearbyBusy) return;
-    navaids.clear();
-    navClearRequested = false;
+bool EarthNav::onAirportLoader(const char* operation) const {
+    if (std::this_thread::get_id() == aptLoaderThread.load()) return true;
+    Log(ERROR, "%s refused: only the airport loader fills the airport list", operation);
+    return false;
 }
 
 void EarthNav::aptReadFile() {
+    aptLoaderThread = std::this_thread::get_id();
     try {
         AirportFileReader(airports, airportIcaos, firstAirportPending, stopRequested).readAll();
     } catch (const std::exception& e) {
@@ -255,15 +308,18 @@ void EarthNav::aptReadFile() {
         airports.clear();
         airportIcaos.clear();
     }
+    aptLoaderThread = std::thread::id();
     // Last: whoever sees the flag set sees the whole list.
     aptLoaded = true;
 }
 
 void EarthNav::aptParse(std::ifstream& file) {
+    if (!onAirportLoader("aptParse")) return;
     AirportFileReader(airports, airportIcaos, firstAirportPending, stopRequested).parse(file);
 }
 
 void EarthNav::aptSaveToVector(Apt_struct airport) {
+    if (!onAirportLoader("aptSaveToVector")) return;
     AirportFileReader(airports, airportIcaos, firstAirportPending, stopRequested).save(std::move(airport));
 }
 

@@ -19,6 +19,8 @@
 #include "navdata/XPNavAid.h"
 
 class AllDref;
+template <typename Record>
+struct NavList;
 
 class EarthNav {
 public:
@@ -62,6 +64,9 @@ public:
 
     // Bodies of the loader and search threads.
     void aptReadFile();
+    // One airport file, and one airport, into the list: on the airport
+    // loader's thread only (anywhere else they log and do nothing, as the
+    // list may be read or filled meanwhile).
     void aptParse(std::ifstream& file);
     void aptSaveToVector(Apt_struct airport);
     void navReadFile();
@@ -92,11 +97,13 @@ private:
     // The aircraft's true heading: read from the simulator on its thread, the
     // last value read there on any other.
     float currentTrueHeading();
+    // True on the airport loader's thread while it runs; logs the refused
+    // operation anywhere else.
+    bool onAirportLoader(const char* operation) const;
 
-    // Empties a list that the debug window asked to reload, once neither its
-    // loader nor its search runs.
-    void clearAirportsIfRequested();
-    void clearNavaidsIfRequested();
+    // The members of each list, for the bodies both lists share.
+    NavList<Apt_struct> airportList();
+    NavList<XPNavAid> navaidList();
 
     std::vector<XPNavAid> navaids;
     std::vector<Apt_struct> airports;
@@ -110,6 +117,8 @@ private:
     std::atomic<bool> stopRequested{false};
     std::thread aptLoader;
     std::atomic<bool> aptLoaded{true};
+    // The running airport loader's thread; no thread at other times.
+    std::atomic<std::thread::id> aptLoaderThread{};
     std::thread navLoader;
     std::atomic<bool> navLoaded{false};
     std::thread aptNearby;

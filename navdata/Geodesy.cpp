@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Units.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using gw::kDegToRad;
+using gw::kPi;
 constexpr double kEarthRadiusKm = 6371.0;
 
 // WGS-84 and the meridian-distance series of its eccentricity.
@@ -17,7 +20,6 @@ constexpr double kEn2 = 0.000021002980978867826;
 constexpr double kEn3 = 1.0936603392140145e-7;
 constexpr double kEn4 = 6.178058818421671e-10;
 constexpr double kCosPole = 6.123233995736766e-17;
-constexpr double kDegToRad = 0.017453292519943295;
 
 double radians(double degrees) { return degrees * kPi / 180.0; }
 
@@ -71,6 +73,13 @@ double W_HDG_RHUMB(const Position& p1, const Position& p2) {
         std::atan2(std::sin(dLambda) * std::cos(phi2),
                    std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda));
     return std::fmod(theta * 180 / kPi + 360, 360);
+}
+
+double nearLongitude(double longitude, double reference) {
+    const double difference = longitude - reference;
+    if (difference > 180) return longitude - 360;
+    if (difference < -180) return longitude + 360;
+    return longitude;
 }
 
 namespace wgs84 {

@@ -14,6 +14,11 @@ double W_DIST(const Position& p1, const Position& p2);
 // line despite its name.
 double W_HDG_RHUMB(const Position& p1, const Position& p2);
 
+// A longitude moved by a whole turn to within 180 degrees of the reference,
+// so that two positions on either side of the antimeridian project next to
+// each other on the reference's plane.
+double nearLongitude(double longitude, double reference);
+
 namespace wgs84 {
 // Polyconic projection on WGS-84 around `reference`; {0, 0} for a position it
 // cannot project (latitude beyond a pole, longitude beyond 10 radians).

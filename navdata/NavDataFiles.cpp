@@ -17,12 +17,6 @@ using textnumbers::toDouble;
 using textnumbers::toFloat;
 using textnumbers::toInt;
 
-bool readLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
 std::vector<std::string> readSceneryPacks(const fs::path& simRoot) {
     std::vector<std::string> packs;
     std::ifstream file(simRoot / navpaths::sceneryPacks);
@@ -33,10 +27,11 @@ std::vector<std::string> readSceneryPacks(const fs::path& simRoot) {
     // "SCENERY_PACK <path>" and "SCENERY_PACK_DISABLED <path>" share the
     // keyword's first 12 characters; character 12 is dropped.
     static const std::string kKeyword = "SCENERY_PACK";
-    std::string line;
-    while (readLine(file, line))
+    LineReader lines(file);
+    std::string_view line;
+    while (lines.next(line))
         if (line.size() > kKeyword.size() && line.compare(0, kKeyword.size(), kKeyword) == 0)
-            packs.push_back(line.substr(kKeyword.size() + 1));
+            packs.emplace_back(line.substr(kKeyword.size() + 1));
     Log(DEBUG, "Found %zu addon scenerys", packs.size());
     return packs;
 }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <istream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -23,10 +22,6 @@ inline const char* const defaultAirports = "Resources/default scenery/default ap
 inline const char* const customNavaids = "Custom Data/earth_nav.dat";
 inline const char* const defaultNavaids = "Resources/default data/earth_nav.dat";
 }  // namespace navpaths
-
-// Reads one line without its line end; a trailing carriage return (files
-// written on Windows) is dropped too.
-bool readLine(std::istream& in, std::string& line);
 
 // Entries of the scenery-pack list, in file order (disabled packs included, as
 // "DISABLED <path>", whose airport file then never opens).

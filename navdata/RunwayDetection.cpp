@@ -39,15 +39,6 @@ Position samplePosition(AllDref& sample) {
     return {sampleValue(sample, kLatitude), sampleValue(sample, kLongitude)};
 }
 
-// A longitude moved by whole turns to within 180 degrees of the reference, so
-// that a runway near the antimeridian projects the same on either side of it.
-double nearLongitude(double longitude, double reference) {
-    const double difference = longitude - reference;
-    if (difference > 180) return longitude - 360;
-    if (difference < -180) return longitude + 360;
-    return longitude;
-}
-
 // The runway's two ends and a position on the plane of the runway's begin point.
 struct RunwayPlane {
     PlanePoint begin, end, position;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "XPLMPlugin.h"
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/SaveFile.h"
 #include "rules/AircraftConfig.h"
 #include "ui/WelcomeWindow.h"
 
@@ -50,24 +50,7 @@ bool AircraftConfig::save() {
         return false;
     }
     taxiSpeed = std::clamp(taxiSpeed, kMinTaxiSpeed, kMaxTaxiSpeed);
-    Log(DEBUG, "Save File: %s", path.c_str());
-    try {
-        const fs::path folder = fs::path(path).parent_path();
-        // One level only: the settings' folder above it belongs to the general settings.
-        if (!folder.empty() && fs::create_directory(folder))
-            std::cerr << "Directory Created: " << path << std::endl;
-        const gw::WriteResult written = gw::writeFileAtomically(path, to_json().dump(4));
-        if (!written.ok) {
-            Log(ERROR, "Could not save file (%s) : %s", path.c_str(), written.error.c_str());
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        Log(ERROR, "Could not save file (%s) : %s", path.c_str(), e.what());
-    } catch (...) {
-        Log(ERROR, "Could not save file (%s) : Unknown Error", path.c_str());
-    }
-    return false;
+    return gw::saveTextFile(path, [this] { return to_json().dump(4); });
 }
 
 bool AircraftConfig::load() {
@@ -102,13 +85,13 @@ bool AircraftConfig::load() {
 
         // Valid JSON, but not a profile we can use: keep the pilot's (or the
         // virtual airline's) rules beside it before the default replaces them.
-        const std::string aside = path + ".rejected";
-        const gw::WriteResult copied = gw::writeFileAtomically(aside, text);
+        // An older copy (an earlier rejected file) is kept too.
+        const gw::MoveResult copied = gw::copyAsideWithoutReplacing(path, ".rejected", text);
         if (copied.ok) {
-            Log(ERROR, "Rejected aircraft profile kept as %s", aside.c_str());
+            Log(ERROR, "Rejected aircraft profile kept as %s", copied.movedTo.c_str());
         } else {
-            Log(ERROR, "Could not keep the rejected aircraft profile (%s) : %s", aside.c_str(),
-                copied.error.c_str());
+            Log(ERROR, "Could not keep the rejected aircraft profile (%s) : %s",
+                (path + ".rejected").c_str(), copied.error.c_str());
         }
         Log(INFO, "Could not parse aircraft profile. Loading default profile.");
         // Without the copy the file is not overwritten: nothing stored is lost.

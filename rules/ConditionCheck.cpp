@@ -19,6 +19,9 @@ constexpr std::size_t kReferenceLimit = 10000;
 // Analysis texts may themselves hold references, so the rewriting is bounded:
 // a real condition needs a handful of rewrites, never this many.
 constexpr int kMaxRewrites = 1000;
+// Each rewrite may paste a whole text value of a downloaded profile or report;
+// a real condition stays far below this length.
+constexpr std::size_t kMaxWorkingText = 64 * 1024;
 // From this pass of an analysis path walk on, each pass is logged.
 constexpr int kWalkPasses = 301;
 constexpr int kWalkLoggedFrom = 297;
@@ -102,6 +105,9 @@ ConditionResult ConditionCheck::isMet() {
             e = std::min(e, working.size());
             std::string reference = working.substr(p + 1, e - p - 1);
             if (auto result = replaceSubstring(reference)) return *result;
+            if (working.size() - (e - p) + reference.size() > kMaxWorkingText)
+                throw std::length_error("rewritten text of more than " +
+                                        std::to_string(kMaxWorkingText) + " characters");
             working.replace(p, e - p, reference);
         }
 
@@ -143,15 +149,17 @@ int ConditionCheck::removeIndexFromDataref(std::string& reference) {
 
 std::optional<ConditionResult> ConditionCheck::replaceDataref(std::string& reference) {
     const int index = removeIndexFromDataref(reference);
+    // Only a reference that is empty before its sample prefix comes off is
+    // malformed; «$-#3» asks its sample for the empty name and finds nothing.
+    if (reference.empty()) throw std::invalid_argument("empty dataref name");
     AllDref* source = currentSource;
-    if (!reference.empty() && reference[0] == '-') {
+    if (reference[0] == '-') {
         source = previousSource;
         reference.erase(0, 1);
-    } else if (!reference.empty() && reference[0] == '+') {
+    } else if (reference[0] == '+') {
         source = nextSource;
         reference.erase(0, 1);
     }
-    if (reference.empty()) throw std::invalid_argument("empty dataref name");
     if (source == nullptr) throw std::logic_error("no sample to read " + reference + " from");
 
     const ManagedDataref holder = source->getAdditional(reference, false);

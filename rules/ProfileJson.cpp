@@ -2,6 +2,7 @@
 // embedded in reports. Readers stop at the first error, keep what they read
 // before it and log; they never throw.
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
@@ -15,11 +16,23 @@
 using nlohmann::ordered_json;
 
 namespace {
-void logJsonError(const char* function, const ordered_json::exception& e) {
-    Log(ERROR, "JSON exception in (%s) = %s", function, e.what());
-}
-void logError(const char* function, const std::exception& e) {
-    Log(ERROR, "Exception in (%s) = %s", function, e.what());
+// Runs one reader's body; a failure ends the reading with its log line (the
+// reader's own signature and the reason) and false, and never escapes.
+template <typename Body>
+bool readLogged(const char* signature, Body body) {
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            return true;
+        } else {
+            return body();
+        }
+    } catch (const ordered_json::exception& e) {
+        Log(ERROR, "JSON exception in (%s) = %s", signature, e.what());
+    } catch (const std::exception& e) {
+        Log(ERROR, "Exception in (%s) = %s", signature, e.what());
+    }
+    return false;
 }
 }  // namespace
 
@@ -51,7 +64,7 @@ ordered_json Requirement::to_json() const {
 }
 
 void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
-    try {
+    readLogged(__PRETTY_FUNCTION__, [&] {
         setName(j.at("name").get<std::string>());
         type = gw::jsonIntOr(j, "type", 2);
         if (!conditionsSkipped) {
@@ -65,11 +78,7 @@ void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
         templateTitle = j.value("templateTitle", "");
         description = j.value("description", "");
         tolerance = gw::jsonIntOr(j, "tolerance", 0);
-    } catch (const ordered_json::exception& e) {
-        logJsonError(__PRETTY_FUNCTION__, e);
-    } catch (const std::exception& e) {
-        logError(__PRETTY_FUNCTION__, e);
-    }
+    });
 }
 
 // ---- CheckHeight ----
@@ -88,16 +97,12 @@ ordered_json CheckHeight::to_json() const {
 }
 
 void CheckHeight::from_json(const ordered_json& j, bool) {
-    try {
+    readLogged(__PRETTY_FUNCTION__, [&] {
         setName(j.at("name").get<std::string>());
         height = gw::jsonIntOr(j, "height", 1000);
         primaryCondition.setCondition(j.value("primaryCondition", "1"));
         description = j.value("description", "");
-    } catch (const ordered_json::exception& e) {
-        logJsonError(__PRETTY_FUNCTION__, e);
-    } catch (const std::exception& e) {
-        logError(__PRETTY_FUNCTION__, e);
-    }
+    });
 }
 
 // ---- RequirementGroup ----
@@ -116,7 +121,7 @@ ordered_json RequirementGroup::to_json() const {
 }
 
 void RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
-    try {
+    readLogged(__PRETTY_FUNCTION__, [&] {
         const ordered_json list = j.value("requirements", ordered_json::object());
         requirements.clear();
         // Walked as the library walks any value: array elements, object members,
@@ -128,11 +133,7 @@ void RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) 
         }
         setGroupName(j.value("name", ""));
         templateTitle = j.value("templateTitle", "");
-    } catch (const ordered_json::exception& e) {
-        logJsonError(__PRETTY_FUNCTION__, e);
-    } catch (const std::exception& e) {
-        logError(__PRETTY_FUNCTION__, e);
-    }
+    });
 }
 
 // ---- AircraftConfig ----
@@ -166,7 +167,7 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         Log(ERROR, "AircraftConfig::from_json: ICAO/Author not set. Aborting.");
         return false;
     }
-    try {
+    return readLogged(__PRETTY_FUNCTION__, [&] {
         const ordered_json acf = j.value("acf", ordered_json::object());
         const std::string fileIcao = acf.value("icao", "default");
         const std::string fileAuthor = acf.value("author", "default");
@@ -219,10 +220,5 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
             replaceDref.emplace_back(value.at("old").get<std::string>(),
                                      value.at("new").get<std::string>());
         return true;
-    } catch (const ordered_json::exception& e) {
-        logJsonError(__PRETTY_FUNCTION__, e);
-    } catch (const std::exception& e) {
-        logError(__PRETTY_FUNCTION__, e);
-    }
-    return false;
+    });
 }

@@ -9,6 +9,7 @@
 
 #include "XPLMProcessing.h"
 #include "simhost/Context.h"
+#include "simhost/Host.h"
 #include "simhost/Handles.h"
 #include "simhost/Modules.h"
 
@@ -28,10 +29,16 @@ struct Loop {
     int dueCycle = 0;
     std::int64_t lastCallTime = 0;  // or the time of registration
     int lastCallCycle = 0;
+    // What a test reads back (Host::flightLoops).
+    std::int64_t registeredAt = 0;
+    std::int64_t firstCallAt = -1;
+    int calls = 0;
+    int removalOrder = -1;
 };
 
 struct FlightLoops {
     HandleTable<Loop> loops;
+    int removed = 0;  // loops removed since reset
 };
 
 FlightLoops& state() {
@@ -64,6 +71,12 @@ Loop* findLegacy(XPLMFlightLoop_f callback, void* refcon) {
     return nullptr;
 }
 
+void remove(Loop& loop) {
+    if (!loop.live) return;
+    loop.live = false;
+    loop.removalOrder = state().removed++;
+}
+
 Loop* findLive(XPLMFlightLoopID id) {
     Loop* loop = state().loops.find(id);
     return loop && loop->live && !loop->legacy ? loop : nullptr;
@@ -73,6 +86,7 @@ XPLMFlightLoopID addLoop(Loop loop) {
     loop.owner = currentPlugin();
     loop.lastCallTime = nowMicroseconds();
     loop.lastCallCycle = cycle();
+    loop.registeredAt = loop.lastCallTime;
     return state().loops.add(std::make_unique<Loop>(loop));
 }
 
@@ -85,6 +99,7 @@ bool due(const Loop& loop) {
 
 void resetFlightLoops() {
     state().loops.clear();
+    state().removed = 0;
 }
 
 void runFlightLoops(XPLMFlightLoopPhaseType phase) {
@@ -97,6 +112,7 @@ void runFlightLoops(XPLMFlightLoopPhaseType phase) {
         const float sinceLastCall = static_cast<float>((now - loop->lastCallTime) / 1e6);
         loop->lastCallTime = now;
         loop->lastCallCycle = cycle();
+        if (loop->calls++ == 0) loop->firstCallAt = now;
         auto callback = loop->callback;
         void* refcon = loop->refcon;
         const int counter = cycle();
@@ -120,11 +136,29 @@ int countFlightLoopsOf(XPLMPluginID owner) {
 
 void dropFlightLoopsOf(XPLMPluginID owner) {
     state().loops.forEach([&](void*, Loop& loop) {
-        if (loop.owner == owner) loop.live = false;
+        if (loop.owner == owner) remove(loop);
     });
 }
 
 }  // namespace simhost::detail
+
+std::vector<simhost::FlightLoopView> simhost::Host::flightLoops() const {
+    std::vector<FlightLoopView> result;
+    detail::state().loops.forEach([&](void*, const detail::Loop& loop) {
+        FlightLoopView v;
+        v.owner = loop.owner;
+        v.callback = loop.callback;
+        v.refcon = loop.refcon;
+        v.legacy = loop.legacy;
+        v.live = loop.live;
+        v.registeredAt = static_cast<double>(loop.registeredAt) / 1e6;
+        if (loop.firstCallAt >= 0) v.firstCallAt = static_cast<double>(loop.firstCallAt) / 1e6;
+        v.calls = loop.calls;
+        v.removalOrder = loop.removalOrder;
+        result.push_back(v);
+    });
+    return result;
+}
 
 using simhost::detail::Loop;
 
@@ -141,7 +175,7 @@ XPLM_API void XPLMRegisterFlightLoopCallback(XPLMFlightLoop_f inFlightLoop, floa
 
 XPLM_API void XPLMUnregisterFlightLoopCallback(XPLMFlightLoop_f inFlightLoop, void* inRefcon) {
     SIMHOST_SDK_ENTRY();
-    if (Loop* loop = simhost::detail::findLegacy(inFlightLoop, inRefcon)) loop->live = false;
+    if (Loop* loop = simhost::detail::findLegacy(inFlightLoop, inRefcon)) simhost::detail::remove(*loop);
 }
 
 XPLM_API void XPLMSetFlightLoopCallbackInterval(XPLMFlightLoop_f inFlightLoop, float inInterval,
@@ -165,7 +199,7 @@ XPLM_API XPLMFlightLoopID XPLMCreateFlightLoop(XPLMCreateFlightLoop_t* inParams)
 
 XPLM_API void XPLMDestroyFlightLoop(XPLMFlightLoopID inFlightLoopID) {
     SIMHOST_SDK_ENTRY();
-    if (Loop* loop = simhost::detail::findLive(inFlightLoopID)) loop->live = false;
+    if (Loop* loop = simhost::detail::findLive(inFlightLoopID)) simhost::detail::remove(*loop);
 }
 
 XPLM_API void XPLMScheduleFlightLoop(XPLMFlightLoopID inFlightLoopID, float inInterval, int inRelativeToNow) {

@@ -153,6 +153,18 @@ struct WindowView {
     bool hasKeyboardFocus = false;
 };
 
+struct FlightLoopView {
+    XPLMPluginID owner = XPLM_NO_PLUGIN_ID;
+    XPLMFlightLoop_f callback = nullptr;
+    void* refcon = nullptr;
+    bool legacy = false;  // registered with XPLMRegisterFlightLoopCallback
+    bool live = false;    // neither unregistered nor destroyed (nor dropped at unload)
+    double registeredAt = 0.0;          // simulated seconds since reset
+    std::optional<double> firstCallAt;  // simulated seconds of its first call
+    int calls = 0;
+    int removalOrder = -1;  // 0 for the first loop removed since reset, then 1, ...; -1 while live
+};
+
 struct GraphicsState {
     int fog = 0, textureUnits = 0, lighting = 0, alphaTesting = 0, alphaBlending = 0,
         depthTesting = 0, depthWriting = 0;
@@ -241,6 +253,11 @@ public:
     std::vector<int> getInts(const std::string& name) const;
     std::vector<unsigned char> getBytes(const std::string& name) const;
     std::string getText(const std::string& name) const;  // bytes up to the first zero
+
+    // ---- Flight loops ------------------------------------------------------------
+    // Every loop registered or created since reset, removed ones included, in
+    // registration order.
+    std::vector<FlightLoopView> flightLoops() const;
 
     // ---- Commands --------------------------------------------------------------
     std::optional<CommandView> command(const std::string& name) const;

@@ -1,5 +1,7 @@
 #include "ui/PreferencesWindow.h"
 
+#include <mutex>
+
 #include "ui/WindowPlacement.h"
 
 PreferencesWindow* PreferencesWindow::Instance() {
@@ -24,7 +26,11 @@ void PreferencesWindow::show(bool visible) {
 }
 
 void PreferencesWindow::updateACContent() {
+    // Reading the file changes the process-wide profile, and the copy reads the
+    // conditions' evaluation state that the monitor's worker writes: both
+    // under the profile lock. Callers must not hold it (it is no recursive lock).
     AircraftConfig* profile = AircraftConfig::Instance();
+    std::lock_guard<std::mutex> lock(profileMutex());
     profile->load();
     aircraftCopy = *profile;
 }

@@ -15,7 +15,8 @@ public:
 
     // Shows (reloading both working copies) or hides the window.
     void show(bool visible);
-    // Reloads the aircraft profile from its file into the working copy.
+    // Reloads the aircraft profile from its file into the working copy, under
+    // the profile lock (the caller must not hold it).
     void updateACContent();
     // Reloads the general settings from their file into the working copy.
     void updateGCContent();

@@ -127,3 +127,31 @@ TEST(FpaCalculatorTest, StartsAgainAfterAGap) {
     EXPECT_EQ(fpa.update({5.04f, 45.10002, 10.0, 199.9f}), 0.0f);
     EXPECT_LT(fpa.update({5.06f, 45.10003, 10.0, 199.85f}), 0.0f);
 }
+
+// The same 3-degree descent eastwards, once across the antimeridian and once
+// far from it: the window that straddles 180 degrees measures the same short
+// distance, not the long way round the earth.
+TEST(FpaCalculatorTest, CrossingTheAntimeridianChangesNothing) {
+    const double speed = 70.0;
+    const double sinkPerMetre = std::tan(3.0 * M_PI / 180);
+    const double latitude = -16.7;
+    const double metresPerDegreeLon = 111320.0 * std::cos(latitude * M_PI / 180);
+    const auto fly = [&](double startLongitude) {
+        FpaCalculator fpa;
+        std::vector<float> angles;
+        for (int i = 0; i < 100; ++i) {
+            const double metres = speed * 0.02 * i;
+            double longitude = startLongitude + metres / metresPerDegreeLon;
+            if (longitude > 180) longitude -= 360;
+            angles.push_back(fpa.update({0.02f * i, latitude, longitude,
+                                         static_cast<float>(300.0 - metres * sinkPerMetre)}));
+        }
+        return angles;
+    };
+    // About 0.6 s of flight before 180 degrees: later windows straddle it.
+    const std::vector<float> across = fly(180.0 - 40.0 / metresPerDegreeLon);
+    const std::vector<float> elsewhere = fly(10.0 - 40.0 / metresPerDegreeLon);
+    for (std::size_t i = 0; i < across.size(); ++i)
+        ASSERT_NEAR(across[i], elsewhere[i], 0.001f) << "sample " << i;
+    EXPECT_NEAR(across.back(), -3.0f, 0.01f);
+}

@@ -68,3 +68,93 @@ TEST_F(AtomicFileTest, ReportsAMissingFolder) {
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
 }
+
+TEST_F(AtomicFileTest, WritesThroughALinkWhoseTargetDoesNotExistYet) {
+    const fs::path real = dir / "real.cfg";
+    const fs::path link = dir / "link.cfg";
+    fs::create_symlink("real.cfg", link);  // relative, as a pilot's ln -s makes it
+    ASSERT_TRUE(gw::writeFileAtomically(link.string(), "new").ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(real), "new");
+}
+
+TEST_F(AtomicFileTest, ALinkLoopIsReportedAndNothingIsWritten) {
+    fs::create_symlink("b.cfg", dir / "a.cfg");
+    fs::create_symlink("a.cfg", dir / "b.cfg");
+    const auto result = gw::writeFileAtomically((dir / "a.cfg").string(), "x");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("a.cfg"), std::string::npos) << result.error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(AtomicFileTest, WriteProtectionIsJudgedAtTheLinksTarget) {
+    const fs::path real = dir / "real.cfg";
+    const fs::path link = dir / "link.cfg";
+    std::ofstream(real) << "locked";
+    fs::create_symlink(real, link);
+    EXPECT_FALSE(gw::isWriteProtected(link.string()));
+    fs::permissions(real, fs::perms::owner_read);
+    EXPECT_TRUE(gw::isWriteProtected(real.string()));
+    EXPECT_TRUE(gw::isWriteProtected(link.string()));
+    EXPECT_FALSE(gw::isWriteProtected((dir / "missing.cfg").string()));
+}
+
+TEST_F(AtomicFileTest, MovingAsideNeverReplacesAnExistingFile) {
+    const fs::path file = dir / "general.cfg";
+    std::ofstream(dir / "general.cfg.unreadable") << "first";
+    std::ofstream(dir / "general.cfg.unreadable.1") << "second";
+    std::ofstream(file) << "third";
+    const gw::MoveResult moved = gw::moveAsideWithoutReplacing(file.string(), ".unreadable");
+    ASSERT_TRUE(moved.ok) << moved.error;
+    EXPECT_EQ(moved.movedTo, (dir / "general.cfg.unreadable.2").string());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(read(dir / "general.cfg.unreadable"), "first");
+    EXPECT_EQ(read(dir / "general.cfg.unreadable.1"), "second");
+    EXPECT_EQ(read(dir / "general.cfg.unreadable.2"), "third");
+}
+
+TEST_F(AtomicFileTest, MovingAsideThroughALinkMovesItsTargetAndKeepsTheLink) {
+    fs::create_directories(dir / "elsewhere");
+    const fs::path real = dir / "elsewhere" / "general.cfg";
+    const fs::path link = dir / "general.cfg";
+    std::ofstream(real) << "pilot's";
+    fs::create_symlink(real, link);
+    const gw::MoveResult moved = gw::moveAsideWithoutReplacing(link.string(), ".unreadable");
+    ASSERT_TRUE(moved.ok) << moved.error;
+    EXPECT_EQ(moved.movedTo, real.string() + ".unreadable");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(moved.movedTo), "pilot's");
+}
+
+TEST_F(AtomicFileTest, MovingAsideAMissingFileFailsWithItsName) {
+    const gw::MoveResult moved =
+        gw::moveAsideWithoutReplacing((dir / "missing.cfg").string(), ".unreadable");
+    EXPECT_FALSE(moved.ok);
+    EXPECT_NE(moved.error.find("missing.cfg"), std::string::npos) << moved.error;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(AtomicFileTest, ACopyAsideNeverReplacesAnExistingFile) {
+    const fs::path file = dir / "A320_by_Abcde.gwcfg";
+    std::ofstream(file) << "current";
+    std::ofstream(dir / "A320_by_Abcde.gwcfg.rejected") << "first";
+    const gw::MoveResult first = gw::copyAsideWithoutReplacing(file.string(), ".rejected", "second");
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_EQ(first.movedTo, file.string() + ".rejected.1");
+    const gw::MoveResult second = gw::copyAsideWithoutReplacing(file.string(), ".rejected", "third");
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(second.movedTo, file.string() + ".rejected.2");
+    EXPECT_EQ(read(file), "current");
+    EXPECT_EQ(read(dir / "A320_by_Abcde.gwcfg.rejected"), "first");
+    EXPECT_EQ(read(dir / "A320_by_Abcde.gwcfg.rejected.1"), "second");
+    EXPECT_EQ(read(dir / "A320_by_Abcde.gwcfg.rejected.2"), "third");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+TEST_F(AtomicFileTest, ACopyAsideIntoAMissingFolderFailsWithItsName) {
+    const gw::MoveResult copied =
+        gw::copyAsideWithoutReplacing((dir / "missing" / "x.gwcfg").string(), ".rejected", "x");
+    EXPECT_FALSE(copied.ok);
+    EXPECT_NE(copied.error.find("x.gwcfg"), std::string::npos) << copied.error;
+    EXPECT_TRUE(fs::is_empty(dir));
+}

@@ -1,7 +1,9 @@
 // The typed accessor against datarefs served by the headless host.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,143 @@ TEST_F(DataRefAccessTest, ArrayChangeDetection) {
     hostdata::defineFloatArray("test/floats", {0.0f, 0.0f, 0.0f});
     floats.forceChanged();
     EXPECT_TRUE(floats.hasChanged());
+}
+
+// A text's last value holds the dataref's byte count (reserve), zero-padded;
+// the padding is no part of the text.
+TEST_F(DataRefAccessTest, TextChangeDetectionComparesTexts) {
+    hostdata::defineBytes("test/icao", std::string(40, '\0'), 32, true);
+    DataRefAccess<std::string> icao("test/icao", ReadWrite);
+    icao.reserve();  // last value: 40 zero bytes, the empty text
+    EXPECT_FALSE(icao.hasChanged());
+    icao = std::string("A320");
+    EXPECT_TRUE(icao.hasChanged());
+    icao.forceChanged();  // "A320" and the empty text differ in length: nothing to force
+    EXPECT_TRUE(icao.hasChanged());
+    icao = std::string("");
+    EXPECT_FALSE(icao.hasChanged()) << "the empty text again, zero bytes behind it";
+}
+
+// Scalars start from a last value of zero; float and double allow their own
+// precision's epsilon, int none.
+TEST_F(DataRefAccessTest, ScalarChangeDetectionAllowsTheTypesEpsilon) {
+    hostdata::defineInt("test/int", 0);
+    hostdata::defineFloat("test/float", 0.0f);
+    hostdata::defineDouble("test/double", 0.0);
+    DataRefAccess<int> i("test/int");
+    DataRefAccess<float> f("test/float");
+    DataRefAccess<double> d("test/double");
+    EXPECT_FALSE(i.hasChanged());
+    EXPECT_FALSE(f.hasChanged());
+    EXPECT_FALSE(d.hasChanged());
+
+    struct Row {
+        double value;
+        bool intChanged, floatChanged, doubleChanged;
+    };
+    const Row rows[] = {
+        {2.220446049250313e-16, false, false, false},  // double epsilon: still equal
+        {4.5e-16, false, false, true},
+        {1.1920929e-7, false, false, true},  // float epsilon: still equal as float
+        {2.5e-7, false, true, true},
+        {1.0, true, true, true},
+        {-1.0, true, true, true},
+    };
+    for (const Row& row : rows) {
+        hostdata::setValue("test/int", row.value);
+        hostdata::setValue("test/float", row.value);
+        hostdata::setValue("test/double", row.value);
+        EXPECT_EQ(i.hasChanged(), row.intChanged) << row.value;
+        EXPECT_EQ(f.hasChanged(), row.floatChanged) << row.value;
+        EXPECT_EQ(d.hasChanged(), row.doubleChanged) << row.value;
+    }
+}
+
+namespace {
+// Receives what the dataref editor would be told about new datarefs.
+struct EditorInbox {
+    static inline std::vector<std::pair<int, std::string>> messages;
+    static void receive(XPLMPluginID, int message, void* param) {
+        messages.emplace_back(message, param ? static_cast<const char*>(param) : "");
+    }
+};
+
+class CountingAccessor : public DataRefAccess<float> {
+public:
+    using DataRefAccess<float>::DataRefAccess;
+    using DataRefAccess<float>::operator=;
+    void doNotify() override { ++notifications; }
+    int notifications = 0;
+};
+}  // namespace
+
+// An accessor may create the dataref as shared data: the dataref editor hears
+// of it, a change by someone else reaches doNotify, and the destructor
+// withdraws the share.
+TEST_F(DataRefAccessTest, SharingCreatesAnnouncesNotifiesAndWithdraws) {
+    simhost::Host& host = hostdata::host();
+    simhost::InProcessPlugin editor;
+    editor.filePath = "/editor.xpl";
+    editor.signature = "xplanesdk.examples.DataRefEditor";
+    editor.entryPoints.receiveMessage = EditorInbox::receive;
+    simhost::Plugin editorPlugin = host.addInProcessPlugin(editor);
+    ASSERT_TRUE(editorPlugin.enable());
+    EditorInbox::messages.clear();
+    const simhost::Plugin self = host.addInProcessPlugin({"/self.xpl", "Self", "test.self", "", {}});
+    {
+        CountingAccessor shared("test/shared", ReadWrite, true, true);
+        ASSERT_NE(shared.handle(), nullptr);
+        EXPECT_EQ(host.dataRefTypes("test/shared"), xplmType_Float);
+        EXPECT_EQ(self.registrations().sharedData, 1);
+        EXPECT_EQ(EditorInbox::messages,
+                  (std::vector<std::pair<int, std::string>>{{0x01000000, "test/shared"}}));
+
+        host.set("test/shared", 3.5);  // someone else writes
+        EXPECT_EQ(shared.notifications, 1);
+        EXPECT_EQ(static_cast<float>(shared), 3.5f);
+        shared = 4.5f;  // our own write notifies nobody here
+        EXPECT_EQ(shared.notifications, 1);
+        EXPECT_EQ(host.get("test/shared"), 4.5);
+
+        // A dataref that exists already is used, not shared again or announced.
+        CountingAccessor existing("test/shared", ReadOnly, true, true);
+        EXPECT_EQ(self.registrations().sharedData, 1);
+        EXPECT_EQ(EditorInbox::messages.size(), 1u);
+    }
+    EXPECT_EQ(self.registrations().sharedData, 0);
+    host.set("test/shared", 5.5);  // nobody left to notify
+
+    // A double is shared as double alone.
+    DataRefAccess<double> position("test/position", ReadOnly, true, false);
+    EXPECT_EQ(host.dataRefTypes("test/position"), xplmType_Double);
+    EXPECT_EQ(EditorInbox::messages.size(), 1u) << "announce off";
+}
+
+TEST_F(DataRefAccessTest, SharingIsRefusedWithItsText) {
+    hostdata::host().addInProcessPlugin({"/self.xpl", "Self", "test.self", "", {}});
+    DataRefAccess<int> asInt("test/shared", ReadOnly, true);
+    DataRefAccess<float> asFloat("test/other");
+    try {
+        asFloat.shareDataRef("test/shared", false);
+        ADD_FAILURE() << "shared under another type";
+    } catch (const IncompatibleTypeException& ex) {
+        EXPECT_STREQ(ex.what(),
+                     "Could not share data test/shared type mismatch with already existing data.");
+    }
+
+    DataRefAccess<bool> flag("test/flag");
+    for (const auto& call : {std::function<void()>([&] { flag.shareDataRef("test/flag", false); }),
+                             std::function<void()>([&] { flag.unshareData(); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "a bool accessor shared";
+        } catch (const IncompatibleTypeException& ex) {
+            EXPECT_STREQ(ex.what(), "No type defined for sharing data");
+        }
+    }
+    // The constructor swallows the refusal.
+    DataRefAccess<bool> sharedFlag("test/flag", ReadOnly, true);
+    EXPECT_FALSE(hostdata::host().hasDataRef("test/flag"));
 }
 
 namespace {

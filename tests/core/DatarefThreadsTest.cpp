@@ -136,6 +136,28 @@ TEST_F(DatarefThreadsTest, WorkersNeverReadTheSimulator) {
     EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
 }
 
+// Names workers asked for under the previous aircraft's profile are dropped
+// with the list: init and clearing start afresh.
+TEST_F(DatarefThreadsTest, InitAndClearingDropTheNamesWorkersAskedFor) {
+    const std::string previous = "sim/cockpit2/gauges/indicators/airspeed_kts_pilot";
+    hostdata::defineFloat(previous, 140.0f);
+    AllDref live(AllDref::Role::Live);
+    live.init({});
+
+    EXPECT_FALSE(workerGets(live, previous));
+    ASSERT_EQ(live.pendingNames(), std::vector<std::string>{previous});
+    live.init({});
+    EXPECT_TRUE(live.pendingNames().empty());
+    live.update();
+    EXPECT_EQ(live.heldNames().size(), 23u) << "the earlier request is not added";
+
+    EXPECT_FALSE(workerGets(live, previous));
+    live.clearAdditonalList();
+    EXPECT_TRUE(live.pendingNames().empty());
+    live.update();
+    EXPECT_TRUE(live.heldNames().empty());
+}
+
 TEST_F(DatarefThreadsTest, AliasResolutionOffTheMainThread) {
     hostdata::defineFloat("acf/nav1_hdef", 0.5f);
     AircraftConfig::Instance()->replaceDref = {{"sim/cockpit/radios/nav1_hdef_dot", "acf/nav1_hdef"}};

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "InOrder.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
 #include "online/ManagedSendHTTP.h"
@@ -56,22 +57,9 @@ public:
     }
     // Each text appears in a later line than the one before it.
     ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {
-        const auto all = lines();
-        std::size_t at = 0;
-        for (const auto& text : texts) {
-            while (at < all.size() && all[at].find(text) == std::string::npos) ++at;
-            if (at == all.size())
-                return ::testing::AssertionFailure() << "missing (in order): " << text << "\n"
-                                                     << dump();
-            ++at;
-        }
-        return ::testing::AssertionSuccess();
+        return gwtest::inOrder(lines(), texts);
     }
-    std::string dump() const {
-        std::string s;
-        for (const auto& l : lines()) s += "  " + l;
-        return s;
-    }
+    std::string dump() const { return gwtest::dumpLines(lines()); }
 
 private:
     std::size_t first = 0;
@@ -515,6 +503,67 @@ TEST_F(GeneralConfigTest, AnUnreadableFileIsMovedAsideByTheFirstSaveOnly) {
     // The next save replaces the new file as usual and leaves the copy alone.
     fs::remove(file.string() + ".unreadable");
     ASSERT_TRUE(settings().save());
+    EXPECT_FALSE(fs::exists(file.string() + ".unreadable"));
+}
+
+// The settings window applies its edit copy by assignment, and report windows
+// save their places in between: neither may lose the pilot's broken file.
+TEST_F(GeneralConfigTest, AnEditCopyNeitherBringsBackNorClearsTheUnreadableFile) {
+    const std::string broken = "{\"userID\": \"" + kStoredID + "\", \"dev_mode\": tru";
+    const std::string aside = file.string() + ".unreadable";
+    writeFile(file, broken);
+    ASSERT_FALSE(settings().load());
+
+    // A copy applied before any save leaves the broken file to be moved aside.
+    const GeneralConfig earlyCopy = settings();
+    settings() = earlyCopy;
+    ASSERT_TRUE(settings().save());
+    EXPECT_EQ(readFile(aside), broken);
+
+    fs::remove(aside);
+    writeFile(file, broken);
+    ASSERT_FALSE(settings().load());
+    const GeneralConfig editCopy = settings();         // the settings window opens
+    settings().shortReportPos = WndRect{1, 2, 3, 4};   // a report window saves its place
+    ASSERT_TRUE(settings().save());
+    EXPECT_EQ(readFile(aside), broken);
+    const std::string written = readFile(file);
+
+    settings() = editCopy;  // the pilot applies
+    ASSERT_TRUE(settings().save());
+    EXPECT_EQ(readFile(aside), broken);
+    EXPECT_FALSE(fs::exists(aside + ".1"));
+    EXPECT_NE(readFile(file), written);  // saved in place: the place is gone with the copy
+    EXPECT_EQ(readFile(file).find("\"pos\""), std::string::npos);
+}
+
+TEST_F(GeneralConfigTest, AnUnreadableFileNeverReplacesOneMovedAsideEarlier) {
+    const std::string aside = file.string() + ".unreadable";
+    writeFile(aside, "the first broken file");
+    writeFile(file, "{\"second\": ");
+    LogWatch log;
+    ASSERT_FALSE(settings().load());
+    ASSERT_TRUE(settings().save());
+    EXPECT_EQ(readFile(aside), "the first broken file");
+    EXPECT_EQ(readFile(aside + ".1"), "{\"second\": ");
+    EXPECT_TRUE(log.inOrder({"could not be read and was moved aside as " + aside + ".1"}));
+}
+
+// A pilot may keep the settings elsewhere behind a link: the link stays, its
+// target is moved aside beside itself and written anew.
+TEST_F(GeneralConfigTest, AnUnreadableFileBehindALinkIsMovedAsideAtItsTarget) {
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path real = elsewhere / "general.cfg";
+    writeFile(real, "{");
+    fs::create_symlink(real, file);
+    ASSERT_FALSE(settings().load());
+    ASSERT_TRUE(settings().save());
+
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), real);
+    EXPECT_EQ(readFile(real.string() + ".unreadable"), "{");
+    EXPECT_NE(readFile(real).find("\"userID\""), std::string::npos);
     EXPECT_FALSE(fs::exists(file.string() + ".unreadable"));
 }
 

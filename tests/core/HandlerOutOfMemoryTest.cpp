@@ -6,35 +6,14 @@
 // a chosen size can be made to fail.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "FailingAllocations.h"
 #include "PublishedDatarefs.h"
 #include "core/CustomDatarefHandler.h"
 #include "core/HostDatarefs.h"
 #include "navdata/EarthNav.h"
-
-namespace {
-// The size of the next allocation to fail; 0: none.
-std::atomic<std::size_t> failingSize{0};
-
-void* allocate(std::size_t size) {
-    std::size_t expected = size;
-    if (size != 0 && failingSize.compare_exchange_strong(expected, 0)) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(HandlerOutOfMemoryTest, AFailedTextCopyEndsOnlyThatFrame) {
     hostdata::reset();
@@ -53,9 +32,10 @@ TEST(HandlerOutOfMemoryTest, AFailedTextCopyEndsOnlyThatFrame) {
     EarthNav::Instance()->onApproach = {
         XPNavAid("4 45.5 10.0 320 11030 18 97112.029 IGAA XGAA LI 27R " + longName)};
     host.clearLog();
-    failingSize = longName.size() + 1;
+    failing_allocations::armForSize(longName.size() + 1);
     host.runFrames(1);
-    ASSERT_EQ(failingSize.load(), 0u) << "the allocation was not made";
+    failing_allocations::disarm();
+    ASSERT_TRUE(failing_allocations::failed) << "the allocation was not made";
 
     const std::string line =
         "[ERROR] Exception in (static float CustomDatarefHandler::flightLoopCallback(float, float, int, void*)) = "

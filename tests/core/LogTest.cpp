@@ -128,7 +128,22 @@ TEST(LogHeader, TheListStartsWithTheHeaderThatNeverReachesTheSimulatorsLog) {
     EXPECT_EQ(simhost::Host::instance().debugStrings().size(), 1u);
 }
 
-TEST(LogHeader, AfterClearingTheNextLineIsTheFirstAndNoHeaderReturns) {
+// Puts the in-memory log back as it was, so that the header test holds in any
+// order of the tests.
+class LogRestored : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::lock_guard<std::mutex> lock(logMutex());
+        saved = log_vector;
+    }
+    void TearDown() override {
+        std::lock_guard<std::mutex> lock(logMutex());
+        log_vector = saved;
+    }
+    std::vector<std::string> saved;
+};
+
+TEST_F(LogRestored, AfterClearingTheNextLineIsTheFirstAndNoHeaderReturns) {
     {
         std::lock_guard<std::mutex> lock(logMutex());
         log_vector.clear();

@@ -137,6 +137,32 @@ TEST_F(ManagedDatarefTest, UnknownNameLogsOnceAndStaysUnresolved) {
               std::string::npos);
 }
 
+// With nameOnly the name is stored without a lookup: no log line for a name
+// the simulator does not know, and the type and handle stay as they were.
+TEST_F(ManagedDatarefTest, InitWithNameOnlyStoresTheNameAlone) {
+    LogWatch watch;
+    ManagedDataref holder;
+    holder.init("sim/unknown", true);
+    EXPECT_EQ(holder.name(), "sim/unknown");
+    EXPECT_EQ(holder.type(), 0);
+    holder.update();
+    EXPECT_EQ(holder.val(), -1);
+    EXPECT_EQ(watch.count("Dataref not found"), 0);
+
+    hostdata::defineFloat("test/float", 2.5f);
+    hostdata::defineInt("test/int", 3);
+    holder.init("test/float");
+    holder.init("test/int", true);
+    EXPECT_EQ(holder.name(), "test/int");
+    EXPECT_EQ(holder.type(), 2) << "the type of the dataref looked up before";
+    holder.update();
+    EXPECT_EQ(holder.val(), 2.5) << "read through the handle looked up before";
+    holder.init("test/int", false);
+    holder.update();
+    EXPECT_EQ(holder.type(), 1);
+    EXPECT_EQ(holder.val(), 3.0);
+}
+
 TEST_F(ManagedDatarefTest, EmptyNameChangesNothing) {
     hostdata::defineInt("t", 3);
     LogWatch watch;

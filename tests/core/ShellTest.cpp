@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,7 @@ const WindowCommand kWindowCommands[] = {
     {"Glideward/TouchdownIndicatorWindow",
      [] { return TouchdownIndicatorWindow::Instance()->GetVisible(); }},
     {"Glideward/Settings", [] { return PreferencesWindow::Instance()->GetVisible(); }},
+    {"Glideward/Debug", [] { return environment && environment->getDebugWindow().GetVisible(); }},
 };
 
 TEST_F(ShellTest, EachWindowCommandTogglesItsWindowAtTheEndPhaseAndIsConsumed) {
@@ -279,8 +281,6 @@ TEST_F(ShellTest, WindowCommandsWhileDisabledDoNothingAndAreConsumed) {
         EXPECT_FALSE(w.visible()) << w.command;
         EXPECT_EQ(host.command(w.command)->reachedSimulator, 0);
     }
-    host.commandOnce("Glideward/Debug");
-    EXPECT_EQ(host.command("Glideward/Debug")->reachedSimulator, 0);
 }
 
 TEST_F(ShellTest, TheShortReportOpensAtItsSavedPlaceOrCentredBelowTheTop) {
@@ -294,6 +294,34 @@ TEST_F(ShellTest, TheShortReportOpensAtItsSavedPlaceOrCentredBelowTheTop) {
     EXPECT_EQ(ReportWindow::Instance()->GetCurrentWindowGeometry(), (WndRect{10, 500, 360, 300}));
 }
 
+// The host calls the main loops with the main object, first 4 s after enabling;
+// by then the simulator has run more than a second, so the every-frame loop
+// runs in every frame from then on.
+TEST_F(ShellTest, TheHostCallsTheMainLoopsFromFourSecondsOn) {
+    ASSERT_TRUE(plugin.enable());
+    host.runFor(5.0);
+    const auto loopOf = [&](XPLMFlightLoop_f callback) {
+        std::optional<simhost::FlightLoopView> found;
+        for (const simhost::FlightLoopView& loop : host.flightLoops())
+            if (loop.callback == callback) found = loop;
+        return found;
+    };
+    const auto everyFrame = loopOf(&Glideward::everyFrameCallback);
+    const auto everySecond = loopOf(&Glideward::everySecondCallback);
+    ASSERT_TRUE(everyFrame && everySecond);
+    for (const auto& loop : {*everyFrame, *everySecond}) {
+        EXPECT_EQ(loop.refcon, environment.get());
+        EXPECT_TRUE(loop.live);
+        EXPECT_EQ(loop.registeredAt, 0.0);
+        ASSERT_TRUE(loop.firstCallAt.has_value());
+        EXPECT_NEAR(*loop.firstCallAt, 4.0, 1e-9);
+    }
+    EXPECT_EQ(everyFrame->calls, 51);  // 4.00 s to 5.00 s, every 0.02 s frame
+    EXPECT_EQ(everySecond->calls, 2);  // 4 s and 5 s
+}
+
+// Before the loop's first call the simulator's running time can still be
+// below one second only in a direct call.
 TEST_F(ShellTest, TheEveryFrameLoopRunsEverySecondUntilTheSimulatorHasRunOneSecond) {
     ASSERT_TRUE(plugin.enable());
     ASSERT_TRUE(environment);

@@ -39,6 +39,14 @@ protected:
         host.setText("sim/aircraft/view/acf_ICAO", icao);
         host.setText("sim/aircraft/view/acf_author", author);
     }
+
+    std::vector<std::string> checkHeightItems() const {
+        std::vector<std::string> names;
+        if (const auto menu = host.menu({"Plugins", "Glideward", "Active check height"}))
+            for (const auto& item : menu->items)
+                if (!item.separator) names.push_back(item.name);
+        return names;
+    }
 };
 }  // namespace
 
@@ -104,15 +112,19 @@ TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsRetriedWithBackOff) {
     // The aircraft's own plug-in publishes its altitude dataref only later.
     fs::create_directories(kProfiles);
     std::ofstream(kProfiles + "A320_by_Abcde.gwcfg")
-        << R"({"replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}]})";
+        << R"({"replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}],
+               "checkHeights": [{"name": "Visual", "height": 500}]})";
     loadAircraft("A320", "Abcdefgh");
     simhost::Plugin plugin = loadEnabled();
     const auto runUntil = [&](double t) { host.runFor(t - host.elapsedSeconds()); };
     const std::string failed = "[ERROR] Could not apply the aircraft profile of A320_by_Abcdefgh";
     const std::string retried = "[DEBUG] Retry without download";
+    EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Default (1000 ft)"}));
 
     runUntil(4.5);  // first attempt at 4 s
-    EXPECT_EQ(count(failed + ": Dataref not found. Trying again in 10 s, then less often."), 1);
+    EXPECT_EQ(count(failed + ": Dataref not found: 'a320/agl'. Trying again in 10 s, then less often."), 1);
+    // The profile in place while the retry waits is the aircraft's, and so is the menu.
+    EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Visual (500 ft)"}));
     EXPECT_EQ(count("AircraftConfig::download: No download"),
               2);  // the profile and the official copy
     EXPECT_EQ(count("setAircraftEnable(true)"), 0);
@@ -139,6 +151,8 @@ TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsRetriedWithBackOff) {
     EXPECT_EQ(count(retried), 3);
     EXPECT_EQ(count("AircraftConfig::download: No download"), 2);
     EXPECT_EQ(count("Aircraft change detected"), 1);
+    EXPECT_EQ(count("AircraftConfig changes detected"), 0);  // the menu followed every attempt
+    EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Visual (500 ft)"}));
     EXPECT_EQ(count("Exception in"), 0);
     EXPECT_EQ(count("default profile"), 0);  // the pilot's file was never replaced
 }

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PluginTestSupport.h"
 
@@ -83,6 +85,15 @@ TEST_F(PluginLifecycle, TheEntryPointsLogTheirLinesInOrder) {
     }));
 }
 
+TEST_F(PluginLifecycle, WithoutLoadingOldReportsEnablingLogsNoLoadLine) {
+    const fs::path settings = fs::path(simRoot) / "Output/preferences/Glideward/general.cfg";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"loadOldReports": false, "userID": "2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f"})";
+    loadEnabled();
+    EXPECT_TRUE(inOrder({"[INFO] Plugin version = 1.3.3", "[DEBUG] XPluginEnable_end"}));
+    EXPECT_EQ(count("Auto load old reports"), 0);
+}
+
 TEST_F(PluginLifecycle, TheLogShowsOnlyTheStartOfTheUserID) {
     loadEnabled();
     const std::string settings = readFile(fs::path(simRoot) / "Output/preferences/Glideward/general.cfg");
@@ -124,19 +135,63 @@ TEST_F(PluginLifecycle, NoAircraftNamesMeansNoChange) {
     EXPECT_EQ(count("Aircraft change detected"), 0);
 }
 
-TEST_F(PluginLifecycle, TheMainObjectAndItsComponentsRegisterTheirLoopsWhileEnabled) {
+// One enabled plug-in's loops, named by what they are for. The host cannot
+// name a callback inside the plug-in; each loop is told by its place in the
+// registration order, the time it was registered and the delay of its first call.
+struct ExpectedLoop {
+    const char* what;
+    double registeredAt;    // seconds after enabling
+    double firstCallAfter;  // seconds after its registration
+    int removalOrder;       // its place when disabling stops everything
+};
+
+// Constructor: the published-dataref handler, the two main loops, then the
+// components in start order; the recorder's when the aircraft's profile is
+// applied. Destructor: the main loops, the components in stop order (the
+// recorder first), the handler last (a member).
+const ExpectedLoop kEnabledLoops[] = {
+    {"published datarefs", 0.0, 0.1, 10},
+    {"main loop, every frame", 0.0, 4.0, 0},
+    {"main loop, every second", 0.0, 4.0, 1},
+    {"navigation: airport loader", 0.0, 2.0, 3},
+    {"navigation: navaid loader", 0.0, 5.0, 4},
+    {"navigation: nearby airports", 0.0, 10.0, 5},
+    {"navigation: nearby navaids", 0.0, 15.0, 6},
+    {"request queue", 0.0, 3.0, 7},
+    {"touchdown indicator", 0.0, 10.0, 8},
+    {"approach monitor", 0.0, 10.0, 9},
+    {"recorder", 4.0, 3.0, 2},
+};
+
+TEST_F(PluginLifecycle, EnablingRegistersTheLoopsInStartOrderAndDisablingRemovesThemInStopOrder) {
+    host.setText("sim/aircraft/view/acf_ICAO", "B738");
+    host.setText("sim/aircraft/view/acf_author", "Laminar Research");
     simhost::Plugin plugin = loadStarted();
+    const XPLMPluginID id = plugin.id();
     ASSERT_TRUE(plugin.enable());
-    // Two main loops, the published-dataref loop, the request queue, the
-    // touchdown indicator and the approach monitor (and the navigation
-    // database's own loops).
-    const int enabledLoops = plugin.registrations().flightLoops;
-    EXPECT_GE(enabledLoops, 6);
-    host.runFor(12.0);
-    EXPECT_EQ(plugin.registrations().flightLoops, enabledLoops);
+    const int atEnable = static_cast<int>(std::size(kEnabledLoops)) - 1;  // no recorder yet
+    EXPECT_EQ(plugin.registrations().flightLoops, atEnable);
+    host.runFor(16.0);
+    EXPECT_EQ(plugin.registrations().flightLoops, atEnable + 1);
     plugin.disable();
     EXPECT_EQ(plugin.registrations().flightLoops, 0);
     EXPECT_EQ(plugin.registrations().commandHandlers, 12);
+
+    const std::vector<simhost::FlightLoopView> loops = host.flightLoops();
+    ASSERT_EQ(loops.size(), std::size(kEnabledLoops));
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const ExpectedLoop& expected = kEnabledLoops[i];
+        SCOPED_TRACE(expected.what);
+        EXPECT_EQ(loops[i].owner, id);
+        EXPECT_NEAR(loops[i].registeredAt, expected.registeredAt, 1e-9);
+        ASSERT_TRUE(loops[i].firstCallAt.has_value());
+        EXPECT_NEAR(*loops[i].firstCallAt - loops[i].registeredAt, expected.firstCallAfter, 1e-9);
+        EXPECT_EQ(loops[i].removalOrder, expected.removalOrder);
+    }
+    // From 4 s to 16 s the every-frame loop ran in each of the 601 frames (the
+    // simulator had long run one second), the every-second loop 13 times.
+    EXPECT_EQ(loops[1].calls, 601);
+    EXPECT_EQ(loops[2].calls, 13);
 }
 
 TEST_F(PluginLifecycle, EnableDisableTwiceLeavesNothingBehind) {

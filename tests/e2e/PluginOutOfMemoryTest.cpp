@@ -3,8 +3,10 @@
 // start must refuse to load with its line, and nothing may crash. Enable: the
 // memory runs out while the main object builds its debug window, after its
 // published-dataref handler has registered a loop; enable must report it and
-// leave nothing registered. (The JSON library cannot survive a failed
-// allocation in every place, so the settings code is left out of the sweep.
+// leave nothing registered. The memory runs out after the main loops are
+// registered, while the components start: the same, the main loops withdrawn
+// first. (The JSON library cannot survive a failed allocation in every place,
+// so the settings code is left out of the sweeps.
 // The expression library allocates while it destroys a compiled expression:
 // an 8000-byte list and a deque of 512-byte blocks with a 64-byte map. A
 // failure there ends in std::terminate inside its destructors, which no
@@ -203,6 +205,62 @@ TEST_F(PluginOutOfMemory, AFailedStartIsRefusedWithItsLine) {
         EXPECT_TRUE(plugin.unload().empty());
     }
     EXPECT_GT(refusedStarts, 0);
+}
+
+// The memory runs out after the main loops are registered, while the components
+// start: enable must report it and leave no loop behind, the main loops
+// unregistered first. Every allocation from the start-up log line on is made to
+// fail in turn, from the last one of the enable backwards.
+TEST_F(PluginOutOfMemory, AStartThatFailsAfterTheMainLoopsLeavesNoLoopRunning) {
+    long total = 0;
+    {
+        simhost::Plugin plugin = loadAndLocate();
+        ASSERT_TRUE(plugin.start());
+        constexpr long kUncounted = 1L << 40;
+        arm(kUncounted);
+        ASSERT_TRUE(plugin.enable());
+        total = kUncounted - allocationsBeforeFailure.load();
+        disarm();
+    }
+    int failedAfterTheMainLoops = 0;
+    for (long fromTheEnd = 1; fromTheEnd <= total; ++fromTheEnd) {
+        SCOPED_TRACE("allocation " + std::to_string(fromTheEnd) + " from the end fails");
+        host.reset();
+        host.makeTemporarySimRoot();
+        simhost::Plugin plugin = loadAndLocate();
+        ASSERT_TRUE(plugin.start());
+        arm(total - fromTheEnd);
+        const bool enabled = plugin.enable();
+        disarm();
+        ASSERT_TRUE(failed);
+        ASSERT_EQ(host.faults(), std::vector<std::string>{});
+        // Earlier than the start-up line the settings code runs: not swept.
+        if (count("[INFO] Plugin version = ") == 0) break;
+        const std::vector<simhost::FlightLoopView> loops = host.flightLoops();
+        if (enabled) continue;  // a log line was lost, nothing else
+
+        // The published-dataref handler's loop and the two main loops came first.
+        ASSERT_GE(loops.size(), 3u);
+        ++failedAfterTheMainLoops;
+        EXPECT_TRUE(inOrder({"[INFO] Plugin version = ",
+                             "[ERROR] Exception in XPluginEnable: std::bad_alloc"}));
+        EXPECT_EQ(count("XPluginEnable_end"), 0);
+        EXPECT_EQ(plugin.registrations().flightLoops, 0) << plugin.registrations().describe();
+        // The main loops go first, every started component's loop next, the
+        // handler's last.
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            EXPECT_FALSE(loops[i].live) << "loop " << i;
+            const int expected = i == 0 ? static_cast<int>(loops.size()) - 1 : static_cast<int>(i) - 1;
+            EXPECT_EQ(loops[i].removalOrder, expected) << "loop " << i;
+        }
+        // With memory back the next enable works.
+        ASSERT_TRUE(plugin.enable());
+        EXPECT_EQ(plugin.registrations().flightLoops, 10);
+        plugin.disable();
+        plugin.stop();
+        EXPECT_TRUE(plugin.unload().empty());
+    }
+    EXPECT_GT(failedAfterTheMainLoops, 0);
 }
 
 }  // namespace

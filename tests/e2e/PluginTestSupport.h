@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "InOrder.h"
 #include "simhost/Host.h"
 
 class PluginTest : public ::testing::Test {
@@ -48,18 +49,7 @@ protected:
 
     // Each text is found in a later message than the one before it.
     ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {
-        const auto all = messages();
-        std::size_t at = 0;
-        for (const auto& text : texts) {
-            while (at < all.size() && all[at].find(text) == std::string::npos) ++at;
-            if (at == all.size()) {
-                std::string dump;
-                for (const auto& m : all) dump += "  " + m + "\n";
-                return ::testing::AssertionFailure() << "missing (in order): " << text << "\n" << dump;
-            }
-            ++at;
-        }
-        return ::testing::AssertionSuccess();
+        return gwtest::inOrder(messages(), texts);
     }
 
     int count(const std::string& text) const {

@@ -194,8 +194,11 @@ TEST_F(EarthNavTest, StopDuringALoadDropsThePartialListAndTheNextStartLoadsAgain
     nav->start();
     host.runFor(2.0);
     started.get_future().wait();
+    EXPECT_TRUE(SplashWindow::Instance()->loading);
     nav->stop();  // the loader sees the request at its next line; stop joins it
     writer.join();
+    // The load the loop will never collect is not shown as loading any more.
+    EXPECT_FALSE(SplashWindow::Instance()->loading);
     EXPECT_EQ(timedMessages({"terminated", "Finished"}),
               std::vector<std::string>{"12:00:02 [DEBUG] Reading airport file terminated."});
     // The airports of the packs, read before the stop, went with the rest.
@@ -351,6 +354,28 @@ TEST_F(EarthNavTest, SplashSettingOffShowsNoSplash) {
                                                                  "12:00:03 [DEBUG] Splash screen disabled"}));
     EXPECT_FALSE(SplashWindow::Instance()->isVisible());
     EXPECT_FALSE(SplashWindow::Instance()->loading);
+}
+
+TEST_F(EarthNavTest, OnlyTheAirportLoaderFillsTheAirportList) {
+    nav->start();
+    loadBothLists();
+    const fs::path extra = fs::path(simRoot) / "extra_apt.dat";
+    std::ofstream(extra) << "I\n1100 Version\n\n1 100 0 0 XGZZ Zulu Field\n"
+                         << "100 45.00 1 0 0.25 0 2 0 09 45.0 10.0 0 0 3 0 0 0 27 45.0 10.01 0 0 3 0 0 0\n99\n";
+    host.clearLog();
+    std::ifstream file(extra);
+    nav->aptParse(file);
+    Apt_struct airport;
+    airport.icao = "XGYY";
+    nav->aptSaveToVector(airport);
+    EXPECT_EQ(nav->airportCount(), 5u);
+    EXPECT_EQ(nav->findAirportByICAO("XGZZ").icao, "");
+    EXPECT_EQ(nav->findAirportByICAO("XGYY").icao, "");
+    EXPECT_EQ(timedMessages({"refused"}),
+              (std::vector<std::string>{
+                  "12:00:06 [ERROR] aptParse refused: only the airport loader fills the airport list",
+                  "12:00:06 [ERROR] aptSaveToVector refused: only the airport loader fills the airport list",
+              }));
 }
 
 TEST_F(EarthNavTest, StopWithoutThreadsLogsNothing) {

@@ -185,3 +185,16 @@ TEST(GeodesyPlane, AbeamTheBeginPointIsZeroNotNaN) {
         }
     }
 }
+
+TEST(GeodesyLongitude, MovedAcrossTheAntimeridianOnly) {
+    struct Case {
+        double longitude, reference, expected;
+    };
+    const Case cases[] = {
+        {-179.99, 179.99, 180.01},  {179.99, -179.99, -180.01}, {10.0, 12.0, 10.0},
+        {-170.0, 10.0, -170.0},     {-171.0, 10.0, 189.0},      {180.0, 0.0, 180.0},
+        {180.0, -0.5, -180.0},      {-180.0, 180.0, 180.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(nearLongitude(c.longitude, c.reference), c.expected, 1e-9) << c.longitude << " near " << c.reference;
+}

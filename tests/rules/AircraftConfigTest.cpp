@@ -2,9 +2,11 @@
 // names, the check-height list, equality and the JSON form.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "ProfileTestSupport.h"
+#include "analysis/Recorder.h"
 #include "rules/AircraftConfig.h"
 
 using nlohmann::ordered_json;
@@ -228,12 +230,23 @@ TEST_F(AircraftConfigTest, AProfileOfAnotherAircraftIsReadButReported) {
 }
 
 TEST_F(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) {
+    // The live snapshot holds a name a component asked for; re-initialising
+    // it would drop that name.
+    AllDref& live = Recorder::Instance()->liveSnapshot;
+    Recorder::Instance()->init();
+    hostdata::defineFloat("test/asked", 1);
+    live.getAdditional("test/asked", false);
+    const std::vector<std::string> held = live.heldNames();
+
     AircraftConfig profile;
     profile.checkHeights = heights({"Kept"});
     profile.replaceDref.emplace_back("a", "b");
+    ProfileLog log;
     ASSERT_TRUE(profile.from_json(
         ordered_json::parse(R"({"speed": {"taxi": 20}, "enabled": false, "checkHeights": []})"),
         true));
+    EXPECT_EQ(live.heldNames(), held);
+    EXPECT_FALSE(log.has("Init datarefs")) << log.dump();
     EXPECT_EQ(profile.getICAO(), "default");
     EXPECT_EQ(profile.getAuthor(), "default");
     EXPECT_EQ(profile.taxiSpeed, 20);
@@ -246,6 +259,12 @@ TEST_F(AircraftConfigTest, HeaderOnlyTakesTheAircraftFromTheFileAndNothingElse) 
         ordered_json::parse(R"({"acf": {"icao": "B738", "author": "Zibo"}})"), true));
     EXPECT_EQ(named.getICAO(), "B738");
     EXPECT_EQ(named.getAuthor(), "Zibo");
+    EXPECT_EQ(live.heldNames(), held);
+
+    // A full reading does re-initialise it.
+    ASSERT_TRUE(named.from_json(ordered_json::object(), false));
+    EXPECT_EQ(log.count("[DEBUG] Init datarefs_begin"), 1);
+    EXPECT_EQ(live.heldNames().size(), held.size() - 1);
 }
 
 TEST_F(AircraftConfigTest, AnEmptyProfileReadsNothing) {
@@ -292,5 +311,34 @@ TEST_F(AircraftConfigTest, WrongShapesAreRejected) {
         EXPECT_FALSE(profile.from_json(ordered_json::parse(json), false)) << json;
         EXPECT_EQ(log.count("JSON exception in (bool AircraftConfig::from_json("), 1)
             << json << log.dump();
+    }
+}
+
+TEST_F(AircraftConfigTest, EveryReaderNamesItselfInItsFailureLine) {
+    // The reader's own signature as the build writes it (the JSON type's
+    // spelling varies with the library), not that of a helper inside it.
+    struct Case {
+        std::string function;
+        std::function<void()> read;
+    };
+    const ordered_json notAnObject = ordered_json::parse("[1]");
+    const Case cases[] = {
+        {"void Requirement::from_json", [&] { Requirement().from_json(notAnObject, false); }},
+        {"void CheckHeight::from_json", [&] { CheckHeight().from_json(notAnObject, false); }},
+        {"void RequirementGroup::from_json",
+         [&] { RequirementGroup(Requirement{}).from_json(notAnObject, false); }},
+        {"bool AircraftConfig::from_json",
+         [&] { AircraftConfig("A320", "Abcdefgh", false).from_json(notAnObject, false); }},
+    };
+    for (const Case& c : cases) {
+        ProfileLog log;
+        c.read();
+        const int at = log.indexOf("[ERROR] JSON exception in (" + c.function + "(const ");
+        ASSERT_GE(at, 0) << c.function << log.dump();
+        const std::string line = log.lines()[static_cast<std::size_t>(at)];
+        EXPECT_NE(line.find("ordered_json&, bool)) = [json.exception.type_error."), std::string::npos)
+            << line;
+        EXPECT_EQ(line.find("lambda"), std::string::npos) << line;
+        EXPECT_EQ(log.count("JSON exception in"), 1) << log.dump();
     }
 }

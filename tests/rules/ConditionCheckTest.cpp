@@ -85,7 +85,10 @@ const Case kCases[] = {
     {"$ > 1", false, false, "Error in requirement: empty dataref name", true},
     {"1 < $", false, false, "Error in requirement: empty dataref name", true},
     {"$#3 > 1", false, false, "Error in requirement: empty dataref name", true},
-    {"$-#3 > 1", false, false, "Error in requirement: empty dataref name", true},
+    // Empty only once the sample prefix is off: the sample is asked for "".
+    {"$-#3 > 1", false, false, "Error in requirement: Dataref not found", true},
+    {"$- > 1", false, false, "Error in requirement: Dataref not found", true},
+    {"1 < $+", false, false, "Error in requirement: Dataref not found", true},
     {"$test/array#x > 1", false, false, "Error in requirement: stoi", true},
     {"$test/array# > 1", false, false, "Error in requirement: stoi", true},
     {"$test/array#99999999999 > 1", false, false, "Error in requirement: stoi", true},
@@ -286,6 +289,64 @@ TEST_F(ConditionCheckTest, RewritingAlwaysEnds) {
     EXPECT_EQ(condition.isMet().error.value_or(""), "Error in requirement: Dataref not found");
     condition.setCondition(std::string(9000, ' ') + reference);
     EXPECT_TRUE(condition.isMet().met);
+}
+
+// A text value of a downloaded profile or report may be huge: the rewritten
+// text is cut off at 64 KiB instead of growing with every reference.
+TEST_F(ConditionCheckTest, TheRewrittenTextIsLimitedInLength) {
+    json tree = kAnalysis;
+    tree["long"] = std::string(60000, 'x');
+    tree["huge"] = std::string(100000, 'x');
+    // A value whose first word is a reference to another long value.
+    tree["lead"] = "$analysis.half " + std::string(40000, 'x');
+    tree["half"] = std::string(40000, 'x');
+    ConditionCheck condition;
+    condition.setDrefSource(&sample);
+    condition.setAnalysisTree(tree);
+
+    condition.setCondition("'$analysis.long' == 'x'");
+    ConditionResult result = condition.isMet();
+    EXPECT_FALSE(result.error) << *result.error;
+    EXPECT_FALSE(result.met);
+
+    const char* const tooLong = "Error in requirement: rewritten text of more than 65536 characters";
+    for (const char* text : {"'$analysis.huge' == 'x'", "'$analysis.lead' == 'x'"}) {
+        condition.setCondition(text);
+        LogWatch watch;
+        result = condition.isMet();
+        EXPECT_EQ(result.error.value_or(""), tooLong) << text;
+        EXPECT_FALSE(result.met);
+        EXPECT_EQ(watch.count(std::string("[ERROR] ") + tooLong), 1) << text;
+    }
+}
+
+// Walking an analysis path logs an empty FATAL line for each pass from the
+// 297th on (a pass per "." of the path) and stops after 301 passes.
+TEST_F(ConditionCheckTest, AVeryLongAnalysisPathLogsFatalLinesFromPass297On) {
+    json tree = {{"v", 7}};
+    for (int i = 0; i < 305; ++i) tree = json{{"a", tree}};  // "a" 305 levels deep, then "v"
+    struct Row {
+        int levels;  // the path is "a." this many times, then "v": one pass per "a"
+        int fatalLines;
+        bool found;
+    };
+    for (const Row& row : {Row{296, 0, true}, Row{297, 1, true}, Row{300, 4, true},
+                           Row{301, 5, true}, Row{302, 5, false}}) {
+        json branch = tree;
+        for (int i = 0; i < 305 - row.levels; ++i) branch = json(branch["a"]);  // "v" lies row.levels deep
+        ConditionCheck condition;
+        condition.setDrefSource(&sample);
+        condition.setAnalysisTree(branch);
+        std::string path;
+        for (int i = 0; i < row.levels; ++i) path += "a.";
+        condition.setCondition("$analysis." + path + "v == 7");
+        LogWatch watch;
+        const ConditionResult result = condition.isMet();
+        EXPECT_FALSE(result.error) << row.levels;
+        EXPECT_EQ(result.met, row.found) << row.levels;
+        EXPECT_EQ(watch.count("[FATAL] \n"), row.fatalLines) << row.levels;
+        EXPECT_EQ(watch.count("Could not find value"), row.found ? 0 : 1) << row.levels;
+    }
 }
 
 TEST_F(ConditionCheckTest, DefaultSourcesAreTheLiveSnapshot) {

@@ -274,14 +274,22 @@ TEST_F(ProfileFileTest, AReadOnlyFolderKeepsEveryFileAndReportsTheFailure) {
     EXPECT_EQ(std::distance(fs::directory_iterator(kProfileFolder), fs::directory_iterator()), 1);
 }
 
-TEST_F(ProfileFileTest, ARejectedCopyFromEarlierIsReplacedByTheNewest) {
+TEST_F(ProfileFileTest, ARejectedCopyFromEarlierIsKeptBesideTheNewest) {
     fs::create_directory(kProfileFolder);
-    writeFile(kPath + ".rejected", "older");
+    writeFile(kPath + ".rejected", "oldest");
+    writeFile(kPath + ".rejected.1", "older");
     writeFile(kPath, R"({"enabled": "yes"})");
     AircraftConfig profile("A320", "Abcdefgh", false);
+    ProfileLog log;
     EXPECT_FALSE(profile.load());
-    EXPECT_EQ(readFile(kPath + ".rejected"), R"({"enabled": "yes"})");
+    EXPECT_EQ(log.count("[ERROR] Rejected aircraft profile kept as " + kPath + ".rejected.2"), 1)
+        << log.dump();
+    EXPECT_EQ(readFile(kPath + ".rejected"), "oldest");
+    EXPECT_EQ(readFile(kPath + ".rejected.1"), "older");
+    EXPECT_EQ(readFile(kPath + ".rejected.2"), R"({"enabled": "yes"})");
     EXPECT_EQ(readFile(kPath), defaultFileFor("A320", "Abcdefgh"));
+    // Nothing else is left in the folder (no temporary file).
+    EXPECT_EQ(std::distance(fs::directory_iterator(kProfileFolder), fs::directory_iterator()), 4);
 }
 
 TEST_F(ProfileFileTest, AMissingOrBrokenDefaultProfileSavesNothing) {

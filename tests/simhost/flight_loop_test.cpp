@@ -234,4 +234,41 @@ TEST_F(FlightLoopTest, TimeDatarefsFollowTheSimulatedClock) {
     EXPECT_THROW(host.setFrameDuration(0), std::invalid_argument);
 }
 
+TEST_F(FlightLoopTest, TheLoopViewShowsRegistrationFirstCallCallsAndRemovalOrder) {
+    Script a({1.0f}), b({-1.0f}), never({1.0f});
+    host.runFor(0.5);
+    XPLMRegisterFlightLoopCallback(scripted, 0.3f, &a);
+    XPLMCreateFlightLoop_t params{sizeof(XPLMCreateFlightLoop_t), xplm_FlightLoop_Phase_AfterFlightModel,
+                                  scripted, &b};
+    XPLMFlightLoopID created = XPLMCreateFlightLoop(&params);
+    XPLMScheduleFlightLoop(created, 0.2f, 1);
+    XPLMRegisterFlightLoopCallback(scripted, 10.0f, &never);
+    host.runFor(1.0);
+    XPLMDestroyFlightLoop(created);
+    XPLMUnregisterFlightLoopCallback(scripted, &a);
+
+    const auto loops = host.flightLoops();
+    ASSERT_EQ(loops.size(), 3u);
+    EXPECT_EQ(loops[0].refcon, &a);
+    EXPECT_TRUE(loops[0].legacy);
+    EXPECT_NEAR(loops[0].registeredAt, 0.5, 1e-9);
+    EXPECT_NEAR(loops[0].firstCallAt.value_or(-1), 0.8, 1e-9);
+    EXPECT_EQ(loops[0].calls, 1);  // 0.8 s; next at 1.8 s
+    EXPECT_EQ(loops[0].removalOrder, 1);
+    EXPECT_FALSE(loops[0].live);
+    EXPECT_EQ(loops[1].refcon, &b);
+    EXPECT_FALSE(loops[1].legacy);
+    EXPECT_NEAR(loops[1].firstCallAt.value_or(-1), 0.7, 1e-9);
+    EXPECT_EQ(loops[1].calls, 9);  // 0.7 s to 1.5 s, every frame
+    EXPECT_EQ(loops[1].removalOrder, 0);
+    EXPECT_EQ(loops[2].callback, &scripted);
+    EXPECT_TRUE(loops[2].live);
+    EXPECT_FALSE(loops[2].firstCallAt.has_value());
+    EXPECT_EQ(loops[2].calls, 0);
+    EXPECT_EQ(loops[2].removalOrder, -1);
+
+    host.reset();
+    EXPECT_TRUE(host.flightLoops().empty());
+}
+
 }  // namespace

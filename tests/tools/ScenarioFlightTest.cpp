@@ -241,3 +241,30 @@ TEST(ScenarioFlight, CoarseFramesGiveTheSameLanding) {
     EXPECT_NEAR(fine.truth.touchdowns[0].thresholdM, coarse.truth.touchdowns[0].thresholdM, 15);
     EXPECT_NEAR(fine.truth.touchdowns[0].vsFpm, coarse.truth.touchdowns[0].vsFpm, 20);
 }
+
+// The coarsest frames the fly command accepts still give a physical flight:
+// the gear's spring and damper keep the wheels on the ground, the loads stay
+// those of an airliner, and each scenario lands (or not) as it says.
+TEST_P(EveryScenario, CoarseFramesStayPhysical) {
+    for (const double dt : {0.4, 0.5, 1.0}) {
+        SCOPED_TRACE("dt " + std::to_string(dt));
+        const Flown flown = fly(GetParam().kind, 1, dt);
+        for (const State& s : flown.frames) {
+            ASSERT_FALSE(std::isnan(s.altitudeMslM) || std::isnan(s.gLoad)) << s.time;
+            // At most one frame's sink below the surface as the wheels meet it.
+            ASSERT_GT(s.aglM, -3.0) << s.time << " " << segmentName(s.segment);
+            ASSERT_LT(std::fabs(s.verticalSpeedMps), 15.0) << s.time << " " << segmentName(s.segment);
+            ASSERT_GT(s.gLoad, 0.0) << s.time << " " << segmentName(s.segment);
+            ASSERT_LT(s.gLoad, 3.0) << s.time << " " << segmentName(s.segment);
+            if (s.onGround && s.segment != Segment::Contact) ASSERT_LT(std::fabs(s.aglM), 0.6) << s.time;
+        }
+        EXPECT_GT(flown.truth.minAglFt, -10.0);
+        const std::size_t touchdowns = GetParam().kind == Kind::GoAround ? 0 : GetParam().kind == Kind::Bounce ? 2 : 1;
+        EXPECT_EQ(flown.truth.touchdowns.size(), touchdowns);
+        for (const TouchdownTruth& td : flown.truth.touchdowns) {
+            EXPECT_LT(td.vsFpm, 0);
+            EXPECT_GT(td.vsFpm, -1000);
+            EXPECT_LT(td.gLoad, 3.0);
+        }
+    }
+}

@@ -33,6 +33,8 @@ constexpr double kGsDegPerDot = 0.28;
 constexpr double kMaxDots = 2.5;
 
 constexpr double kClimbSeconds = 60;
+// The longest step of the gear's spring and damper, seconds.
+constexpr double kGearStepSeconds = 0.02;
 constexpr double kLongestFlightSeconds = 1800;
 
 double clampTo(double x, double lo, double hi) { return std::min(hi, std::max(lo, x)); }
@@ -171,6 +173,7 @@ Flight::Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, 
     const double wCross = dot(w, right_);
     groundspeed_ = std::sqrt(std::max(tas * tas - wCross * wCross, 1.0)) + dot(w, along_);
     state_.verticalSpeedMps = -groundspeed_ * std::tan(pathAngleDeg_ * kDegToRad);
+    climbRate_ = state_.verticalSpeedMps;
     const double crab = std::asin(clampTo(-wCross / tas, -0.9, 0.9)) * kRadToDeg;
     heading_ = wrapDegrees(track_ + crab);
     pitch_ = state_.verticalSpeedMps / groundspeed_ * kRadToDeg + kAlphaAtApproachDeg;
@@ -213,11 +216,15 @@ void Flight::step(double dt) {
     if (finished_ || dt <= 0) return;
     const Vec2 previousVelocity = groundspeed_ * unitOfBearing(track_);
     const double previousVs = state_.verticalSpeedMps;
+    const double previousAltitude = state_.altitudeMslM;
     const Segment before = state_.segment;
     if (isGroundSegment(state_.segment))
         onGround(dt);
     else
         airborne(dt);
+    // The frame's mean vertical speed, of which the altitude is the integral;
+    // within the frame the gear may have moved in shorter steps.
+    state_.verticalSpeedMps = (state_.altitudeMslM - previousAltitude) / dt;
     state_.time += dt;
     if (state_.segment != before) segmentStart_ = state_.time;
     finishState(previousVelocity, previousVs, dt);
@@ -229,7 +236,7 @@ void Flight::airborne(double dt) {
     const double along = alongOf(position_);
     const double distance = -along;
     const double agl = state_.altitudeMslM - terrainAt(along);
-    double& vz = state_.verticalSpeedMps;
+    double& vz = climbRate_;
     const double fade = clampTo((distance - 1500) / 6000, 0, 1);
 
     switch (state_.segment) {
@@ -303,6 +310,11 @@ void Flight::airborne(double dt) {
     case Segment::Flare:
     case Segment::Bounce:
         if (newAgl <= 0) {
+            // From the moment the wheels met the ground the gear carries the
+            // aircraft for the rest of the frame.
+            const double onGround = vz < 0 ? std::min(dt, newAgl / vz) : 0.0;
+            state_.altitudeMslM -= vz * onGround;
+            gearSteps(onGround, terrainAt(alongOf(position_)));
             ++contacts_;
             touchdownTime_ = t + dt;
             touchdownIndicated_ = indicatedKn_;
@@ -321,26 +333,18 @@ void Flight::airborne(double dt) {
 void Flight::onGround(double dt) {
     const double t = state_.time;
     const double along = alongOf(position_);
-    double& vz = state_.verticalSpeedMps;
     const Kind kind = options_.kind;
     const double sinceTouchdown = t - touchdownTime_;
 
     // Vertical: the gear as a spring and damper about its static position, on
     // every frame on the ground, so the altitude never jumps.
-    {
-        const double zeta = gearSoft_ ? 0.15 : 1.0;
-        const double omega = gearSoft_ ? 5.0 : 1.8;
-        const double z = state_.altitudeMslM - terrainAt(along);
-        vz += (-2 * zeta * omega * vz - omega * omega * z) * dt;
-        state_.altitudeMslM += vz * dt;
-        const double newZ = state_.altitudeMslM - terrainAt(along);
-        if (state_.segment == Segment::Contact) {
-            if (gearSoft_ && newZ >= 0 && vz > 0) {
-                gearSoft_ = false;
-                enter(Segment::Bounce);
-            } else if (!gearSoft_ && sinceTouchdown + dt >= 2) {
-                enter(Segment::Rollout);
-            }
+    const bool liftOff = gearSteps(dt, terrainAt(along));
+    if (state_.segment == Segment::Contact) {
+        if (liftOff) {
+            gearSoft_ = false;
+            enter(Segment::Bounce);
+        } else if (!gearSoft_ && sinceTouchdown + dt >= 2) {
+            enter(Segment::Rollout);
         }
     }
 
@@ -444,6 +448,26 @@ void Flight::onGround(double dt) {
     groundBank_ = touchdownBank_ * std::exp(-std::max(0.0, sinceTouchdown + dt) / 1.0);
 
     position_ = position_ + dt * (groundspeed_ * unitOfBearing(track_));
+}
+
+bool Flight::gearSteps(double duration, double ground) {
+    if (duration <= 0) return false;
+    const double zeta = gearSoft_ ? 0.15 : 1.0;
+    const double omega = gearSoft_ ? 5.0 : 1.8;
+    const int steps = std::max(1, static_cast<int>(std::ceil(duration / kGearStepSeconds - 1e-9)));
+    const double h = duration / steps;
+    for (int i = 0; i < steps; ++i) {
+        const double z = state_.altitudeMslM - ground;
+        climbRate_ += (-2 * zeta * omega * climbRate_ - omega * omega * z) * h;
+        state_.altitudeMslM += climbRate_ * h;
+        // A springy gear that has pushed the wheels off the ground lets go:
+        // the rest of the time is flown at the speed it gave.
+        if (gearSoft_ && state_.altitudeMslM - ground >= 0 && climbRate_ > 0) {
+            state_.altitudeMslM += climbRate_ * (duration - (i + 1) * h);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Flight::finishState(Vec2 previousVelocity, double previousVs, double dt) {

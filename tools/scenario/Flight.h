@@ -53,6 +53,11 @@ private:
 
     void airborne(double dt);
     void onGround(double dt);
+    // Moves the gear's spring and damper about the ground for `duration`
+    // seconds in steps of at most kGearStepSeconds: explicit steps of a spring
+    // go unstable once they near a third of its period, whatever the frame
+    // time. True when a springy gear let the wheels leave the ground.
+    bool gearSteps(double duration, double ground);
     void finishState(Vec2 previousVelocity, double previousVs, double dt);
     void radios();
     void enter(Segment segment);
@@ -94,6 +99,9 @@ private:
     double track_ = 0;    // plane bearing of the ground velocity, degrees
     double heading_ = 0;  // plane bearing of the nose, degrees
     double pitch_ = 0;
+    // Vertical speed at the end of the last step, m/s; the state shows the
+    // frame's mean, which differs when the gear moved in shorter steps.
+    double climbRate_ = 0;
     double groundBank_ = 0;  // bank while a wheel touches (the wing-low that is left)
     double wingLow_ = 0;     // bank that holds a sideslip in a de-crab, degrees
     bool climbFromGround_ = false;

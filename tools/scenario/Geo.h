@@ -3,6 +3,7 @@
 // and to well under a metre at ten nautical miles. Independent of the
 // plug-in's own geodesy, so the truth it yields is a second opinion.
 #pragma once
+#include "core/Units.h"
 
 namespace scenario {
 
@@ -32,14 +33,15 @@ double foldDegrees(double degrees);
 // Folds an angle in degrees into [0, 360).
 double wrapDegrees(double degrees);
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kRadToDeg = 180.0 / kPi;
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kMetresPerFoot = 0.3048;
-constexpr double kKnotsPerMps = 1.94384;
-constexpr double kMpsPerKnot = 0.514444;
-constexpr double kMetresPerNm = 1852.0;
+// The plug-in's units, under the names the scenario code uses.
+using gw::kDegToRad;
+using gw::kFeetPerMetre;
+using gw::kMetresPerFoot;
+using gw::kPi;
+using gw::kRadToDeg;
+constexpr double kKnotsPerMps = gw::kKnotsPerMetrePerSecond;
+constexpr double kMpsPerKnot = gw::kMetresPerSecondPerKnot;
+constexpr double kMetresPerNm = gw::kMetresPerNauticalMile;
 constexpr double kGravity = 9.80665;
 
 // The tangent plane of the ellipsoid at an origin.
