@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/AtomicFile.h"
+#include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/SaveFile.h"
 #include "online/OnlineInfo.h"
@@ -332,7 +333,7 @@ bool GeneralConfig::save() {
     for (const SettingKey& key : settingsFile()) SettingsFile::write(*this, key, built);
     document = std::make_shared<const json>(std::move(built));
     return gw::saveTextFile(
-        path, [this] { return document->dump(4); },
+        path, [this] { return gw::jsonFileText(*document); },
         [this] { return SettingsFile::moveUnreadableAside(*this); });
 }
 

@@ -10,6 +10,7 @@
 
 #include "XPLMPlugin.h"
 #include "core/AtomicFile.h"
+#include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/SaveFile.h"
 #include "rules/AircraftConfig.h"
@@ -50,7 +51,7 @@ bool AircraftConfig::save() {
         return false;
     }
     taxiSpeed = std::clamp(taxiSpeed, kMinTaxiSpeed, kMaxTaxiSpeed);
-    return gw::saveTextFile(path, [this] { return to_json().dump(4); });
+    return gw::saveTextFile(path, [this] { return gw::jsonFileText(to_json()); });
 }
 
 bool AircraftConfig::load() {

@@ -587,6 +587,14 @@ TEST_F(GeneralConfigTest, AWriteProtectedFileIsLeftAsItIsAndTheSaveFails) {
     EXPECT_EQ(readFile(file), withID("\"dev_mode\": true"));
 }
 
+TEST_F(GeneralConfigTest, ATextThatIsNotUtf8IsSavedWithAReplacementCharacter) {
+    writeFile(file, withID("\"dev_mode\": true"));
+    ASSERT_TRUE(settings().load());
+    settings().set_va_github("air/line\xff");
+    EXPECT_TRUE(settings().save());
+    EXPECT_NE(readFile(file).find("air/line\xef\xbf\xbd"), std::string::npos);
+}
+
 TEST_F(GeneralConfigTest, AMissingFolderAboveTheSettingsFolderFailsTheSave) {
     const fs::path deep = dir / "missing" / "Glideward" / "general.cfg";
     settings().init(deep.string());

@@ -173,6 +173,20 @@ TEST_F(ProfileFileTest, SavedFileReadsBackEqual) {
     EXPECT_EQ(read.replaceDref, original.replaceDref);
 }
 
+TEST_F(ProfileFileTest, AnAuthorThatIsNotUtf8IsSavedAndReadBack) {
+    // The author comes from the aircraft file as raw bytes.
+    AircraftConfig profile("A320", "Caf\xe9", false);
+    profile.taxiSpeed = 12;
+    fs::create_directory(kProfileFolder);
+    ASSERT_TRUE(profile.save());
+    const std::string text = readFile(profile.path);
+    EXPECT_NE(text.find("Caf\xef\xbf\xbd"), std::string::npos) << text;  // U+FFFD
+
+    AircraftConfig read("A320", "Caf\xe9", false);
+    ASSERT_TRUE(read.load());
+    EXPECT_EQ(read.taxiSpeed, 12);
+}
+
 TEST_F(ProfileFileTest, SavingLimitsTheTaxiSpeedInTheProfileToo) {
     fs::create_directory(kProfileFolder);
     for (const auto& [given, stored] : {std::pair{2, 3}, {3, 3}, {17, 17}, {30, 30}, {45, 30}, {-4, 3}}) {
