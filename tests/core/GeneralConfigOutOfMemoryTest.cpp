@@ -16,19 +16,13 @@
 #include "core/Log.h"
 #include "simhost/Host.h"
 #include "ui/WelcomeWindow.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kStoredID = "2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f";
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool logged(const std::string& text) {
     std::lock_guard<std::mutex> lock(logMutex());

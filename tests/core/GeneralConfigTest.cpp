@@ -21,49 +21,14 @@
 #include "online/VAInfo.h"
 #include "simhost/Host.h"
 #include "ui/WelcomeWindow.h"
+#include "LogWatch.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kStoredID = "2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f";
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-// Lines logged since construction, as the in-memory log holds them.
-class LogWatch {
-public:
-    LogWatch() {
-        std::lock_guard<std::mutex> lock(logMutex());
-        first = log_vector.size();
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lock(logMutex());
-        return {log_vector.begin() + static_cast<long>(first), log_vector.end()};
-    }
-    bool contains(const std::string& text) const {
-        for (const auto& l : lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    // Each text appears in a later line than the one before it.
-    ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {
-        return gwtest::inOrder(lines(), texts);
-    }
-    std::string dump() const { return gwtest::dumpLines(lines()); }
-
-private:
-    std::size_t first = 0;
-};
 
 class GeneralConfigTest : public ::testing::Test {
 protected:

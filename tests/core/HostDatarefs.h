@@ -8,6 +8,7 @@
 #include "core/AllDref.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
+#include "LogWatch.h"
 #include "simhost/Host.h"
 
 namespace hostdata {
@@ -74,23 +75,3 @@ inline void setBuiltinDatarefs(double value) {
 }  // namespace hostdata
 
 // Log lines written since construction.
-class LogWatch {
-public:
-    LogWatch() {
-        std::lock_guard<std::mutex> guard(logMutex());
-        start = log_vector.size();
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> guard(logMutex());
-        return std::vector<std::string>(log_vector.begin() + static_cast<long>(start), log_vector.end());
-    }
-    // Lines that contain the text.
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const auto& line : lines()) n += line.find(text) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::size_t start;
-};

@@ -9,19 +9,13 @@
 #include <sstream>
 
 #include "PluginTestSupport.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
 const std::string kProfiles = "Output/preferences/Glideward/aircraftConfigs/";
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The default profile the plug-in ships, as saved for one aircraft.
 std::string defaultProfileFor(const std::string& icao, const std::string& author) {

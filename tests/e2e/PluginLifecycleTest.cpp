@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "PluginTestSupport.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kUpdateMenuMessage = 0x0FFFFFF1;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(PluginExports, OnlyTheFiveEntryPointsAreExported) {
     const std::string command = std::string("nm -D --defined-only '") + GW_PLUGIN_PATH + "'";

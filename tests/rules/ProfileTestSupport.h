@@ -16,6 +16,7 @@
 #include "core/HostDatarefs.h"
 #include "core/Log.h"
 #include "simhost/Host.h"
+#include "TestFiles.h"
 
 // The lines logged since construction, with the look-ups these tests need.
 class ProfileLog : public LogWatch {
@@ -48,17 +49,6 @@ protected:
     void SetUp() override { freshSimulator(); }
     void TearDown() override { hostdata::host().reset(); }
 };
-
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void writeFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 // A fresh headless simulator for each test, in a temporary simulator folder
 // that is the working folder (the profile paths are relative to it). The test

@@ -5,17 +5,11 @@
 
 #include "HostTest.h"
 #include "XPLMUtilities.h"
+#include "TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 using SimRootTest = HostTest;
 
