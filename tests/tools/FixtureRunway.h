@@ -22,11 +22,22 @@ inline scenario::ApproachAid xgaa27RIls() {
     return a;
 }
 
+#include <gtest/gtest.h>
+
 #include <ostream>
+#include <string>
 
 #include "tools/scenario/Scenario.h"
 
 namespace scenario {
 // Test names and failure messages show the scenario's name.
 inline void PrintTo(const KindInfo& kind, std::ostream* out) { *out << kind.name; }
+
+// A scenario's name as a test name ("ils-landing" becomes "ils_landing").
+inline std::string nameOf(const ::testing::TestParamInfo<KindInfo>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
 }  // namespace scenario

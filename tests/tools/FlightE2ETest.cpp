@@ -180,13 +180,6 @@ protected:
 
 class EveryScenarioThroughHost : public FlightThroughHost, public ::testing::WithParamInterface<KindInfo> {};
 
-std::string nameOf(const ::testing::TestParamInfo<KindInfo>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-}
-
 }  // namespace
 
 TEST_P(EveryScenarioThroughHost, FliesCleanlyAndWritesTraceAndTruth) {

@@ -37,13 +37,6 @@ Flown fly(Kind kind, std::uint64_t seed = 1, double dt = kDt, bool withIls = tru
 
 class EveryScenario : public ::testing::TestWithParam<KindInfo> {};
 
-std::string nameOf(const ::testing::TestParamInfo<KindInfo>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-}
-
 }  // namespace
 
 TEST_P(EveryScenario, FramesArePhysicallyConsistent) {
