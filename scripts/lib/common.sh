@@ -64,7 +64,8 @@ gw_setup() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 }
 
-gw_jobs() { nproc 2>/dev/null || echo 2; }
+# GW_JOBS caps the parallel jobs (several builds sharing one machine).
+gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # gw_configure NAME [cmake args...]: configures build/NAME. The compilers (CC,
 # CXX) count only at its first configure.
