@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/JsonInput.h"
+
 namespace gw {
 
 inline int jsonToInt(const nlohmann::ordered_json& v) {
@@ -35,7 +37,8 @@ inline int jsonToInt(const nlohmann::ordered_json& v) {
 
 // j[key] as an int, `fallback` when absent; j must be an object.
 inline int jsonIntOr(const nlohmann::ordered_json& j, const char* key, int fallback) {
-    return jsonToInt(j.value(key, nlohmann::ordered_json(fallback)));
+    const nlohmann::ordered_json& value = jsonMember(j, key, nullJson());
+    return &value == &nullJson() ? fallback : jsonToInt(value);
 }
 
 }  // namespace gw
