@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/JsonReader.h"
 #include "core/Log.h"
 #include "navdata/TextNumbers.h"
 
@@ -113,8 +114,7 @@ ordered_json XPNavAid::to_json() const {
 }
 
 bool XPNavAid::from_json(const ordered_json& j) {
-    static const char* const kSignature = "bool XPNavAid::from_json(const ordered_json&)";
-    try {
+    gw::readJsonLogged("bool XPNavAid::from_json(const ordered_json&)", [&] {
         raw = j.at("raw").get<std::string>();
         type = j.at("type").get<int>();
         lat = j.at("lat").get<float>();
@@ -132,10 +132,6 @@ bool XPNavAid::from_json(const ordered_json& j) {
         }
         if (isLocalizer(type)) bearing_mag = j.at("bearing_mag").get<float>();
         if (type == 6) gs_angle = j.at("gs_angle").get<float>();
-    } catch (const nlohmann::json::exception& e) {
-        Log(ERROR, "JSON exception in (%s) = %s", kSignature, e.what());
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", kSignature, e.what());
-    }
+    });
     return true;
 }
