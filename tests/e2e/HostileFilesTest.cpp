@@ -86,9 +86,9 @@ Snapshot snapshot(const fs::path& root) {
     return entries;
 }
 
-// Before a fix, a reader could block on a FIFO for good. Once the wait is long
-// overdue this opens each FIFO's other end, so that such a test fails on its
-// time instead of hanging.
+// A reader that waited on a FIFO would block the test for good. Once the wait
+// is long overdue this opens each FIFO's other end, so that such a fault fails
+// the test on its time instead of hanging it.
 class FifoRelease {
 public:
     explicit FifoRelease(std::vector<std::string> fifos)
@@ -175,8 +175,8 @@ std::vector<HostileCase> hostileCases() {
          {"[ERROR] Skipped line 7 of ./" + kPackAirports + ": longer than 1048576 bytes"},
          {},
          true},
-        // The airport lies where its first runway lies: a broken first row
-        // once took every runway of XGAA with it.
+        // An airport lies where its first runway lies: a broken first row must
+        // not take every runway of XGAA with it.
         {"RunwayRowsWithNumbersThatAreNoNumbers",
          [] {
              insertAfter(kPackAirports, "1302 icao_code",
