@@ -30,10 +30,7 @@ constexpr int kRequirementsPerGroup = 3;
 // evaluates all 60 conditions (secondary and primary).
 void setUpOnce() {
     static const bool done = [] {
-        hostdata::reset();
-        simhost::InProcessPlugin self;
-        self.name = "Glideward";
-        hostdata::host().addInProcessPlugin(self);
+        hostdata::resetAsPlugin();
         hostdata::defineBuiltinDatarefs();
         AllDref& live = Recorder::Instance()->liveSnapshot;
         live.init({});

@@ -118,11 +118,7 @@ bool waitFor(Condition condition) {
 class ApproachMonitorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        hostdata::reset();
-        host().makeTemporarySimRoot();
-        simhost::InProcessPlugin self;
-        self.name = "Glideward";
-        host().addInProcessPlugin(self);
+        hostdata::resetAsPlugin();
         hostdata::defineBuiltinDatarefs();
         for (const char* name : {kWarning, kCaution, kApplies}) hostdata::defineFloat(name, 0);
         {

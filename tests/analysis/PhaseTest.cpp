@@ -23,11 +23,7 @@ constexpr double kKnotsPerMps = 1.94384;
 class PhaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hostdata::reset();
-        host().makeTemporarySimRoot();
-        simhost::InProcessPlugin self;
-        self.name = "Glideward";
-        host().addInProcessPlugin(self);
+        hostdata::resetAsPlugin();
         *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
         handler = std::make_unique<CustomDatarefHandler>();
         parked();

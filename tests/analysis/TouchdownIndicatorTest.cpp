@@ -42,11 +42,7 @@ simhost::Host& host() { return hostdata::host(); }
 class TouchdownIndicatorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        hostdata::reset();
-        host().makeTemporarySimRoot();
-        simhost::InProcessPlugin self;
-        self.name = "Glideward";
-        host().addInProcessPlugin(self);
+        hostdata::resetAsPlugin();
         // Published by the plug-in in a real run; plain values here.
         hostdata::defineFloat(kFpm, 0);
         hostdata::defineFloat("kelvo/glideward/position/altitude_agl_ft", 0);
