@@ -110,7 +110,7 @@ void ApproachMonitor::triggerPass() {
     AllDref sample = Recorder::Instance()->liveSnapshot.workerCopy();
     {
         std::lock_guard<std::mutex> guard(lock);
-        passSample = std::move(sample);
+        passSample.emplace(std::move(sample));
         trigger = true;
     }
     wake.notify_one();
