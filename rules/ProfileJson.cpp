@@ -2,39 +2,20 @@
 // embedded in reports. Readers stop at the first error, keep what they read
 // before it and log; they never throw.
 #include <nlohmann/json.hpp>
-#include <type_traits>
 
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
+#include "core/JsonNumbers.h"
 #include "core/Log.h"
+#include "core/LoggedReading.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
-#include "rules/JsonInt.h"
 #include "rules/Requirement.h"
 #include "rules/RequirementGroup.h"
 
 using nlohmann::ordered_json;
 
-namespace {
-// Runs one reader's body; a failure ends the reading with its log line (the
-// reader's own signature and the reason) and false, and never escapes.
-template <typename Body>
-bool readLogged(const char* signature, Body body) {
-    try {
-        if constexpr (std::is_void_v<decltype(body())>) {
-            body();
-            return true;
-        } else {
-            return body();
-        }
-    } catch (const ordered_json::exception& e) {
-        Log(ERROR, "JSON exception in (%s) = %s", signature, e.what());
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", signature, e.what());
-    }
-    return false;
-}
-}  // namespace
+using gw::readLogged;
 
 // ---- Requirement ----
 
