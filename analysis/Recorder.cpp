@@ -65,8 +65,6 @@ void Recorder::stop() {
     registered = false;
 }
 
-void Recorder::loadOldReports() {}
-
 float Recorder::flightLoopCallback(float, float, int, void* refcon) {
     auto* recorder = static_cast<Recorder*>(refcon);
     try {
