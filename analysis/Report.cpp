@@ -9,7 +9,7 @@
 #include "analysis/ReportHash.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
-#include "core/LoggedReading.h"
+#include "core/JsonReader.h"
 
 using gw::figureJson;
 using gw::readFigure;
@@ -70,7 +70,7 @@ ordered_json Approach::to_json() const {
 }
 
 bool Approach::from_json(const ordered_json& j, bool headerOnly) {
-    return gw::readLogged(__PRETTY_FUNCTION__, [&] {
+    return gw::readJsonLogged(__PRETTY_FUNCTION__, [&] {
         begin.from_json(j.at("begin"));
         end.from_json(j.at("end"));
         checkHeight.from_json(j.at("checkHeight"), headerOnly);
@@ -113,7 +113,7 @@ ordered_json Analysis::to_json() const {
 }
 
 bool Analysis::from_json(const ordered_json& j, bool headerOnly) {
-    return gw::readLogged(__PRETTY_FUNCTION__, [&] {
+    return gw::readJsonLogged(__PRETTY_FUNCTION__, [&] {
         id = boost::uuids::string_generator()(j.at("id").get<std::string>());
         app = readOptional<Approach>(j, "app", headerOnly);
         rollout = readOptional<Rollout>(j, "rollout");
@@ -170,7 +170,7 @@ bool Report::from_json(const ordered_json& document, bool headerOnly) {
 bool Report::fromDocument(ordered_json& document, bool headerOnly) {
     // Named as the public reader, whose work this is.
     static const char* const kSignature = "bool Report::from_json(const ordered_json&, bool)";
-    return gw::readLogged(kSignature, [&] {
+    return gw::readJsonLogged(kSignature, [&] {
         const std::string stored = document.at("hash").get<std::string>();
         document.erase("hash");
         const std::string computed = gw::reportHash(document);

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/JsonNumbers.h"
-#include "core/LoggedReading.h"
+#include "core/JsonReader.h"
 
 ordered_json RequirementGroupResult::to_json() const {
     ordered_json j = ordered_json::object();
@@ -16,7 +16,7 @@ ordered_json RequirementGroupResult::to_json() const {
 }
 
 bool RequirementGroupResult::from_json(const ordered_json& j) {
-    return gw::readLogged(__PRETTY_FUNCTION__, [&] {
+    return gw::readJsonLogged(__PRETTY_FUNCTION__, [&] {
         name = j.at("name").get<std::string>();
         primary.reset();
         const auto passed = j.find("primary");

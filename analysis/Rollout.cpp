@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/LoggedReading.h"
+#include "core/JsonReader.h"
 
 using gw::figureJson;
 using gw::readFigure;
@@ -20,7 +20,7 @@ ordered_json Rollout::to_json() const {
 }
 
 bool Rollout::from_json(const ordered_json& j) {
-    return gw::readLogged(__PRETTY_FUNCTION__, [&] {
+    return gw::readJsonLogged(__PRETTY_FUNCTION__, [&] {
         go_around = j.at("go_around").get<bool>();
         end.from_json(j.at("end"));
         centerline_dist.max = readFigure(j, "centerline_dist.max");

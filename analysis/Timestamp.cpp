@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/JsonNumbers.h"
-#include "core/LoggedReading.h"
+#include "core/JsonReader.h"
 
 namespace pt = boost::posix_time;
 
@@ -19,7 +19,7 @@ ordered_json Timestamp::to_json() const {
 }
 
 bool Timestamp::from_json(const ordered_json& j) {
-    return gw::readLogged(__PRETTY_FUNCTION__, [&] {
+    return gw::readJsonLogged(__PRETTY_FUNCTION__, [&] {
         index = gw::jsonToUnsigned(j.at("index"));
         const std::string iso = j.at("iso").get<std::string>();
         const std::size_t t = iso.find('T');

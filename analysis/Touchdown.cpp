@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "core/LoggedReading.h"
+#include "core/JsonReader.h"
 
 using gw::figureJson;
 using gw::readFigure;
@@ -26,7 +26,7 @@ ordered_json Touchdown::to_json() const {
 }
 
 bool Touchdown::from_json(const ordered_json& j) {
-    return gw::readLogged(__PRETTY_FUNCTION__, [&] {
+    return gw::readJsonLogged(__PRETTY_FUNCTION__, [&] {
         timestamp.from_json(j.at("timestamp"));
         centerline_dist = readFigure(j, "centerline_dist");
         threshold_dist = readFigure(j, "threshold_dist");

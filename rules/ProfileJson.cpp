@@ -6,8 +6,8 @@
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
 #include "core/JsonNumbers.h"
+#include "core/JsonReader.h"
 #include "core/Log.h"
-#include "core/LoggedReading.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
 #include "rules/Requirement.h"
@@ -15,7 +15,7 @@
 
 using nlohmann::ordered_json;
 
-using gw::readLogged;
+using gw::readJsonLogged;
 
 // ---- Requirement ----
 
@@ -45,7 +45,7 @@ ordered_json Requirement::to_json() const {
 }
 
 void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
-    readLogged(__PRETTY_FUNCTION__, [&] {
+    readJsonLogged(__PRETTY_FUNCTION__, [&] {
         setName(j.at("name").get<std::string>());
         type = gw::jsonIntOr(j, "type", 2);
         if (!conditionsSkipped) {
@@ -78,7 +78,7 @@ ordered_json CheckHeight::to_json() const {
 }
 
 void CheckHeight::from_json(const ordered_json& j, bool) {
-    readLogged(__PRETTY_FUNCTION__, [&] {
+    readJsonLogged(__PRETTY_FUNCTION__, [&] {
         setName(j.at("name").get<std::string>());
         height = gw::jsonIntOr(j, "height", 1000);
         primaryCondition.setCondition(j.value("primaryCondition", "1"));
@@ -102,7 +102,7 @@ ordered_json RequirementGroup::to_json() const {
 }
 
 void RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
-    readLogged(__PRETTY_FUNCTION__, [&] {
+    readJsonLogged(__PRETTY_FUNCTION__, [&] {
         const ordered_json list = j.value("requirements", ordered_json::object());
         requirements.clear();
         // Walked as the library walks any value: array elements, object members,
@@ -148,7 +148,7 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         Log(ERROR, "AircraftConfig::from_json: ICAO/Author not set. Aborting.");
         return false;
     }
-    return readLogged(__PRETTY_FUNCTION__, [&] {
+    return readJsonLogged(__PRETTY_FUNCTION__, [&] {
         const ordered_json acf = j.value("acf", ordered_json::object());
         const std::string fileIcao = acf.value("icao", "default");
         const std::string fileAuthor = acf.value("author", "default");
