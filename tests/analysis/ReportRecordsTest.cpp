@@ -161,7 +161,7 @@ TEST(TimestampTest, ReadsDateAndTimeOfDay) {
 TEST(TimestampTest, TextThatIsNoTimeFailsAfterTheIndexKeepingTheTime) {
     const char* const isoTexts[] = {"not-a-date-time", "", "2024-05-01", "2024-13-01T10:00:00",
                                     "1399-01-01T10:00:00", "2024-05-01T24:00:00", "2024-05-01T-01:00:00",
-                                    "2024-05-01Tnoon", "T10:00:00"};
+                                    "2024-05-01T2000000000:00:00", "2024-05-01Tnoon", "T10:00:00"};
     for (const char* iso : isoTexts) {
         LogWatch log;
         Timestamp t;
