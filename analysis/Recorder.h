@@ -2,6 +2,7 @@
 // database renew the current runway and approach from it, follows the flight
 // phase, records approaches and landings and keeps the finished reports.
 #pragma once
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "analysis/Report.h"
 #include "core/AllDref.h"
 #include "navdata/NavRecords.h"
+
+class Tape;
 
 class Recorder {
 public:
@@ -18,6 +21,9 @@ public:
     // phase, the runway and approach detection, the approach monitor and every
     // condition evaluated live.
     AllDref liveSnapshot{AllDref::Role::Live};
+    // Recordings; the last one receives samples. Each is shared with its
+    // analysis, which keeps it alive after the recorder lets go.
+    std::vector<std::shared_ptr<Tape>> tapes;
 
     // The reports of this session's landings and of earlier ones loaded from
     // their files, oldest landing first; the report windows page through it.
@@ -36,10 +42,14 @@ public:
     void init();
     // Registers the recorder's loop, first called 3 s later.
     void start();
-    // Starts (true) or stops (false) recording for the current aircraft.
+    // Starts (true) or stops (false) recording for the current aircraft; the
+    // flight phase restarts at DEP or is DISABLED.
     void setAircraftEnabled(bool enabled);
-    // Unregisters the recorder's loop and drops recordings in progress; never throws.
+    // Unregisters the recorder's loop and drops the tapes; never throws.
     void stop();
+    // Called by the flight phase when a landing, a touch-and-go or a
+    // go-around ends the current recording.
+    void onRecordingEnd();
 
     // Lists every report file of the reports folder whose report is not yet
     // listed (by identifier), then sorts the list. Takes reportsLock itself.
