@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/InputFile.h"
+#include "core/JsonDocument.h"
 
 namespace gw {
 
@@ -121,7 +122,7 @@ std::string identicalSideFile(const std::string& path, const std::string& suffix
         std::error_code sizeError;
         if (!entry.is_regular_file(sizeError) || entry.file_size(sizeError) != content.size()) continue;
         try {
-            if (readInputFile(entry.path(), content.size()) == content)
+            if (readRegularFile(entry.path().string(), content.size()) == content)
                 return (fs::path(path).parent_path() / name).string();
         } catch (const std::exception&) {
             // Unreadable: it cannot count as the copy.

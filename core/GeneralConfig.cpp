@@ -14,7 +14,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/InputFile.h"
-#include "core/JsonInput.h"
+#include "core/JsonDocument.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/SaveFile.h"
@@ -272,7 +272,7 @@ struct SettingsFile {
         gw::MoveResult copied;
         try {
             copied = gw::copyAsideWithoutReplacing(gw::resolveLink(c.path), ".rejected",
-                                                   gw::readInputFile(c.path));
+                                                   gw::readRegularFile(c.path, gw::kJsonFileLimit));
         } catch (const std::exception& e) {
             copied.error = e.what();
         }
@@ -376,7 +376,7 @@ bool GeneralConfig::load() {
             Log(INFO, "GeneralConfig does not exist yet");
         } else {
             // The first JSON value; text after it is ignored.
-            parsed = gw::parseJsonInput(gw::readInputFile(path), false);
+            parsed = gw::parseJsonDocument(gw::readRegularFile(path, gw::kJsonFileLimit));
         }
     } catch (const std::exception& e) {
         Log(ERROR, "Could not load file (%s) : %s", path.c_str(), e.what());

@@ -1,16 +1,11 @@
-// The plug-in's inputs on the pilot's disk are regular files. A FIFO, a device
-// or a folder in a file's place is refused without waiting on it, and a whole
-// document has an upper size, so a hostile file can neither block the
-// simulator nor fill its memory.
+// What a path on the pilot's disk names, told without opening it: the
+// plug-in reads its inputs only from regular files, since a FIFO would block
+// the open and a device would never end. Whole documents are read with
+// readRegularFile (core/JsonDocument.h); streams check here first.
 #pragma once
-#include <cstddef>
 #include <filesystem>
-#include <string>
 
 namespace gw {
-
-// Settings, profiles and reports are far smaller.
-constexpr std::size_t kMaxDocumentBytes = 16 << 20;
 
 enum class InputKind {
     Missing,  // nothing there (or a link to nothing): the file does not exist
@@ -18,12 +13,7 @@ enum class InputKind {
     Other,    // a FIFO, a device, a socket or a folder
 };
 
-// What `path` names, links followed; never opens it.
+// What `path` names, links followed.
 InputKind inputKind(const std::filesystem::path& path);
-
-// The whole content of the regular file `path`. Throws std::runtime_error
-// naming the file when it is not a regular file, holds more than `maxBytes`
-// or cannot be read.
-std::string readInputFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxDocumentBytes);
 
 }  // namespace gw

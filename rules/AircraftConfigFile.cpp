@@ -5,8 +5,7 @@
 
 #include "XPLMPlugin.h"
 #include "core/AtomicFile.h"
-#include "core/InputFile.h"
-#include "core/JsonInput.h"
+#include "core/JsonDocument.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/SaveFile.h"
@@ -53,8 +52,9 @@ bool AircraftConfig::load() {
         ordered_json value;
         try {
             if (fs::exists(path)) {
-                text = gw::readInputFile(path);
-                value = gw::parseJsonInput(text);
+                // The whole file is the one document.
+                text = gw::readRegularFile(path, gw::kJsonFileLimit);
+                value = gw::parseJsonDocument(text, true);
             } else {
                 Log(INFO, "AircraftConfig does not exist yet");
             }
@@ -111,7 +111,7 @@ void AircraftConfig::loadDefaultProfile(bool autosave) {
             Log(FATAL, "Default profile not found (%s)", file.c_str());
             return;
         }
-        value = gw::parseJsonInput(gw::readInputFile(file));
+        value = gw::parseJsonDocument(gw::readRegularFile(file.string(), gw::kJsonFileLimit), true);
     } catch (const std::exception& e) {
         Log(FATAL, "Could not load default profile (%s) = %s", file.c_str(), e.what());
         return;

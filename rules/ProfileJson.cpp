@@ -5,13 +5,13 @@
 
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
-#include "core/JsonInput.h"
+#include "core/JsonDocument.h"
+#include "core/JsonNumbers.h"
 #include "core/JsonReader.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
-#include "rules/JsonInt.h"
 #include "rules/Requirement.h"
 #include "rules/RequirementGroup.h"
 

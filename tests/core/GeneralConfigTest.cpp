@@ -277,7 +277,7 @@ std::vector<FileCase> fileCases() {
         // Nested beyond any settings file: not JSON, and the file stays as it is.
         {"NestedDeeperThan64Levels",
          withID("\"dev_mode\": true, \"x\": " + std::string(64, '[') + std::string(64, ']')), false,
-         {") : [json.exception.parse_error.101] parse error: document nested deeper than 64 levels"},
+         {") : JSON document nested deeper than 64 levels"},
          {"GW OnlineMode", "Save File"}, false,
          FileAfter::Untouched, [](const GeneralConfig& c) { EXPECT_FALSE(c.devMode); }},
         {"Nested64LevelsIsRead",
