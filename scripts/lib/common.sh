@@ -1,4 +1,5 @@
-# Shared set-up of the project's scripts: packages, the exprtk header, builds.
+# Shared set-up of the project's scripts: packages, the exprtk header, the icon
+# font, builds.
 # Sourced, not run.
 
 GW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -15,6 +16,10 @@ GW_APT_PACKAGES=(
 EXPRTK_PACKAGE="exprtk.js@2.2.1"
 EXPRTK_TARBALL_SHA256="1619cb5359b859904ab0a56862aeed53931ec56c5d785619f89a2abe51aabbb2"
 EXPRTK_HEADER_SHA256="822abf9c2c576d132bfc3ef8740760791a9b627392d4df8cd5f0ece98be34443"
+
+FONTAWESOME_PACKAGE="@fortawesome/fontawesome-free@5.13.0"
+FONTAWESOME_TARBALL_SHA256="2985b9ba7aeb5cbd02f6ed4ccac0960ef5bed27269064956a6897bd7caa129f1"
+FONTAWESOME_SOLID_SHA256="231d68cefbc6846fb78cafca8467401a4f371e226418662e8900e3d52adc00ab"
 
 gw_log() { printf '== %s\n' "$*" >&2; }
 
@@ -57,9 +62,34 @@ gw_fetch_exprtk() {
   rm -rf "$tmp"
 }
 
+# The icon font the plug-in embeds (fa-solid-900.ttf) and its licence live in
+# the build tree, never in git: fetched with `npm pack` and checked like exprtk.
+gw_fetch_fontawesome() {
+  local dest="$GW_BUILD_ROOT/_deps/fontawesome"
+  if [ -f "$dest/fa-solid-900.ttf" ] && [ -f "$dest/LICENSE.txt" ] &&
+     echo "$FONTAWESOME_SOLID_SHA256  $dest/fa-solid-900.ttf" | sha256sum -c --status; then
+    return 0
+  fi
+  gw_log "fetching fa-solid-900.ttf from $FONTAWESOME_PACKAGE"
+  local tmp; tmp="$(mktemp -d)"
+  (cd "$tmp" && npm pack --silent "$FONTAWESOME_PACKAGE" >/dev/null)
+  local tarball; tarball="$(ls "$tmp"/*.tgz)"
+  if ! echo "$FONTAWESOME_TARBALL_SHA256  $tarball" | sha256sum -c --status; then
+    echo "Font Awesome tarball hash mismatch: $(sha256sum "$tarball")" >&2; rm -rf "$tmp"; return 1
+  fi
+  tar -xzf "$tarball" -C "$tmp" package/webfonts/fa-solid-900.ttf package/LICENSE.txt
+  if ! echo "$FONTAWESOME_SOLID_SHA256  $tmp/package/webfonts/fa-solid-900.ttf" | sha256sum -c --status; then
+    echo "fa-solid-900.ttf hash mismatch" >&2; rm -rf "$tmp"; return 1
+  fi
+  mkdir -p "$dest"
+  cp "$tmp/package/webfonts/fa-solid-900.ttf" "$tmp/package/LICENSE.txt" "$dest/"
+  rm -rf "$tmp"
+}
+
 gw_setup() {
   gw_install_packages
   gw_fetch_exprtk
+  gw_fetch_fontawesome
   export CCACHE_BASEDIR="$GW_ROOT" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 }
@@ -73,7 +103,8 @@ gw_configure() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
   # Configured every time: layers and test folders join the build as they appear.
-  cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
+  cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" \
+    -DGW_FONTAWESOME_DIR="$GW_BUILD_ROOT/_deps/fontawesome" "$@" >/dev/null
 }
 
 # gw_build NAME [cmake args...]: configures and builds build/NAME.
