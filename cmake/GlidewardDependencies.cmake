@@ -30,11 +30,10 @@ set_target_properties(gw_imgui PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${GW_IMGUI_INCLUDE_DIR}
   INTERFACE_LINK_LIBRARIES "gw_stb;m")
 
-# OpenGL: the plug-in links the system's libGL (the simulator's process has it);
-# the headless host draws with Mesa's offscreen OSMesa and must never link libGL
-# (whichever comes first serves every gl* call of the process).
+# OpenGL: the plug-in leaves its GL calls to the process that loads it (the
+# simulator's OpenGL); the headless host serves them from Mesa's offscreen
+# OSMesa and links no libGL (whichever comes first serves every gl* call).
 find_path(GW_GL_INCLUDE_DIR GL/gl.h REQUIRED)
-find_library(GW_GL_LIBRARY NAMES GL REQUIRED)
 find_path(GW_OSMESA_INCLUDE_DIR GL/osmesa.h REQUIRED)
 find_library(GW_OSMESA_LIBRARY NAMES OSMesa REQUIRED)
 
