@@ -14,6 +14,7 @@
 #include "core/PluginMenu.h"
 #include "core/SimulatorThread.h"
 #include "core/Version.h"
+#include "ui/WindowInstances.h"
 #include "ui/XPImgWindow.h"
 
 namespace {
@@ -77,6 +78,9 @@ PLUGIN_API void XPluginDisable(void) {
 PLUGIN_API void XPluginStop(void) {
     Log(DEBUG, "XPluginStop_begin");
     try {
+        // The windows go while the simulator's OpenGL context still exists,
+        // before the font atlas they share.
+        destroyWindows();
         XPImgWindowCleanup();
         UnregisterMenuItems();
     } catch (const std::exception& e) {
