@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,12 @@ struct FlightLoopView {
 struct Pixel {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Pixel& o) const { return !(*this == o); }
 };
+
+inline std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+    return out << "rgba(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
+}
 
 struct GraphicsState {
     int fog = 0, textureUnits = 0, lighting = 0, alphaTesting = 0, alphaBlending = 0,
