@@ -9,16 +9,30 @@
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "LogWatch.h"
+#include "XPLMUtilities.h"
 #include "simhost/Host.h"
 
 namespace hostdata {
 inline simhost::Host& host() { return simhost::Host::instance(); }
 
 // A fresh simulator whose main thread is the calling thread, for the host and
-// for the plug-in's code alike.
+// for the plug-in's code alike; the plug-in's log goes to the simulator's log,
+// as it does once the plug-in has started.
 inline void reset() {
     host().reset();
     gw::recordSimulatorThread();
+    setLogSink(&XPLMDebugString);
+}
+
+// A fresh simulator in a temporary folder, in which the calling code runs as
+// the plug-in "Glideward" (its flight loops, datarefs and windows are the
+// plug-in's).
+inline simhost::Plugin resetAsPlugin() {
+    reset();
+    host().makeTemporarySimRoot();
+    simhost::InProcessPlugin self;
+    self.name = "Glideward";
+    return host().addInProcessPlugin(self);
 }
 
 // The value is set when the mask offers a scalar type (int, float, double).

@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
+#include "LogWatch.h"
 #include "WindowTestSupport.h"
-#include "core/Log.h"
 
 namespace {
 
@@ -360,12 +360,8 @@ TEST_F(Window, AnInterfaceThatThrowsEndsItsFrameAndIsLoggedOncePerError) {
         ImGui::PopStyleColor();
         ImGui::EndChild();
     };
-    const auto lines = [&] {
-        int n = 0;
-        for (const std::string& line : host.logLines())
-            n += line.find("[ERROR] Exception in (interface of window Glideward: Thrower) = ") != std::string::npos;
-        return n;
-    };
+    const LogWatch log;
+    const auto lines = [&] { return log.count("[ERROR] Exception in (interface of window Glideward: Thrower) = "); };
     showAndLayOut(w);
     host.runFrames(3);
     EXPECT_EQ(w.frames, 4) << "every frame ran";
@@ -378,7 +374,7 @@ TEST_F(Window, AnInterfaceThatThrowsEndsItsFrameAndIsLoggedOncePerError) {
     error = "second";
     host.runFrames(1);
     EXPECT_EQ(lines(), 3) << "a cause that returns after a good frame is logged again";
-    EXPECT_TRUE(host.logContains("= second"));
+    EXPECT_TRUE(log.contains("= second"));
 }
 
 TEST_F(Window, ATurnedOverRectangleShowsAnEmptyInterface) {

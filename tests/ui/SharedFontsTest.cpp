@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "LogWatch.h"
 #include "TestFiles.h"
 #include "WindowTestSupport.h"
 #include "ui/IconFont.h"
@@ -19,12 +20,7 @@ protected:
     SharedFonts() { withFonts = false; }
 
     fs::path fontPath() const { return fs::path(simRoot) / "Resources/fonts/DejaVuSans.ttf"; }
-    int fatalLines() const {
-        int n = 0;
-        for (const std::string& line : host.logLines())
-            n += line.find("[FATAL] Could not load GUI font ./Resources/fonts/DejaVuSans.ttf") != std::string::npos;
-        return n;
-    }
+    int fatalLines() const { return log.count("[FATAL] Could not load GUI font ./Resources/fonts/DejaVuSans.ttf"); }
     // The font a window's interface draws with, its size and whether it has a glyph.
     struct FontSeen {
         float size = 0;
@@ -44,6 +40,8 @@ protected:
         host.drawWindows();
         return seen;
     }
+
+    LogWatch log;
 };
 
 TEST_F(SharedFonts, TheTextFontAt16PixelsHoldsTheIconGlyphsAndNoOthers) {
@@ -119,7 +117,7 @@ TEST_F(SharedFonts, ATextFontThatIsNoFontIsRefusedLikeAMissingOne) {
         SCOPED_TRACE(c.what);
         fs::remove(fontPath());
         c.make(fontPath());
-        host.clearLog();
+        log = LogWatch();
         EXPECT_FALSE(XPImgWindowInit());
         EXPECT_EQ(fatalLines(), 1);
         EXPECT_EQ(fontOfANewWindow().size, 13);
