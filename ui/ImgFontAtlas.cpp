@@ -9,16 +9,12 @@
 #include <fstream>
 
 #include "XPLMGraphics.h"
-#include "stb_truetype.h"
+#include "ui/FontData.h"
 
 namespace {
 
 // A font file larger than this is not the simulator's text font.
 constexpr std::uintmax_t kMaxFontFileBytes = 64u << 20;
-
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 // The file's bytes in memory that Dear ImGui may own and free; null when the
 // file is not a regular file of a sensible size or cannot be read.
@@ -39,24 +35,6 @@ void* readFontFile(const char* filename, int& size) {
 }
 
 }  // namespace
-
-bool isUsableFont(const unsigned char* data, int size) {
-    if (!data || size < 12) return false;
-    const std::uint32_t version = bigEndian32(data);
-    if (version != 0x00010000u && version != 0x74727565u /* "true" */) return false;
-    const std::uint32_t tables = (std::uint32_t{data[4]} << 8) | data[5];
-    const std::uint64_t directoryEnd = 12 + 16 * std::uint64_t{tables};
-    if (directoryEnd > static_cast<std::uint64_t>(size)) return false;
-    // Every table lies inside the data: the rasteriser reads them unchecked.
-    for (std::uint32_t i = 0; i < tables; ++i) {
-        const unsigned char* record = data + 12 + 16 * i;
-        const std::uint64_t offset = bigEndian32(record + 8);
-        const std::uint64_t length = bigEndian32(record + 12);
-        if (offset + length > static_cast<std::uint64_t>(size)) return false;
-    }
-    stbtt_fontinfo info;
-    return stbtt_InitFont(&info, data, 0) != 0;
-}
 
 ImgFontAtlas::ImgFontAtlas() : atlas(IM_NEW(ImFontAtlas)) {}
 

@@ -37,7 +37,3 @@ private:
     bool textureCreated = false;
     int textureId = 0;
 };
-
-// Whether the bytes hold a TrueType font that the rasteriser can open (its
-// first face); the rasteriser stops the process on data it cannot read.
-bool isUsableFont(const unsigned char* data, int size);

@@ -8,7 +8,6 @@
 #include "LogWatch.h"
 #include "TestFiles.h"
 #include "WindowTestSupport.h"
-#include "ui/IconFont.h"
 #include "ui/ImgFontAtlas.h"
 
 namespace fs = std::filesystem;
@@ -125,21 +124,6 @@ TEST_F(SharedFonts, ATextFontThatIsNoFontIsRefusedLikeAMissingOne) {
         XPImgWindowCleanup();
         fs::remove_all(fontPath());
     }
-}
-
-TEST(FontData, OnlyTrueTypeDataWhoseTablesLieInsideIsUsable) {
-    const std::string dejaVu = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    const auto usable = [](const std::string& bytes) {
-        return isUsableFont(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    };
-    EXPECT_TRUE(usable(dejaVu));
-    EXPECT_TRUE(isUsableFont(fa_solid_900_ttf, static_cast<int>(fa_solid_900_ttf_size)));
-    EXPECT_EQ(fa_solid_900_ttf_size, 202616u);
-    EXPECT_FALSE(usable(""));
-    EXPECT_FALSE(usable(std::string(12, '\0')));
-    EXPECT_FALSE(usable("OTTO" + dejaVu.substr(4)));
-    EXPECT_FALSE(usable(dejaVu.substr(0, 12 + 16 * 3)));
-    EXPECT_FALSE(isUsableFont(nullptr, 100));
 }
 
 }  // namespace
