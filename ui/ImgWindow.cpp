@@ -176,16 +176,18 @@ void ImgWindow::moveForVR() {
     }
 }
 
+XPLMFlightLoopID ImgWindow::createFlightLoop(XPLMFlightLoop_f callback, void* refcon) {
+    XPLMCreateFlightLoop_t params{};
+    params.structSize = sizeof params;
+    params.phase = xplm_FlightLoop_Phase_BeforeFlightModel;
+    params.callbackFunc = callback;
+    params.refcon = refcon;
+    return XPLMCreateFlightLoop(&params);
+}
+
 void ImgWindow::SafeDelete() {
     sPendingDestruction.push(this);
-    if (!sSelfDestructHandler) {
-        XPLMCreateFlightLoop_t params{};
-        params.structSize = sizeof params;
-        params.phase = xplm_FlightLoop_Phase_BeforeFlightModel;
-        params.callbackFunc = &ImgWindow::SelfDestructCallback;
-        params.refcon = nullptr;
-        sSelfDestructHandler = XPLMCreateFlightLoop(&params);
-    }
+    if (!sSelfDestructHandler) sSelfDestructHandler = createFlightLoop(&ImgWindow::SelfDestructCallback, nullptr);
     XPLMScheduleFlightLoop(sSelfDestructHandler, -1.0f, 1);
 }
 

@@ -81,6 +81,9 @@ protected:
     // Places the simulator window at a global rectangle.
     void SetWindowGeometry(int newLeft, int newTop, int newRight, int newBottom);
 
+    // A flight loop of the phase before the flight model, not scheduled.
+    static XPLMFlightLoopID createFlightLoop(XPLMFlightLoop_f callback, void* refcon);
+
 private:
     static void DrawWindowCB(XPLMWindowID id, void* refcon);
     static int HandleMouseClickCB(XPLMWindowID id, int x, int y, XPLMMouseStatus status, void* refcon);

@@ -37,12 +37,7 @@ XPImgWindow::XPImgWindow(WndMode mode, WndStyle style, int decoration, int layer
       vrEnabled("sim/graphics/VR/enabled", ReadOnly) {
     // No settings file: nothing of the interface's layout is read or written.
     ImGui::GetIO().IniFilename = nullptr;
-    XPLMCreateFlightLoop_t params{};
-    params.structSize = sizeof params;
-    params.phase = xplm_FlightLoop_Phase_BeforeFlightModel;
-    params.callbackFunc = &XPImgWindow::cbChangeWndMode;
-    params.refcon = this;
-    modeFlightLoop = XPLMCreateFlightLoop(&params);
+    modeFlightLoop = createFlightLoop(&XPImgWindow::cbChangeWndMode, this);
     SetMode(checkRect ? windowgeometry::startMode(mode, rect, screenRect()) : mode);
 }
 

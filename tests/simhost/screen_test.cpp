@@ -67,20 +67,11 @@ protected:
     }
 
     XPLMWindowID create(Painter& painter, int left, int top, int right, int bottom, bool visible = true) {
-        XPLMCreateWindow_t params{};
-        params.structSize = sizeof params;
-        params.left = left;
-        params.top = top;
-        params.right = right;
-        params.bottom = bottom;
-        params.visible = visible;
+        XPLMCreateWindow_t params = windowParams(left, top, right, bottom, visible, &painter);
         params.drawWindowFunc = paint;
         params.handleMouseClickFunc = click;
         params.handleKeyFunc = key;
         params.handleCursorFunc = cursor;
-        params.refcon = &painter;
-        params.decorateAsFloatingWindow = xplm_WindowDecorationRoundRectangle;
-        params.layer = xplm_WindowLayerFloatingWindows;
         return XPLMCreateWindowEx(&params);
     }
 
