@@ -45,21 +45,23 @@ TEST_F(Render, TheScissorClipsAtTheWindowsEdge) {
 TEST_F(Render, AnEmptyOrTurnedOverClipRectangleDrawsNothing) {
     TestWindow& w = decorated({100, 700, 500, 300});
     drawOnForeground(w, [](ImDrawList* list) {
-        // A command clipped to the whole window first, so that a scissor that
-        // failed to be set would leave that one in force.
+        // Each empty command follows one clipped to the whole window, so that
+        // a scissor that failed to be set would leave that one in force.
         list->AddRectFilled(ImVec2(0, 0), ImVec2(10, 10), IM_COL32(255, 0, 0, 255));
-        list->PushClipRect(ImVec2(300, 300), ImVec2(300, 350));
-        list->AddRectFilled(ImVec2(0, 0), ImVec2(400, 400), IM_COL32(0, 255, 0, 255));
-        list->PopClipRect();
         list->PushClipRect(ImVec2(200, 200), ImVec2(250, 250));
         list->AddRectFilled(ImVec2(0, 0), ImVec2(400, 400), IM_COL32(0, 255, 0, 255));
         list->PopClipRect();
-        // Turn the last clip rectangle over, as a rectangle gone wrong would be.
+        // Turn that clip rectangle over, as a rectangle gone wrong would be.
         for (ImDrawCmd& cmd : list->CmdBuffer)
             if (cmd.ClipRect.x == 200) std::swap(cmd.ClipRect.x, cmd.ClipRect.z);
+        list->AddRectFilled(ImVec2(10, 0), ImVec2(20, 10), IM_COL32(255, 0, 0, 255));
+        list->PushClipRect(ImVec2(300, 300), ImVec2(300, 350));
+        list->AddRectFilled(ImVec2(0, 0), ImVec2(400, 400), IM_COL32(0, 255, 0, 255));
+        list->PopClipRect();
         list->AddRectFilled(ImVec2(390, 390), ImVec2(400, 400), IM_COL32(255, 0, 0, 255));
     });
     EXPECT_EQ(host.pixel(105, 695), kRed);
+    EXPECT_EQ(host.pixel(115, 695), kRed);
     EXPECT_EQ(host.pixel(495, 305), kRed);
     for (int x = 100; x < 500; x += 7)
         for (int y = 300; y < 700; y += 7) ASSERT_NE(host.pixel(x, y), kGreen) << x << "," << y;
