@@ -9,6 +9,7 @@
 #include "XPLMDefs.h"
 #include "XPLMPlugin.h"
 #include "XPLMUtilities.h"
+#include "analysis/Recorder.h"
 #include "core/Glideward.h"
 #include "core/Guard.h"
 #include "core/Log.h"
@@ -81,6 +82,8 @@ PLUGIN_API void XPluginDisable(void) {
 PLUGIN_API void XPluginStop(void) {
     Log(DEBUG, "XPluginStop_begin");
     try {
+        // No landing analysis runs once the plug-in is unloaded.
+        Recorder::Instance()->joinAnalyses();
         // The windows go while the simulator's OpenGL context still exists,
         // before the font atlas they share.
         destroyWindows();
