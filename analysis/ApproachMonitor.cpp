@@ -54,8 +54,9 @@ ApproachMonitor::~ApproachMonitor() {
 
 void ApproachMonitor::start() {
     // The worker hands its frame colour to the window: the window is built
-    // here, on the simulator thread, before any worker runs.
-    if (window == nullptr) window = HUDWindow::Instance();
+    // here, on the simulator thread, before any worker runs. Looked up at every
+    // start: the plug-in's stop destroys the windows, a later start builds anew.
+    window = HUDWindow::Instance();
     if (registered) XPLMUnregisterFlightLoopCallback(&ApproachMonitor::ApproachMonitorCallback, this);
     XPLMRegisterFlightLoopCallback(&ApproachMonitor::ApproachMonitorCallback, kFirstCall, this);
     registered = true;

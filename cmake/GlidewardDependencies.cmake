@@ -12,3 +12,35 @@ set(GW_EXPRTK_DIR "${CMAKE_SOURCE_DIR}/build/_deps/exprtk" CACHE PATH
 if(NOT EXISTS "${GW_EXPRTK_DIR}/exprtk.hpp")
   message(FATAL_ERROR "exprtk.hpp not found in ${GW_EXPRTK_DIR}: run scripts/test or scripts/demo, which fetch it")
 endif()
+
+# Dear ImGui 1.86 (Debian's static, position-independent libimgui.a) with its
+# TrueType rasteriser from libstb.a: both linked into the plug-in itself.
+# libstb.a also brings the PNG writer the headless host uses.
+find_path(GW_IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+find_library(GW_IMGUI_LIBRARY NAMES libimgui.a REQUIRED)
+find_path(GW_STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
+find_library(GW_STB_LIBRARY NAMES libstb.a REQUIRED)
+add_library(gw_stb STATIC IMPORTED)
+set_target_properties(gw_stb PROPERTIES
+  IMPORTED_LOCATION ${GW_STB_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${GW_STB_INCLUDE_DIR})
+add_library(gw_imgui STATIC IMPORTED)
+set_target_properties(gw_imgui PROPERTIES
+  IMPORTED_LOCATION ${GW_IMGUI_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${GW_IMGUI_INCLUDE_DIR}
+  INTERFACE_LINK_LIBRARIES "gw_stb;m")
+
+# OpenGL: the plug-in leaves its GL calls to the process that loads it (the
+# simulator's OpenGL); the headless host serves them from Mesa's offscreen
+# OSMesa and links no libGL (whichever comes first serves every gl* call).
+find_path(GW_GL_INCLUDE_DIR GL/gl.h REQUIRED)
+find_path(GW_OSMESA_INCLUDE_DIR GL/osmesa.h REQUIRED)
+find_library(GW_OSMESA_LIBRARY NAMES OSMesa REQUIRED)
+
+# The icon font (Font Awesome 5.13.0 Free Solid) lives in the build tree, never
+# in git; the scripts fetch it with npm and check its pinned hashes.
+set(GW_FONTAWESOME_DIR "${CMAKE_SOURCE_DIR}/build/_deps/fontawesome" CACHE PATH
+    "Folder holding fa-solid-900.ttf and its LICENSE.txt (fetched by the scripts)")
+if(NOT EXISTS "${GW_FONTAWESOME_DIR}/fa-solid-900.ttf" OR NOT EXISTS "${GW_FONTAWESOME_DIR}/LICENSE.txt")
+  message(FATAL_ERROR "fa-solid-900.ttf not found in ${GW_FONTAWESOME_DIR}: run scripts/test or scripts/demo, which fetch it")
+endif()

@@ -29,7 +29,8 @@ void Log(logLevel level, const char* format, ...) __attribute__((format(printf, 
 
 // Formats one line into the shared buffer and appends it to log_vector. The
 // caller holds logMutex(); the result is valid until the next call.
-const char* Logger(logLevel level, const char* format, va_list arguments);
+const char* Logger(logLevel level, const char* format, va_list arguments)
+    __attribute__((format(printf, 2, 0)));
 
 // The time-of-day field of a log line for the given microseconds since the epoch.
 std::string logTimeOfDay(long long utcMicroseconds);

@@ -16,6 +16,7 @@
 #include "core/PluginMenu.h"
 #include "core/SimulatorThread.h"
 #include "core/Version.h"
+#include "ui/WindowInstances.h"
 #include "ui/XPImgWindow.h"
 
 namespace {
@@ -83,6 +84,9 @@ PLUGIN_API void XPluginStop(void) {
     try {
         // No landing analysis runs once the plug-in is unloaded.
         Recorder::Instance()->joinAnalyses();
+        // The windows go while the simulator's OpenGL context still exists,
+        // before the font atlas they share.
+        destroyWindows();
         XPImgWindowCleanup();
         UnregisterMenuItems();
     } catch (const std::exception& e) {

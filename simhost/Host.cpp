@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "simhost/Context.h"
+#include "simhost/WindowState.h"
 #include "simhost/Modules.h"
 
 namespace simhost {
@@ -127,6 +128,7 @@ void Host::runFrames(int count) {
         detail::runFlightLoops(xplm_FlightLoop_Phase_BeforeFlightModel);
         detail::runFrameHooks();
         detail::runFlightLoops(xplm_FlightLoop_Phase_AfterFlightModel);
+        detail::drawFrame();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,16 @@ struct FlightLoopView {
     int removalOrder = -1;  // 0 for the first loop removed since reset, then 1, ...; -1 while live
 };
 
+struct Pixel {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Pixel& o) const { return !(*this == o); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+    return out << "rgba(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
+}
+
 struct GraphicsState {
     int fog = 0, textureUnits = 0, lighting = 0, alphaTesting = 0, alphaBlending = 0,
         depthTesting = 0, depthWriting = 0;
@@ -280,19 +291,51 @@ public:
     bool clickMenuItem(XPLMMenuID menu, int index);
 
     // ---- Windows -------------------------------------------------------------------
+    // The screen is an offscreen OpenGL context (Mesa, software rendering), one
+    // pixel per boxel, origin bottom-left; built at the first graphics call.
     void setScreenSize(int width, int height);  // default 1920 x 1080
     std::vector<WindowView> windows() const;     // live windows in creation order
     std::optional<WindowView> window(XPLMWindowID id) const;
-    // Calls every visible window's draw callback, lowest layer first and the
-    // front window of a layer last. Nothing draws on its own: the host has no GL.
+    // Every frame, while any window is visible, calls each visible window's draw
+    // callback (lowest layer first, the front window of a layer last) with the
+    // screen's context current and every GL call executed, but with the
+    // primitives discarded: no pixels change. drawWindows() runs one such pass
+    // that clears the screen and draws the pixels.
     void drawWindows();
-    // Input as the simulator delivers it; the return values are the callbacks'.
+    // The screen as the last drawWindows() left it: one pixel, or a PNG file of
+    // the whole screen or of one window's rectangle (false when nothing is written).
+    Pixel pixel(int x, int y) const;
+    bool writeScreenPng(const std::string& path) const;
+    bool writeWindowPng(XPLMWindowID id, const std::string& path) const;
+
+    // Input as the simulator delivers it, straight to one window's callbacks;
+    // the return values are the callbacks'.
     int mouseClick(XPLMWindowID id, int x, int y, XPLMMouseStatus status, bool rightButton = false);
     int mouseWheel(XPLMWindowID id, int x, int y, int wheel, int clicks);
     XPLMCursorStatus cursor(XPLMWindowID id, int x, int y);
     // A key to the window holding the keyboard focus; false when none does.
     bool keyPress(char key, XPLMKeyFlags flags, char virtualKey);
     void setMouseLocation(int x, int y);  // what XPLMGetMouseLocationGlobal reports
+
+    // Input at a screen position, as a pilot gives it. The window under the
+    // mouse is the front-most visible one on the screen whose rectangle holds
+    // the point; every frame its cursor callback hears where the mouse is.
+    // Each returns the window that took the event (nullptr: none).
+    XPLMWindowID windowAt(int x, int y) const;
+    XPLMWindowID moveMouse(int x, int y);
+    // A press brings its window to the front and captures the mouse: drags and
+    // the release go to that window wherever they happen.
+    XPLMWindowID mouseDown(int x, int y, bool rightButton = false);
+    void mouseDrag(int x, int y);
+    void mouseUp(int x, int y);
+    // Move, frame, press, frame, release, frame: a click a window's interface sees.
+    XPLMWindowID click(int x, int y, bool rightButton = false);
+    XPLMWindowID scrollWheel(int x, int y, int clicks, int wheel = 0);
+    // Key down, frame, key up, frame, to the focused window; false when no
+    // window holds the keyboard focus.
+    bool typeKey(char key, char virtualKey, XPLMKeyFlags modifiers = 0);
+    // typeKey for each character (letters and digits with their virtual keys).
+    bool typeText(const std::string& text);
     GraphicsState graphicsState() const;  // the last XPLMSetGraphicsState
 
     // ---- What the plug-ins did ---------------------------------------------------------

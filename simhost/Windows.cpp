@@ -1,7 +1,9 @@
-// Simulator windows without pixels: per-window state (geometry, visibility,
-// positioning mode, title, limits, VR and pop-out), keyboard focus, the front
-// order, the screen, and the calls that deliver draw and input callbacks.
+// Simulator windows: the SDK's window calls over per-window state (geometry,
+// visibility, positioning mode, title, limits, VR and pop-out), keyboard focus,
+// the front order and the screen. Drawing is in WindowDrawing.cpp, input in
+// WindowInput.cpp.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <stdexcept>
@@ -9,40 +11,14 @@
 #include "XPLMDisplay.h"
 #include "simhost/Context.h"
 #include "simhost/DataRefs.h"
-#include "simhost/Handles.h"
 #include "simhost/Host.h"
 #include "simhost/Modules.h"
+#include "simhost/Screen.h"
+#include "simhost/WindowState.h"
 
 namespace simhost {
 namespace detail {
 namespace {
-
-struct Window {
-    XPLMPluginID owner = XPLM_NO_PLUGIN_ID;
-    XPLMCreateWindow_t params{};  // callbacks, refcon, decoration and layer
-    WindowView state;
-    bool live = true;
-};
-
-struct Windows {
-    HandleTable<Window> windows;
-    std::vector<XPLMWindowID> frontOrder;  // back to front
-    XPLMWindowID focus = nullptr;
-    int screenWidth = 1920;
-    int screenHeight = 1080;
-    int mouseX = 0;
-    int mouseY = 0;
-};
-
-Windows& state() {
-    static Windows* instance = new Windows;
-    return *instance;
-}
-
-Window* findWindow(XPLMWindowID id) {
-    Window* window = state().windows.find(id);
-    return window && window->live ? window : nullptr;
-}
 
 bool vrEnabled() {
     const DataRefEntry* vr = findEntry(std::string("sim/graphics/VR/enabled"));
@@ -52,13 +28,10 @@ bool vrEnabled() {
 // The 2D view the simulator draws windows in: one boxel per pixel.
 void updateViewDataRefs() {
     const Windows& s = state();
-    const float w = static_cast<float>(s.screenWidth);
-    const float h = static_cast<float>(s.screenHeight);
     setSimulatorInts("sim/graphics/view/viewport", {0, 0, s.screenWidth, s.screenHeight});
     setSimulatorFloats("sim/graphics/view/modelview_matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    // Column-major orthographic projection of (0..w, 0..h, -1..1).
-    setSimulatorFloats("sim/graphics/view/projection_matrix",
-                       {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1});
+    const std::array<float, 16> projection = screenProjection(s.screenWidth, s.screenHeight);
+    setSimulatorFloats("sim/graphics/view/projection_matrix", {projection.begin(), projection.end()});
 }
 
 void setFocus(XPLMWindowID id) {
@@ -74,6 +47,31 @@ void setFocus(XPLMWindowID id) {
     }
 }
 
+void forget(XPLMWindowID id) {
+    Windows& s = state();
+    if (s.focus == id) s.focus = nullptr;
+    if (s.mouseCapture == id) s.mouseCapture = nullptr;
+    s.frontOrder.erase(std::remove(s.frontOrder.begin(), s.frontOrder.end(), id), s.frontOrder.end());
+}
+
+}  // namespace
+
+Windows& state() {
+    static Windows* instance = new Windows;
+    return *instance;
+}
+
+Window* findWindow(XPLMWindowID id) {
+    Window* window = state().windows.find(id);
+    return window && window->live ? window : nullptr;
+}
+
+void bringToFront(XPLMWindowID id) {
+    auto& order = state().frontOrder;
+    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+    order.push_back(id);
+}
+
 WindowView view(XPLMWindowID id, const Window& window) {
     WindowView v = window.state;
     v.id = id;
@@ -82,16 +80,10 @@ WindowView view(XPLMWindowID id, const Window& window) {
     return v;
 }
 
-}  // namespace
-
 void resetWindows() {
     Windows& s = state();
-    s.windows.clear();
-    s.frontOrder.clear();
-    s.focus = nullptr;
-    s.screenWidth = 1920;
-    s.screenHeight = 1080;
-    s.mouseX = s.mouseY = 0;
+    s = Windows{};
+    resizeScreen(s.screenWidth, s.screenHeight);
     updateViewDataRefs();
 }
 
@@ -104,12 +96,10 @@ int countWindowsOf(XPLMPluginID owner) {
 }
 
 void dropWindowsOf(XPLMPluginID owner) {
-    Windows& s = state();
-    s.windows.forEach([&](void* id, Window& w) {
+    state().windows.forEach([&](void* id, Window& w) {
         if (!w.live || w.owner != owner) return;
         w.live = false;
-        if (s.focus == id) s.focus = nullptr;
-        s.frontOrder.erase(std::remove(s.frontOrder.begin(), s.frontOrder.end(), id), s.frontOrder.end());
+        forget(id);
     });
 }
 
@@ -121,6 +111,7 @@ void Host::setScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("screen size must be positive");
     detail::state().screenWidth = width;
     detail::state().screenHeight = height;
+    detail::resizeScreen(width, height);
     detail::updateViewDataRefs();
 }
 
@@ -136,63 +127,6 @@ std::optional<WindowView> Host::window(XPLMWindowID id) const {
     const detail::Window* w = findWindow(id);
     if (!w) return std::nullopt;
     return detail::view(id, *w);
-}
-
-void Host::drawWindows() {
-    std::vector<XPLMWindowID> order = detail::state().frontOrder;
-    std::stable_sort(order.begin(), order.end(), [](XPLMWindowID a, XPLMWindowID b) {
-        return findWindow(a)->state.layer < findWindow(b)->state.layer;
-    });
-    for (XPLMWindowID id : order) {
-        const detail::Window* w = findWindow(id);  // an earlier callback may have closed it
-        if (!w || !w->state.visible || !w->params.drawWindowFunc) continue;
-        auto draw = w->params.drawWindowFunc;
-        void* refcon = w->params.refcon;
-        detail::callPluginVoid(w->owner, "window draw callback", [&] { draw(id, refcon); });
-    }
-}
-
-int Host::mouseClick(XPLMWindowID id, int x, int y, XPLMMouseStatus status, bool rightButton) {
-    const detail::Window* w = findWindow(id);
-    if (!w) return 0;
-    auto click = rightButton ? w->params.handleRightClickFunc : w->params.handleMouseClickFunc;
-    if (!click) return 0;
-    void* refcon = w->params.refcon;
-    return detail::callPlugin(w->owner, "window mouse handler", 0, [&] { return click(id, x, y, status, refcon); });
-}
-
-int Host::mouseWheel(XPLMWindowID id, int x, int y, int wheel, int clicks) {
-    const detail::Window* w = findWindow(id);
-    if (!w || !w->params.handleMouseWheelFunc) return 0;
-    auto handler = w->params.handleMouseWheelFunc;
-    void* refcon = w->params.refcon;
-    return detail::callPlugin(w->owner, "window wheel handler", 0,
-                              [&] { return handler(id, x, y, wheel, clicks, refcon); });
-}
-
-XPLMCursorStatus Host::cursor(XPLMWindowID id, int x, int y) {
-    const detail::Window* w = findWindow(id);
-    if (!w || !w->params.handleCursorFunc) return xplm_CursorDefault;
-    auto handler = w->params.handleCursorFunc;
-    void* refcon = w->params.refcon;
-    return detail::callPlugin<XPLMCursorStatus>(w->owner, "window cursor handler", xplm_CursorDefault,
-                              [&] { return handler(id, x, y, refcon); });
-}
-
-bool Host::keyPress(char key, XPLMKeyFlags flags, char virtualKey) {
-    const XPLMWindowID id = detail::state().focus;
-    const detail::Window* w = findWindow(id);
-    if (!w) return false;
-    if (auto handler = w->params.handleKeyFunc) {
-        void* refcon = w->params.refcon;
-        detail::callPluginVoid(w->owner, "window key handler", [&] { handler(id, key, flags, virtualKey, refcon, 0); });
-    }
-    return true;
-}
-
-void Host::setMouseLocation(int x, int y) {
-    detail::state().mouseX = x;
-    detail::state().mouseY = y;
 }
 
 }  // namespace simhost
@@ -246,12 +180,10 @@ XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* inParams) {
 
 XPLM_API void XPLMDestroyWindow(XPLMWindowID inWindowID) {
     SIMHOST_SDK_ENTRY();
-    auto& s = simhost::detail::state();
     auto* w = findWindow(inWindowID);
     if (!w) return;
     w->live = false;
-    if (s.focus == inWindowID) s.focus = nullptr;
-    s.frontOrder.erase(std::remove(s.frontOrder.begin(), s.frontOrder.end(), inWindowID), s.frontOrder.end());
+    simhost::detail::forget(inWindowID);
 }
 
 XPLM_API void XPLMGetScreenBoundsGlobal(int* outLeft, int* outTop, int* outRight, int* outBottom) {
@@ -402,10 +334,7 @@ XPLM_API int XPLMHasKeyboardFocus(XPLMWindowID inWindow) {
 
 XPLM_API void XPLMBringWindowToFront(XPLMWindowID inWindow) {
     SIMHOST_SDK_ENTRY();
-    if (!findWindow(inWindow)) return;
-    auto& order = simhost::detail::state().frontOrder;
-    order.erase(std::remove(order.begin(), order.end(), inWindow), order.end());
-    order.push_back(inWindow);
+    if (findWindow(inWindow)) simhost::detail::bringToFront(inWindow);
 }
 
 XPLM_API int XPLMIsWindowInFront(XPLMWindowID inWindow) {

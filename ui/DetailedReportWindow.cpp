@@ -3,12 +3,10 @@
 #include <chrono>
 
 #include "core/GeneralConfig.h"
+#include "ui/WindowInstances.h"
 #include "ui/WindowPlacement.h"
 
-DetailedReportWindow* DetailedReportWindow::Instance() {
-    static DetailedReportWindow window(WndMode::Centered);
-    return &window;
-}
+DetailedReportWindow* DetailedReportWindow::Instance() { return WindowInstance<DetailedReportWindow>::get(WndMode::Centered); }
 
 DetailedReportWindow::DetailedReportWindow(WndMode mode)
     : XPImgWindow(mode, WndStyle::Decorated, WndRect{0, 300, 600, 0}) {

@@ -3,12 +3,10 @@
 #include <climits>
 
 #include "core/GeneralConfig.h"
+#include "ui/WindowInstances.h"
 #include "ui/WindowPlacement.h"
 
-HUDWindow* HUDWindow::Instance() {
-    static HUDWindow window(WndMode::Centered);
-    return &window;
-}
+HUDWindow* HUDWindow::Instance() { return WindowInstance<HUDWindow>::get(WndMode::Centered); }
 
 HUDWindow::HUDWindow(WndMode mode) : XPImgWindow(mode, 2, 3, WndRect{0, 445, 600, 0}) {
     SetWindowTitle("Glideward: HUD");

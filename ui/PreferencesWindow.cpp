@@ -2,12 +2,10 @@
 
 #include <mutex>
 
+#include "ui/WindowInstances.h"
 #include "ui/WindowPlacement.h"
 
-PreferencesWindow* PreferencesWindow::Instance() {
-    static PreferencesWindow window(WndMode::Centered);
-    return &window;
-}
+PreferencesWindow* PreferencesWindow::Instance() { return WindowInstance<PreferencesWindow>::get(WndMode::Centered); }
 
 PreferencesWindow::PreferencesWindow(WndMode mode)
     : XPImgWindow(mode, WndStyle::Decorated, WndRect{0, 150, 800, 0}) {

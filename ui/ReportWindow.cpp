@@ -4,12 +4,10 @@
 #include <climits>
 
 #include "core/GeneralConfig.h"
+#include "ui/WindowInstances.h"
 #include "ui/WindowPlacement.h"
 
-ReportWindow* ReportWindow::Instance() {
-    static ReportWindow window(WndMode::Centered);
-    return &window;
-}
+ReportWindow* ReportWindow::Instance() { return WindowInstance<ReportWindow>::get(WndMode::Centered); }
 
 ReportWindow::ReportWindow(WndMode mode) : XPImgWindow(mode, 2, 3, WndRect{0, 445, 600, 0}) {
     SetWindowTitle("Glideward: Report");

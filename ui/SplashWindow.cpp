@@ -4,10 +4,18 @@
 
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
+#include "ui/WindowInstances.h"
 
-SplashWindow* SplashWindow::Instance() {
-    static SplashWindow instance;
-    return &instance;
+namespace {
+// The splash's own background, pushed once on its interface.
+const ImVec4 kBackground(0.149f, 0.196f, 0.251f, 0.8f);
+}  // namespace
+
+SplashWindow* SplashWindow::Instance() { return WindowInstance<SplashWindow>::get(WndMode::CenteredOrVR); }
+
+SplashWindow::SplashWindow(WndMode mode) : XPImgWindow(mode, WndStyle::Overlay, WndRect{0, 445, 600, 0}) {
+    SetWindowTitle("Glidewrd: SPLASH");
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, kBackground);
 }
 
 void SplashWindow::show(int seconds, bool countdown) {
@@ -18,5 +26,10 @@ void SplashWindow::show(int seconds, bool countdown) {
     }
     Log(DEBUG, "Show splash window (%d)", seconds);
     hideTime_ = gw::utcNow() + std::chrono::seconds(seconds);
-    visible_ = true;
+    SetVisible(true);
+}
+
+void SplashWindow::buildInterface() {
+    // The rest of this frame is still drawn.
+    if (hideTime_ <= gw::utcNow()) SetVisible(false);
 }

@@ -1,19 +1,21 @@
-// The start-up splash window. This slice keeps only what the navigation
-// database drives: the loading marquee flag and showing the window for a time.
-// The drawn window comes with the rest of the user interface.
+// The start-up splash window. It keeps what the navigation database drives:
+// the loading marquee flag and showing the window for a time; it hides itself
+// once that time has passed.
 #pragma once
 #include "core/Clock.h"
+#include "ui/XPImgWindow.h"
 
-class SplashWindow {
+class SplashWindow : public XPImgWindow {
 public:
-    // Process-wide; main thread only.
     static SplashWindow* Instance();
+    explicit SplashWindow(WndMode mode);
 
     // Shows the window for `seconds`; `countdown` asks for the close button
     // with the seconds left.
     void show(int seconds, bool countdown);
+    void buildInterface() override;
 
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return GetVisible(); }
     bool showsCountdown() const { return countdown_; }
     gw::UtcTime hideTime() const { return hideTime_; }
 
@@ -21,9 +23,6 @@ public:
     bool loading = true;
 
 private:
-    SplashWindow() = default;
-
-    bool visible_ = false;
     bool countdown_ = false;
     gw::UtcTime hideTime_{};
 };

@@ -3,12 +3,10 @@
 #include <climits>
 
 #include "core/GeneralConfig.h"
+#include "ui/WindowInstances.h"
 #include "ui/WindowPlacement.h"
 
-TouchdownIndicatorWindow* TouchdownIndicatorWindow::Instance() {
-    static TouchdownIndicatorWindow window(WndMode::Centered);
-    return &window;
-}
+TouchdownIndicatorWindow* TouchdownIndicatorWindow::Instance() { return WindowInstance<TouchdownIndicatorWindow>::get(WndMode::Centered); }
 
 TouchdownIndicatorWindow::TouchdownIndicatorWindow(WndMode mode)
     : XPImgWindow(mode, 2, 3, WndRect{0, 445, 600, 0}) {

@@ -1,5 +1,5 @@
-// Greets a first-time pilot and reports on a new aircraft's profile.
-// This slice keeps visibility and the two section flags; drawing comes later.
+// Greets a first-time pilot and reports on a new aircraft's profile. It keeps
+// visibility and the two section flags.
 #pragma once
 #include "ui/XPImgWindow.h"
 

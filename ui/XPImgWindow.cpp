@@ -1,48 +1,71 @@
 #include "ui/XPImgWindow.h"
 
-#include <fstream>
-
-#include "core/Log.h"
+#include "core/Guard.h"
+#include "ui/WindowGeometry.h"
 
 namespace {
-constexpr int kDecorationRoundRectangle = 1;
-constexpr int kDecorationSelfDecorated = 2;
-constexpr int kLayerFlightOverlay = 0;
-constexpr int kLayerFloatingWindows = 1;
 
 int decorationOf(WndStyle style) {
-    return style == WndStyle::Overlay ? kDecorationSelfDecorated : kDecorationRoundRectangle;
-}
-int layerOf(WndStyle style) {
-    return style == WndStyle::Overlay ? kLayerFlightOverlay : kLayerFloatingWindows;
+    return style == WndStyle::Overlay ? xplm_WindowDecorationSelfDecorated : xplm_WindowDecorationRoundRectangle;
 }
 
-const char* const kTextFontPath = "./Resources/fonts/DejaVuSans.ttf";
+int layerOf(WndStyle style) {
+    return style == WndStyle::Overlay ? xplm_WindowLayerFlightOverlay : xplm_WindowLayerFloatingWindows;
+}
+
+WndRect screenRect() {
+    WndRect screen;
+    XPLMGetScreenBoundsGlobal(&screen.left, &screen.top, &screen.right, &screen.bottom);
+    return screen;
+}
+
+// Five flight-loop cycles from now.
+constexpr float kCentredRelease = -5.0f;
+
 }  // namespace
 
 XPImgWindow::XPImgWindow(WndMode mode, WndStyle style, WndRect rect)
-    : ImgWindow(rect.left, rect.top, rect.right, rect.bottom, decorationOf(style),
-                layerOf(style)),
-      style(style),
-      floatingRect(rect) {
-    SetMode(mode);
-}
+    : XPImgWindow(mode, style, decorationOf(style), layerOf(style), rect, true) {}
 
 XPImgWindow::XPImgWindow(WndMode mode, int decoration, int layer, WndRect rect)
+    : XPImgWindow(mode, WndStyle::Decorated, decoration, layer, rect, false) {}
+
+XPImgWindow::XPImgWindow(WndMode mode, WndStyle style, int decoration, int layer, WndRect rect, bool checkRect)
     : ImgWindow(rect.left, rect.top, rect.right, rect.bottom, decoration, layer),
-      style(WndStyle::Decorated),
-      floatingRect(rect) {
-    SetMode(mode);
+      style(style),
+      floatingRect(rect),
+      vrEnabled("sim/graphics/VR/enabled", ReadOnly) {
+    // No settings file: nothing of the interface's layout is read or written.
+    ImGui::GetIO().IniFilename = nullptr;
+    modeFlightLoop = createFlightLoop(&XPImgWindow::cbChangeWndMode, this);
+    SetMode(checkRect ? windowgeometry::startMode(mode, rect, screenRect()) : mode);
+}
+
+XPImgWindow::~XPImgWindow() {
+    if (modeFlightLoop) XPLMDestroyFlightLoop(modeFlightLoop);
 }
 
 void XPImgWindow::SetMode(WndMode mode) {
-    // Without simulator windows every mode is free placement; a centred window
-    // forgets its remembered rectangle as it will once it is really centred.
-    if (mode == WndMode::Centered || mode == WndMode::CenteredOrVR) floatingRect = WndRect{};
+    const windowgeometry::ModeChange change = windowgeometry::modeChange(mode, vrEnabled != 0);
+    if (change.saveWhenFloating && GetMode() == WndMode::Floating) floatingRect = GetCurrentWindowGeometry();
+    XPLMSetWindowPositioningMode(GetWindowId(), change.positioningMode, -1);
     pendingMode = WndMode::Free;
+    if (change.restore && floatingRect != WndRect{}) {
+        SetWindowGeometry(floatingRect.left, floatingRect.top, floatingRect.right, floatingRect.bottom);
+        floatingRect = WndRect{};
+    }
+    if (change.centre) {
+        floatingRect = WndRect{};
+        pendingMode = WndMode::Floating;
+        XPLMScheduleFlightLoop(modeFlightLoop, kCentredRelease, 1);
+    }
 }
 
-WndMode XPImgWindow::GetMode() const { return WndMode::Floating; }
+WndMode XPImgWindow::GetMode() const {
+    if (XPLMWindowIsInVR(GetWindowId())) return WndMode::InVR;
+    if (XPLMWindowIsPoppedOut(GetWindowId())) return WndMode::PoppedOut;
+    return WndMode::Floating;
+}
 
 WndRect XPImgWindow::GetCurrentWindowGeometry() const {
     WndRect rect;
@@ -50,14 +73,16 @@ WndRect XPImgWindow::GetCurrentWindowGeometry() const {
     return rect;
 }
 
-bool XPImgWindowInit() {
-    if (ImgWindow::sFontAtlas) return true;
-    ImgWindow::sFontAtlas = std::make_shared<ImgFontAtlas>();
-    if (!std::ifstream(kTextFontPath)) {
-        Log(FATAL, "Could not load GUI font %s", kTextFontPath);
-        return false;
-    }
+bool XPImgWindow::ReturnKeyboardFocus() {
+    if (!XPLMHasKeyboardFocus(GetWindowId())) return false;
+    XPLMTakeKeyboardFocus(nullptr);
     return true;
 }
 
-void XPImgWindowCleanup() { ImgWindow::sFontAtlas.reset(); }
+float XPImgWindow::cbChangeWndMode(float, float, int, void* refcon) {
+    gw::guarded(__PRETTY_FUNCTION__, [&] {
+        auto* window = static_cast<XPImgWindow*>(refcon);
+        if (window->pendingMode > WndMode::Free) window->SetMode(window->pendingMode);
+    });
+    return 0;
+}

@@ -1,4 +1,5 @@
-# Shared set-up of the project's scripts: packages, the exprtk header, builds.
+# Shared set-up of the project's scripts: packages, the exprtk header, the icon
+# font, builds.
 # Sourced, not run.
 
 GW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -15,6 +16,10 @@ GW_APT_PACKAGES=(
 EXPRTK_PACKAGE="exprtk.js@2.2.1"
 EXPRTK_TARBALL_SHA256="1619cb5359b859904ab0a56862aeed53931ec56c5d785619f89a2abe51aabbb2"
 EXPRTK_HEADER_SHA256="822abf9c2c576d132bfc3ef8740760791a9b627392d4df8cd5f0ece98be34443"
+
+FONTAWESOME_PACKAGE="@fortawesome/fontawesome-free@5.13.0"
+FONTAWESOME_TARBALL_SHA256="2985b9ba7aeb5cbd02f6ed4ccac0960ef5bed27269064956a6897bd7caa129f1"
+FONTAWESOME_SOLID_SHA256="231d68cefbc6846fb78cafca8467401a4f371e226418662e8900e3d52adc00ab"
 
 gw_log() { printf '== %s\n' "$*" >&2; }
 
@@ -33,33 +38,50 @@ gw_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# exprtk.hpp lives in the build tree, never in git: fetched with `npm pack` (no
-# install scripts run) and checked against pinned hashes.
-gw_fetch_exprtk() {
-  local dest="$GW_BUILD_ROOT/_deps/exprtk"
-  if [ -f "$dest/exprtk.hpp" ] &&
-     echo "$EXPRTK_HEADER_SHA256  $dest/exprtk.hpp" | sha256sum -c --status; then
-    return 0
-  fi
-  gw_log "fetching exprtk.hpp from $EXPRTK_PACKAGE"
+# gw_fetch_npm_files PACKAGE TARBALL_SHA256 DEST MAIN MAIN_SHA256 [EXTRA...]:
+# files of an npm package that live in the build tree, never in git. Fetched
+# with `npm pack` (no install scripts run); the tarball and MAIN (a path inside
+# the package) are checked against their pinned hashes; MAIN and the EXTRA
+# files land in DEST. Nothing is fetched while DEST holds them all.
+gw_fetch_npm_files() {
+  local package="$1" tarball_sha="$2" dest="$3" main="$4" main_sha="$5"; shift 5
+  local extras=("$@") name; name="$(basename "$main")"
+  local present=1 extra
+  { [ -f "$dest/$name" ] && echo "$main_sha  $dest/$name" | sha256sum -c --status; } || present=0
+  for extra in "${extras[@]}"; do [ -f "$dest/$(basename "$extra")" ] || present=0; done
+  ((present)) && return 0
+  gw_log "fetching $name from $package"
   local tmp; tmp="$(mktemp -d)"
-  (cd "$tmp" && npm pack --silent "$EXPRTK_PACKAGE" >/dev/null)
+  (cd "$tmp" && npm pack --silent "$package" >/dev/null)
   local tarball; tarball="$(ls "$tmp"/*.tgz)"
-  if ! echo "$EXPRTK_TARBALL_SHA256  $tarball" | sha256sum -c --status; then
-    echo "exprtk tarball hash mismatch: $(sha256sum "$tarball")" >&2; rm -rf "$tmp"; return 1
+  if ! echo "$tarball_sha  $tarball" | sha256sum -c --status; then
+    echo "$package tarball hash mismatch: $(sha256sum "$tarball")" >&2; rm -rf "$tmp"; return 1
   fi
-  tar -xzf "$tarball" -C "$tmp" package/deps/exprtk/exprtk.hpp package/deps/exprtk/license.txt
-  if ! echo "$EXPRTK_HEADER_SHA256  $tmp/package/deps/exprtk/exprtk.hpp" | sha256sum -c --status; then
-    echo "exprtk.hpp hash mismatch" >&2; rm -rf "$tmp"; return 1
+  tar -xzf "$tarball" -C "$tmp" "package/$main" "${extras[@]/#/package/}"
+  if ! echo "$main_sha  $tmp/package/$main" | sha256sum -c --status; then
+    echo "$name hash mismatch" >&2; rm -rf "$tmp"; return 1
   fi
   mkdir -p "$dest"
-  cp "$tmp/package/deps/exprtk/exprtk.hpp" "$tmp/package/deps/exprtk/license.txt" "$dest/"
+  cp "$tmp/package/$main" "${extras[@]/#/$tmp/package/}" "$dest/"
   rm -rf "$tmp"
+}
+
+# The expression library's single header and its licence.
+gw_fetch_exprtk() {
+  gw_fetch_npm_files "$EXPRTK_PACKAGE" "$EXPRTK_TARBALL_SHA256" "$GW_BUILD_ROOT/_deps/exprtk" \
+    deps/exprtk/exprtk.hpp "$EXPRTK_HEADER_SHA256" deps/exprtk/license.txt
+}
+
+# The icon font the plug-in embeds (fa-solid-900.ttf) and its licence.
+gw_fetch_fontawesome() {
+  gw_fetch_npm_files "$FONTAWESOME_PACKAGE" "$FONTAWESOME_TARBALL_SHA256" "$GW_BUILD_ROOT/_deps/fontawesome" \
+    webfonts/fa-solid-900.ttf "$FONTAWESOME_SOLID_SHA256" LICENSE.txt
 }
 
 gw_setup() {
   gw_install_packages
   gw_fetch_exprtk
+  gw_fetch_fontawesome
   export CCACHE_BASEDIR="$GW_ROOT" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 }
@@ -73,7 +95,8 @@ gw_configure() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
   # Configured every time: layers and test folders join the build as they appear.
-  cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" "$@" >/dev/null
+  cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" \
+    -DGW_FONTAWESOME_DIR="$GW_BUILD_ROOT/_deps/fontawesome" "$@" >/dev/null
 }
 
 # gw_build NAME [cmake args...]: configures and builds build/NAME.

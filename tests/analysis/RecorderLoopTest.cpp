@@ -11,6 +11,7 @@
 #include "core/CustomDatarefHandler.h"
 #include "core/HostDatarefs.h"
 #include "navdata/EarthNav.h"
+#include "RegisteredLoops.h"
 #include "rules/AircraftConfig.h"
 
 namespace {
@@ -121,21 +122,21 @@ TEST_F(RecorderLoopTest, EveryCycleRefreshesTheSnapshotAndRenewsTheDetection) {
 
 TEST_F(RecorderLoopTest, StopUnregistersTheLoop) {
     recorder()->setAircraftEnabled(true);
-    EXPECT_EQ(plugin.registrations().flightLoops, 2);  // the handler's and the recorder's
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host(), plugin), 2);  // the handler's and the recorder's
     host().runFor(3.1);
     recorder()->stop();
-    EXPECT_EQ(plugin.registrations().flightLoops, 1);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host(), plugin), 1);
     host().runFrames(1);  // the counter notes a cycle one frame late
     EXPECT_EQ(cyclesDuring(2.0), 0);
     recorder()->stop();  // again: nothing happens
     // Enabling twice in a row registers once.
     recorder()->setAircraftEnabled(true);
     recorder()->setAircraftEnabled(true);
-    EXPECT_EQ(plugin.registrations().flightLoops, 2);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host(), plugin), 2);
     host().runFor(3.1);
     EXPECT_GT(cyclesDuring(1.0), 0);
     recorder()->setAircraftEnabled(false);
-    EXPECT_EQ(plugin.registrations().flightLoops, 1);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host(), plugin), 1);
     EXPECT_EQ(countLines("[INFO] Glideaward is disabled for this aircraft (A320)."), 1);
 }
 
@@ -144,7 +145,7 @@ TEST_F(RecorderLoopTest, ADisabledProfileStopsTheLoopAtItsNextCall) {
     recorder()->setAircraftEnabled(true);
     AircraftConfig::Instance()->enabled = false;
     EXPECT_EQ(cyclesDuring(3.1), 0);
-    EXPECT_EQ(plugin.registrations().flightLoops, 1);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host(), plugin), 1);
     EXPECT_EQ(countLines("[INFO] Glideaward is disabled for this aircraft (A320)."), 1);
     EXPECT_EQ(countLines("Go to Plugins->Glideward->Settings->Aircraft to enable this aircraft"), 1);
     EXPECT_EQ(cyclesDuring(2.0), 0);

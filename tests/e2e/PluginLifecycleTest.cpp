@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PluginTestSupport.h"
+#include "RegisteredLoops.h"
 #include "TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -186,14 +187,14 @@ TEST_F(PluginLifecycle, EnablingRegistersTheLoopsInStartOrderAndDisablingRemoves
     const XPLMPluginID id = plugin.id();
     ASSERT_TRUE(plugin.enable());
     const int atEnable = static_cast<int>(std::size(kEnabledLoops)) - 1;  // no recorder yet
-    EXPECT_EQ(plugin.registrations().flightLoops, atEnable);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host, plugin), atEnable);
     host.runFor(16.0);
-    EXPECT_EQ(plugin.registrations().flightLoops, atEnable + 1);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host, plugin), atEnable + 1);
     plugin.disable();
-    EXPECT_EQ(plugin.registrations().flightLoops, 0);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host, plugin), 0);
     EXPECT_EQ(plugin.registrations().commandHandlers, 12);
 
-    const std::vector<simhost::FlightLoopView> loops = host.flightLoops();
+    const std::vector<simhost::FlightLoopView> loops = gwtest::registeredLoops(host);
     ASSERT_EQ(loops.size(), std::size(kEnabledLoops));
     for (std::size_t i = 0; i < loops.size(); ++i) {
         const ExpectedLoop& expected = kEnabledLoops[i];
@@ -213,14 +214,16 @@ TEST_F(PluginLifecycle, EnablingRegistersTheLoopsInStartOrderAndDisablingRemoves
 TEST_F(PluginLifecycle, EnableDisableTwiceLeavesNothingBehind) {
     simhost::Plugin plugin = loadStarted();
     ASSERT_TRUE(plugin.enable());
-    const simhost::Registrations first = plugin.registrations();
+    // Five seconds in, the windows built on first use (the splash) exist too;
+    // they outlive a disable, as every process-wide component does.
     host.runFor(5.0);
+    const simhost::Registrations first = plugin.registrations();
     plugin.disable();
     ASSERT_TRUE(plugin.enable());
-    EXPECT_EQ(plugin.registrations().describe(), first.describe());
     host.runFor(5.0);
+    EXPECT_EQ(plugin.registrations().describe(), first.describe());
     plugin.disable();
-    EXPECT_EQ(plugin.registrations().flightLoops, 0);
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host, plugin), 0);
     EXPECT_EQ(count("XPluginEnable_begin"), 2);
     EXPECT_EQ(count("XPluginEnable_end"), 2);
     EXPECT_EQ(count("XPluginDisable_begin"), 2);

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "PluginTestSupport.h"
+#include "RegisteredLoops.h"
 #include "ui/DebugWindow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -146,7 +147,7 @@ TEST_F(PluginOutOfMemory, AMainObjectThatCannotBeBuiltLeavesNothingRegistered) {
     EXPECT_EQ(count("XPluginEnable_end"), 0);
     EXPECT_EQ(count("LoadFile("), 0) << "the failure came before the settings were loaded";
     // The published-dataref handler's loop went with the handler.
-    EXPECT_EQ(plugin.registrations().flightLoops, 0) << plugin.registrations().describe();
+    EXPECT_EQ(gwtest::liveRegisteredLoops(host, plugin), 0) << plugin.registrations().describe();
     EXPECT_EQ(plugin.registrations().commandHandlers, 12);
 
     // A disable without a main object logs only its two lines.
@@ -236,7 +237,7 @@ TEST_F(PluginOutOfMemory, AStartThatFailsAfterTheMainLoopsLeavesNoLoopRunning) {
         ASSERT_EQ(host.faults(), std::vector<std::string>{});
         // Earlier than the start-up line the settings code runs: not swept.
         if (count("[INFO] Plugin version = ") == 0) break;
-        const std::vector<simhost::FlightLoopView> loops = host.flightLoops();
+        const std::vector<simhost::FlightLoopView> loops = gwtest::registeredLoops(host);
         if (enabled) continue;  // a log line was lost, nothing else
 
         // The published-dataref handler's loop and the two main loops came first.
@@ -245,7 +246,7 @@ TEST_F(PluginOutOfMemory, AStartThatFailsAfterTheMainLoopsLeavesNoLoopRunning) {
         EXPECT_TRUE(inOrder({"[INFO] Plugin version = ",
                              "[ERROR] Exception in XPluginEnable: std::bad_alloc"}));
         EXPECT_EQ(count("XPluginEnable_end"), 0);
-        EXPECT_EQ(plugin.registrations().flightLoops, 0) << plugin.registrations().describe();
+        EXPECT_EQ(gwtest::liveRegisteredLoops(host, plugin), 0) << plugin.registrations().describe();
         // The main loops go first, every started component's loop next, the
         // handler's last.
         for (std::size_t i = 0; i < loops.size(); ++i) {
@@ -255,7 +256,7 @@ TEST_F(PluginOutOfMemory, AStartThatFailsAfterTheMainLoopsLeavesNoLoopRunning) {
         }
         // With memory back the next enable works.
         ASSERT_TRUE(plugin.enable());
-        EXPECT_EQ(plugin.registrations().flightLoops, 10);
+        EXPECT_EQ(gwtest::liveRegisteredLoops(host, plugin), 10);
         plugin.disable();
         plugin.stop();
         EXPECT_TRUE(plugin.unload().empty());

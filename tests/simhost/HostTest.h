@@ -7,7 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "XPLMDisplay.h"
 #include "simhost/Host.h"
+
+// Creation parameters of a window at a rectangle: decorated, in the
+// floating-windows layer, no callbacks yet (a test adds its own).
+inline XPLMCreateWindow_t windowParams(int left, int top, int right, int bottom, bool visible, void* refcon) {
+    XPLMCreateWindow_t params{};
+    params.structSize = sizeof params;
+    params.left = left;
+    params.top = top;
+    params.right = right;
+    params.bottom = bottom;
+    params.visible = visible;
+    params.refcon = refcon;
+    params.decorateAsFloatingWindow = xplm_WindowDecorationRoundRectangle;
+    params.layer = xplm_WindowLayerFloatingWindows;
+    return params;
+}
 
 class HostTest : public ::testing::Test {
 protected:

@@ -55,19 +55,12 @@ protected:
 
     XPLMWindowID create(Events& events, int left, int top, int right, int bottom, bool visible = true,
                         XPLMWindowLayer layer = xplm_WindowLayerFloatingWindows) {
-        XPLMCreateWindow_t params{};
-        params.structSize = sizeof params;
-        params.left = left;
-        params.top = top;
-        params.right = right;
-        params.bottom = bottom;
-        params.visible = visible;
+        XPLMCreateWindow_t params = windowParams(left, top, right, bottom, visible, &events);
         params.drawWindowFunc = draw;
         params.handleMouseClickFunc = click;
         params.handleKeyFunc = key;
         params.handleCursorFunc = cursor;
         params.handleMouseWheelFunc = wheel;
-        params.refcon = &events;
         params.decorateAsFloatingWindow = xplm_WindowDecorationSelfDecoratedResizable;
         params.layer = layer;
         params.handleRightClickFunc = rightClick;

@@ -2,6 +2,8 @@
 #include "tools/fly/FlightRun.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -65,9 +67,13 @@ std::string csvText(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string number(double v, const char* format) {
+// One number formatted for the trace; the format is always a literal.
+__attribute__((format(printf, 1, 2))) std::string number(const char* format, ...) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, v);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
     return buffer;
 }
 
@@ -78,7 +84,7 @@ std::string publishedField(simhost::Host& host, const std::string& name) {
     const int types = host.dataRefTypes(name);
     if (types & xplmType_Data) return csvText(host.getText(name));
     if (types == xplmType_Int) return std::to_string(static_cast<long long>(host.get(name)));
-    return number(host.get(name), "%.9g");
+    return number("%.9g", host.get(name));
 }
 
 std::string textOf(simhost::Host& host, const char* name) {
@@ -98,15 +104,15 @@ public:
 
     void row(simhost::Host& host, const State& s) {
         using scenario::kFeetPerMetre;
-        std::string line = number(s.time, "%.4f");
-        line += ',' + number(s.position.lat, "%.9f");
-        line += ',' + number(s.position.lon, "%.9f");
-        line += ',' + number(s.aglM * kFeetPerMetre, "%.3f");
-        line += ',' + number(s.verticalSpeedMps * kFeetPerMetre * 60, "%.2f");
-        line += ',' + number(s.indicatedKn, "%.2f");
+        std::string line = number("%.4f", s.time);
+        line += ',' + number("%.9f", s.position.lat);
+        line += ',' + number("%.9f", s.position.lon);
+        line += ',' + number("%.3f", s.aglM * kFeetPerMetre);
+        line += ',' + number("%.2f", s.verticalSpeedMps * kFeetPerMetre * 60);
+        line += ',' + number("%.2f", s.indicatedKn);
         line += s.onGround ? ",1" : ",0";
-        line += ',' + number(s.centerlineM, "%.3f");
-        line += ',' + number(s.thresholdM, "%.3f");
+        line += ',' + number("%.3f", s.centerlineM);
+        line += ',' + number("%.3f", s.thresholdM);
         for (const std::string& name : publishedDataRefNames()) line += ',' + publishedField(host, name);
         out_ << line << '\n';
     }
