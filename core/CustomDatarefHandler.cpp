@@ -1,24 +1,16 @@
 #include "core/CustomDatarefHandler.h"
 
-#include <cmath>
-
 #include "XPLMProcessing.h"
 #include "core/Guard.h"
-#include "core/Units.h"
+#include "core/PublishedMaths.h"
 #include "navdata/EarthNav.h"
-#include "navdata/Geodesy.h"
 
 namespace {
-using gw::kFeetPerMetre;
-using gw::kKmPerNauticalMile;
-using gw::kKnotsPerMetrePerSecond;
-using gw::kPi;
+using gw::feet;
+using gw::knots;
 // Below this groundspeed (m/s) the flight-path angles mean nothing.
 constexpr float kFlightPathGate = 5.0f;
 constexpr float kFirstFrame = 0.1f;
-
-float feet(float metres) { return static_cast<float>(metres * kFeetPerMetre); }
-float knots(float metresPerSecond) { return static_cast<float>(metresPerSecond * kKnotsPerMetrePerSecond); }
 }  // namespace
 
 CustomDatarefHandler::CustomDatarefHandler() {
@@ -56,10 +48,7 @@ void CustomDatarefHandler::publishPosition() {
     trueAirspeedKn.value = knots(trueAirspeed);
     altitudeAglFt.value = feet(heightAgl);
     windSpeedKn.value = knots(windSpeed);
-    // Kept within (-360, 360) with the difference's sign: a track of 5 with a
-    // variation of 10 is -5, not 355.
-    const float difference = groundTrackMag - magneticVariation;
-    trueTrack.value = static_cast<float>(std::fmod(static_cast<double>(difference), 360.0));
+    trueTrack.value = gw::trueTrack(groundTrackMag, magneticVariation);
 }
 
 void CustomDatarefHandler::publishVerticalSpeeds() {
@@ -94,18 +83,9 @@ void CustomDatarefHandler::publishRunway(const std::optional<OnRunway>& onRunway
     airportIcao.value = onRunway->airport.icao;
     runwayName.value = onRunway->runway.begin.name;
     runwayHdgTrue.value = onRunway->runway.rwyHDG_t;
-
-    // Wind direction relative to the runway, whole degrees: positive head
-    // wind from ahead, positive cross wind from the right.
-    double relative = static_cast<double>(windDirection) - static_cast<double>(runwayHdgTrue.value);
-    if (relative > 180)
-        relative -= 360;
-    else if (relative < -180)
-        relative += 360;
-    const double radians = std::trunc(relative) * kPi / 180;
-    const double wind = windSpeed;
-    headwindKn.value = static_cast<float>(wind * kKnotsPerMetrePerSecond * std::cos(radians));
-    crosswindKn.value = static_cast<float>(wind * kKnotsPerMetrePerSecond * std::sin(radians));
+    const gw::RunwayWind wind = gw::runwayWind(windDirection, windSpeed, runwayHdgTrue.value);
+    headwindKn.value = wind.headwindKn;
+    crosswindKn.value = wind.crosswindKn;
 }
 
 void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproach) {
@@ -113,10 +93,10 @@ void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproa
     bool localizerFound = false;
     bool glideslopeFound = false;
     for (const XPNavAid& navaid : onApproach) {
-        if (navaid.type == 4 || navaid.type == 5) {
+        if (navaid.kind() == NavaidKind::Localizer) {
             localizer.publish(navaid, distanceNm(navaid));
             localizerFound = true;
-        } else if (navaid.type == 6) {
+        } else if (navaid.kind() == NavaidKind::Glideslope) {
             glideslope.publish(navaid, distanceNm(navaid));
             glideslopeFound = true;
         }
@@ -128,7 +108,7 @@ void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproa
 float CustomDatarefHandler::distanceNm(const XPNavAid& navaid) const {
     const float lat = latitude;
     const float lon = longitude;
-    return static_cast<float>(W_DIST({navaid.lat, navaid.lon}, {lat, lon}) / kKmPerNauticalMile);
+    return gw::distanceNm({navaid.lat, navaid.lon}, {lat, lon});
 }
 
 void CustomDatarefHandler::reset_LOC() { localizer.reset(); }

@@ -303,7 +303,7 @@ bool NavaidFileReader::readAll() {
                     line.data(), e.what());
                 continue;
             }
-            if (type >= 4 && type <= 6) navaids_.emplace_back(std::string(line));
+            if (isApproachNavaid(type)) navaids_.emplace_back(std::string(line));
         }
         Log(DEBUG, "Found %zu navaids", navaids_.size());
         file.close();

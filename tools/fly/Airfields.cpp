@@ -61,8 +61,8 @@ Airfield NavigationData::find(const std::string& icao, const std::string& runway
     const XPNavAid* gs = nullptr;
     for (const XPNavAid& n : lists_->navaids) {
         if (n.icao != icao || n.runway != runwayName) continue;
-        if ((n.type == 4 || n.type == 5) && (!loc || (loc->type == 5 && n.type == 4))) loc = &n;
-        if (n.type == 6 && !gs) gs = &n;
+        if (n.kind() == NavaidKind::Localizer && (!loc || (loc->type == 5 && n.type == 4))) loc = &n;
+        if (n.kind() == NavaidKind::Glideslope && !gs) gs = &n;
     }
     if (loc) {
         scenario::ApproachAid aid;
