@@ -18,10 +18,7 @@ CustomDatarefHandler::CustomDatarefHandler() {
     reset_LOC();
     reset_GS();
     reset_RWY();
-    fpaAglDeg.value = 0;
-    fpaMslDeg.value = 0;
-    terrainSlope.value = 0;
-    pitchGround.value = 0;
+    published.reset(PublishedSource::FlightPath);
 }
 
 CustomDatarefHandler::~CustomDatarefHandler() {
@@ -43,33 +40,35 @@ void CustomDatarefHandler::update() {
 }
 
 void CustomDatarefHandler::publishPosition() {
-    altitudeMslFt.value = feet(elevation);
-    groundspeedKn.value = knots(groundspeed);
-    trueAirspeedKn.value = knots(trueAirspeed);
-    altitudeAglFt.value = feet(heightAgl);
-    windSpeedKn.value = knots(windSpeed);
-    trueTrack.value = gw::trueTrack(groundTrackMag, magneticVariation);
+    published.set(Published::AltitudeMslFt, feet(elevation));
+    published.set(Published::GroundspeedKn, knots(groundspeed));
+    published.set(Published::TrueAirspeedKn, knots(trueAirspeed));
+    published.set(Published::AltitudeAglFt, feet(heightAgl));
+    published.set(Published::WindSpeedKn, knots(windSpeed));
+    published.set(Published::TrueTrack, gw::trueTrack(groundTrackMag, magneticVariation));
 }
 
 void CustomDatarefHandler::publishVerticalSpeeds() {
     // Fed with the feet just published, so the results are feet per minute.
-    verticalSpeedAglFpm.value = verticalSpeedAgl.update({runningTime, altitudeAglFt.value});
-    verticalSpeedMslFpm.value = verticalSpeedMsl.update({runningTime, altitudeMslFt.value});
+    published.set(Published::VerticalSpeedAglFpm,
+                  verticalSpeedAgl.update({runningTime, published.floatValue(Published::AltitudeAglFt)}));
+    published.set(Published::VerticalSpeedMslFpm,
+                  verticalSpeedMsl.update({runningTime, published.floatValue(Published::AltitudeMslFt)}));
 }
 
 void CustomDatarefHandler::publishFlightPath() {
-    if (groundspeed > kFlightPathGate) {
-        fpaAglDeg.value = flightPathAgl.update({runningTime, latitude, longitude, heightAgl});
-        fpaMslDeg.value = flightPathMsl.update({runningTime, latitude, longitude, elevation});
-        terrainSlope.value = fpaMslDeg.value - fpaAglDeg.value;
-        pitchGround.value = pitch - terrainSlope.value;
-    } else {
+    if (!(groundspeed > kFlightPathGate)) {
         // The smoothers get no sample: their windows age out meanwhile.
-        fpaAglDeg.value = 0;
-        fpaMslDeg.value = 0;
-        terrainSlope.value = 0;
-        pitchGround.value = 0;
+        published.reset(PublishedSource::FlightPath);
+        return;
     }
+    const float angleAgl = flightPathAgl.update({runningTime, latitude, longitude, heightAgl});
+    published.set(Published::FpaAglDeg, angleAgl);
+    const float angleMsl = flightPathMsl.update({runningTime, latitude, longitude, elevation});
+    published.set(Published::FpaMslDeg, angleMsl);
+    const float terrainSlope = angleMsl - angleAgl;
+    published.set(Published::TerrainSlope, terrainSlope);
+    published.set(Published::PitchGround, pitch - terrainSlope);
 }
 
 void CustomDatarefHandler::publishRunway(const std::optional<OnRunway>& onRunway) {
@@ -77,15 +76,15 @@ void CustomDatarefHandler::publishRunway(const std::optional<OnRunway>& onRunway
         reset_RWY();
         return;
     }
-    runwayDetected.value = 1;
-    runwayCte.value = onRunway->centerline;
-    runwayAtd.value = onRunway->threshold;
-    airportIcao.value = onRunway->airport.icao;
-    runwayName.value = onRunway->runway.begin.name;
-    runwayHdgTrue.value = onRunway->runway.rwyHDG_t;
-    const gw::RunwayWind wind = gw::runwayWind(windDirection, windSpeed, runwayHdgTrue.value);
-    headwindKn.value = wind.headwindKn;
-    crosswindKn.value = wind.crosswindKn;
+    published.set(Published::RunwayDetected, 1);
+    published.set(Published::RunwayCte, onRunway->centerline);
+    published.set(Published::RunwayAtd, onRunway->threshold);
+    published.set(Published::AirportIcao, onRunway->airport.icao);
+    published.set(Published::RunwayName, onRunway->runway.begin.name);
+    published.set(Published::RunwayHdgTrue, onRunway->runway.rwyHDG_t);
+    const gw::RunwayWind wind = gw::runwayWind(windDirection, windSpeed, onRunway->runway.rwyHDG_t);
+    published.set(Published::RunwayHeadwindKn, wind.headwindKn);
+    published.set(Published::RunwayCrosswindKn, wind.crosswindKn);
 }
 
 void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproach) {
@@ -94,10 +93,10 @@ void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproa
     bool glideslopeFound = false;
     for (const XPNavAid& navaid : onApproach) {
         if (navaid.kind() == NavaidKind::Localizer) {
-            localizer.publish(navaid, distanceNm(navaid));
+            publishNavaid(Published::LocalizerFirst, navaid);
             localizerFound = true;
         } else if (navaid.kind() == NavaidKind::Glideslope) {
-            glideslope.publish(navaid, distanceNm(navaid));
+            publishNavaid(Published::GlideslopeFirst, navaid);
             glideslopeFound = true;
         }
     }
@@ -105,23 +104,28 @@ void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproa
     if (!glideslopeFound) reset_GS();
 }
 
-float CustomDatarefHandler::distanceNm(const XPNavAid& navaid) const {
+void CustomDatarefHandler::publishNavaid(Published first, const XPNavAid& navaid) {
+    const auto row = [first](NavaidValue value) { return navaidRow(first, value); };
+    const bool localizer = first == Published::LocalizerFirst;
+    published.set(row(NavaidValue::Type), navaid.type);
+    published.set(row(NavaidValue::Lat), navaid.lat);
+    published.set(row(NavaidValue::Lon), navaid.lon);
+    published.set(row(NavaidValue::Elev), navaid.elev);
+    published.set(row(NavaidValue::Freq), navaid.freq);
+    published.set(row(NavaidValue::Range), navaid.range);
+    published.set(row(NavaidValue::BearingTrue), navaid.bearing_true);
+    published.set(row(NavaidValue::BearingMagOrAngle), localizer ? navaid.bearing_mag : navaid.gs_angle);
+    published.set(row(NavaidValue::Ident), navaid.ident);
+    published.set(row(NavaidValue::AirportIcao), navaid.icao);
+    published.set(row(NavaidValue::Runway), navaid.runway);
+    published.set(row(NavaidValue::Name), navaid.name);
     const float lat = latitude;
     const float lon = longitude;
-    return gw::distanceNm({navaid.lat, navaid.lon}, {lat, lon});
+    published.set(row(NavaidValue::Distance), gw::distanceNm({navaid.lat, navaid.lon}, {lat, lon}));
 }
 
-void CustomDatarefHandler::reset_LOC() { localizer.reset(); }
+void CustomDatarefHandler::reset_LOC() { published.reset(PublishedSource::Localizer); }
 
-void CustomDatarefHandler::reset_GS() { glideslope.reset(); }
+void CustomDatarefHandler::reset_GS() { published.reset(PublishedSource::Glideslope); }
 
-void CustomDatarefHandler::reset_RWY() {
-    airportIcao.value.clear();
-    runwayDetected.value = 0;
-    runwayHdgTrue.value = 0;
-    runwayCte.value = 0;
-    runwayAtd.value = 0;
-    runwayName.value.clear();
-    headwindKn.value = 0;
-    crosswindKn.value = 0;
-}
+void CustomDatarefHandler::reset_RWY() { published.reset(PublishedSource::Runway); }
