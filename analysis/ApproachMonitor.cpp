@@ -1,9 +1,7 @@
 #include "analysis/ApproachMonitor.h"
 
-#include <exception>
-
 #include "XPLMProcessing.h"
-#include "core/Log.h"
+#include "core/Guard.h"
 
 ApproachMonitor* ApproachMonitor::Instance() {
     static ApproachMonitor instance;
@@ -22,11 +20,9 @@ void ApproachMonitor::start() {
 void ApproachMonitor::stop() {
     XPLMUnregisterFlightLoopCallback(&ApproachMonitor::ApproachMonitorCallback, this);
     stopWorker = true;
-    try {
+    gw::guarded(__PRETTY_FUNCTION__, [this] {
         if (worker.joinable()) worker.join();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
-    }
+    });
 }
 
 float ApproachMonitor::ApproachMonitorCallback(float, float, int, void*) { return 0.5f; }
