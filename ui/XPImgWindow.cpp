@@ -42,6 +42,11 @@ void XPImgWindow::SetMode(WndMode mode) {
     pendingMode = WndMode::Free;
 }
 
+void XPImgWindow::placeSavedOrDefault(const std::optional<WndRect>& saved, DefaultBox defaultBox) {
+    const WndRect place = savedOrDefaultPlace(saved, defaultBox);
+    SetWindowGeometry(place.left, place.top, place.right, place.bottom);
+}
+
 WndMode XPImgWindow::GetMode() const { return WndMode::Floating; }
 
 WndRect XPImgWindow::GetCurrentWindowGeometry() const {

@@ -2,7 +2,10 @@
 // atlas. This slice records the mode and style; the simulator's positioning
 // modes, VR and the fonts themselves come with the user interface.
 #pragma once
+#include <optional>
+
 #include "ui/ImgWindow.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WndTypes.h"
 
 class XPImgWindow : public ImgWindow {
@@ -16,6 +19,10 @@ public:
     bool ReturnKeyboardFocus() { return false; }
 
 protected:
+    // Places the window at the rectangle the pilot saved, else at its default
+    // box for the current screen.
+    void placeSavedOrDefault(const std::optional<WndRect>& saved, DefaultBox defaultBox);
+
     WndStyle style;
     WndMode pendingMode = WndMode::Free;
     WndRect floatingRect;
