@@ -65,6 +65,7 @@ private:
     RunwaySpec runway_;
     std::optional<ApproachAid> aid_;
     FlightOptions options_;
+    KindInfo kind_;  // the scenario's row
     Random random_;
     LocalFrame frame_;
     bool tuned_ = false;
