@@ -1,6 +1,6 @@
-// Judges the approach live while it is flown and drives the head-up window.
-// This slice registers and unregisters its flight loop and owns the worker's
-// stop protocol; the worker's evaluation comes with the recording issue.
+// The live approach monitor behind the head-up window: its flight loop,
+// registered at start and unregistered at stop, and the worker's stop
+// protocol; no worker evaluates the approach.
 #pragma once
 #include <atomic>
 #include <thread>

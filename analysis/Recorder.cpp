@@ -87,7 +87,6 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
             early = kDuringReplay;
             return;
         }
-        // The flight phase, the tape and the report showing come here.
     }, kLoopFailure);
     if (cycle == gw::Outcome::Exception) return kEveryFrame;
     if (early) return *early;

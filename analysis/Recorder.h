@@ -1,7 +1,5 @@
-// The recorder: refreshes the live dataref snapshot, has the navigation
-// database renew the current runway and approach from it, follows the flight
-// phase, records approaches and landings and keeps the finished reports.
-// (So far: the live snapshot and the loop that keeps it and the detection current.)
+// The recorder: its loop refreshes the live dataref snapshot and has the
+// navigation database renew the current runway and approach from it.
 #pragma once
 #include "core/AllDref.h"
 

@@ -1,6 +1,5 @@
-// Measures every ground contact live and shows it in the touchdown-indicator
-// window. This slice registers and unregisters its flight loop; the
-// measurement comes with the recording issue.
+// The live touchdown indicator behind the touchdown-indicator window: its
+// flight loop, registered at start and unregistered at stop, measures nothing.
 #pragma once
 
 class TouchdownIndicator {

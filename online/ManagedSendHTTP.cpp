@@ -35,6 +35,6 @@ std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
 }
 
 float ManagedSendHTTP::flightLoopCallback(float, float, int, void*) {
-    // Requests are performed once the network worker exists; until then they wait.
+    // No worker performs the requests: they wait in the queue.
     return 1.0f;
 }

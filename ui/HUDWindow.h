@@ -1,5 +1,5 @@
-// The approach monitor's head-up window.
-// This slice keeps visibility, its two flags and placement; drawing comes later.
+// The approach monitor's head-up window: its visibility, its two flags and its
+// placement; it draws nothing.
 #pragma once
 #include "ui/XPImgWindow.h"
 

@@ -1,6 +1,5 @@
-// Base of every window: one simulator window hosting a user interface.
-// This slice keeps the window's state (visibility, title, limits, drag area and
-// geometry); the simulator window and its drawing come with the user interface.
+// Base of every window: the window's state (visibility, title, limits, drag
+// area and geometry), without a simulator window and without drawing.
 #pragma once
 #include <climits>
 #include <memory>

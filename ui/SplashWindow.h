@@ -1,6 +1,5 @@
-// The start-up splash window. This slice keeps only what the navigation
-// database drives: the loading marquee flag and showing the window for a time.
-// The drawn window comes with the rest of the user interface.
+// The start-up splash window: what the navigation database drives, the
+// loading marquee flag and showing the window for a time; it draws nothing.
 #pragma once
 #include "core/Clock.h"
 

@@ -1,5 +1,5 @@
-// Greets a first-time pilot and reports on a new aircraft's profile.
-// This slice keeps visibility and the two section flags; drawing comes later.
+// Greets a first-time pilot and reports on a new aircraft's profile: its
+// visibility and the two section flags; it draws nothing.
 #pragma once
 #include "ui/XPImgWindow.h"
 

@@ -1,6 +1,6 @@
 // Base class of the plug-in's windows: window modes, style and the shared font
-// atlas. This slice records the mode and style; the simulator's positioning
-// modes, VR and the fonts themselves come with the user interface.
+// atlas. It records the mode and style and places every window freely; it has
+// no VR or pop-out window and loads no font.
 #pragma once
 #include <optional>
 

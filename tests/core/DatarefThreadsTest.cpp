@@ -88,7 +88,7 @@ TEST_F(DatarefThreadsTest, HolderReadersSeeWholeUpdates) {
     EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
 }
 
-// D1: a worker never makes the snapshot call the simulator. A recorded sample
+// A worker never makes the snapshot call the simulator. A recorded sample
 // answers "not found"; the live snapshot adds the name at its next refresh.
 TEST_F(DatarefThreadsTest, WorkersNeverReadTheSimulator) {
     hostdata::defineFloat("sim/cockpit2/gauges/indicators/airspeed_kts_pilot", 140.0f);
