@@ -1,4 +1,4 @@
-// The plug-in's own version and the report hash salt, shared by every part.
+// The plug-in's own version and the report hash salt, shared by every layer.
 #pragma once
 #include "online/semver.h"
 
