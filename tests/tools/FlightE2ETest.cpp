@@ -125,7 +125,7 @@ protected:
     // Detection takes a runway only while the aircraft tracks within 30 degrees
     // of its heading, so the turn off the runway is not checked.
     void expectRunwayFollowed(double fromTime = 0) const {
-        const RunwaySpec runway = xgaa27R();
+        const Runway runway = xgaa27R();
         const LocalFrame frame(runway.begin);
         const double runwayHeading = bearingOf(frame.toPlane(runway.end));
         int checked = 0;

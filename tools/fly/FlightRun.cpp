@@ -153,7 +153,7 @@ void progressLine(std::FILE* out, const State& s, bool final) {
 
 }  // namespace
 
-RunResult runFlight(const scenario::RunwaySpec& runway, const std::optional<scenario::ApproachAid>& aid,
+RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario::ApproachAid>& aid,
                     const RunOptions& options) {
     RunResult result;
     simhost::Host& host = simhost::Host::instance();

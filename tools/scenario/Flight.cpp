@@ -86,7 +86,7 @@ const char* segmentName(Segment segment) {
     return "?";
 }
 
-Flight::Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, const FlightOptions& options)
+Flight::Flight(const Runway& runway, const std::optional<ApproachAid>& aid, const FlightOptions& options)
     : runway_(runway),
       aid_(aid),
       options_(options),
