@@ -128,7 +128,9 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
             EXPECT_EQ(profile, AircraftConfig("A320", "Abcdefgh", false));
         } else {
             EXPECT_EQ(fs::exists(kPath), c.content.has_value());
-            if (c.content) EXPECT_EQ(readFile(kPath), *c.content);
+            if (c.content) {
+                EXPECT_EQ(readFile(kPath), *c.content);
+            }
         }
         EXPECT_EQ(fs::exists(kPath + ".rejected"), c.rejectedCopy);
         EXPECT_EQ(log.count("[DEBUG] Show welcome window(0,1)"), c.newAircraftNotice ? 1 : 0);
@@ -138,7 +140,9 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
             EXPECT_FALSE(WelcomeWindow::Instance()->firstUse);
             WelcomeWindow::Instance()->SetVisible(false);
         }
-        if (c.rejectedCopy) EXPECT_EQ(readFile(kPath + ".rejected"), *c.content);
+        if (c.rejectedCopy) {
+            EXPECT_EQ(readFile(kPath + ".rejected"), *c.content);
+        }
     }
 }
 
