@@ -8,7 +8,7 @@
 #include "fuzz/support/AirportFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gwfuzz::simulatorFolder();
+    gwfuzz::scratchFolder();
     return 0;
 }
 
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GW_FUZZ_CHECK(airport.runways.size() % 2 == 0, "airport %s has %zu runway directions",
                       airport.icao.c_str(), airport.runways.size());
     }
-    gwfuzz::forgetInput();
+    gwfuzz::forgetLogLines();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "fuzz/support/AirportFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gwfuzz::simulatorFolder();
+    gwfuzz::scratchFolder();
     return 0;
 }
 
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Apt_struct& airport : airports)
         GW_FUZZ_CHECK(airport.runways.size() % 2 == 0, "airport %s has %zu runway directions",
                       airport.icao.c_str(), airport.runways.size());
-    gwfuzz::forgetInput();
+    gwfuzz::forgetLogLines();
     return 0;
 }

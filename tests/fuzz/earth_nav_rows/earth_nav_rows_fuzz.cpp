@@ -10,13 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/support/FuzzSimulator.h"
+#include "fuzz/support/FuzzFiles.h"
 #include "navdata/XPNavAid.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gwfuzz::simulatorFolder();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string row(reinterpret_cast<const char*>(data), size);
@@ -42,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GW_FUZZ_CHECK(text(reread.to_json()) == text(form), "JSON form %s reads back as %s",
                   text(form).c_str(), text(reread.to_json()).c_str());
 
-    gwfuzz::forgetInput();
+    gwfuzz::forgetLogLines();
     return 0;
 }
