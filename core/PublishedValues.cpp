@@ -1,5 +1,7 @@
 #include "core/PublishedValues.h"
 
+#include <type_traits>
+
 PublishedValues::PublishedValues() {
     try {
         for (const PublishedDataref& row : publishedDatarefs()) {
