@@ -1,8 +1,10 @@
 #include "analysis/Recorder.h"
 
 #include <optional>
+#include <string>
 
 #include "XPLMProcessing.h"
+#include "analysis/Phase.h"
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
@@ -49,9 +51,11 @@ void Recorder::setAircraftEnabled(bool enabled) {
     if (enabled) {
         init();
         start();
+        Phase::Instance()->setDisabled(false);
         Log(DEBUG, "setAircraftEnable(true)");
     } else {
         stop();
+        Phase::Instance()->setDisabled(true);
         Log(INFO,
             "Glideaward is disabled for this aircraft (%s).\nGo to "
             "Plugins->Glideward->Settings->Aircraft to enable this aircraft",
@@ -64,6 +68,12 @@ void Recorder::setAircraftEnabled(bool enabled) {
 void Recorder::stop() {
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
     registered = false;
+    tapes.clear();
+}
+
+void Recorder::onRecordingEnd() {
+    const std::string line = "Recording finished. Total: " + std::to_string(tapes.size());
+    Log(DEBUG, "%s", line.c_str());
 }
 
 void Recorder::loadOldReports() {}
@@ -87,6 +97,7 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
             early = kDuringReplay;
             return;
         }
+        Phase::Instance()->update();
     }, kLoopFailure);
     if (cycle == gw::Outcome::Exception) return kEveryFrame;
     if (early) return *early;

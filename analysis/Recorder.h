@@ -1,7 +1,13 @@
-// The recorder: its loop refreshes the live dataref snapshot and has the
-// navigation database renew the current runway and approach from it.
+// The recorder: refreshes the live dataref snapshot, has the navigation
+// database renew the current runway and approach from it, follows the flight
+// phase, records approaches and landings and keeps the finished reports.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "core/AllDref.h"
+
+class Tape;
 
 class Recorder {
 public:
@@ -11,16 +17,23 @@ public:
     // phase, the runway and approach detection, the approach monitor and every
     // condition evaluated live.
     AllDref liveSnapshot{AllDref::Role::Live};
+    // Recordings; the last one receives samples. Each is shared with its
+    // analysis, which keeps it alive after the recorder lets go.
+    std::vector<std::shared_ptr<Tape>> tapes;
 
     // Re-initialises the live snapshot with the profile's replacement datarefs;
     // does nothing off the simulator thread.
     void init();
     // Registers the recorder's loop, first called 3 s later.
     void start();
-    // Starts (true) or stops (false) recording for the current aircraft.
+    // Starts (true) or stops (false) recording for the current aircraft; the
+    // flight phase restarts at DEP or is DISABLED.
     void setAircraftEnabled(bool enabled);
-    // Unregisters the recorder's loop and drops recordings in progress; never throws.
+    // Unregisters the recorder's loop and drops the tapes; never throws.
     void stop();
+    // Called by the flight phase when a landing, a touch-and-go or a
+    // go-around ends the current recording.
+    void onRecordingEnd();
     void loadOldReports();
 
     // The recorder's loop: every frame below 20 m above ground, every 0.2 s
