@@ -5,6 +5,7 @@
 
 #include "XPLMProcessing.h"
 #include "analysis/Phase.h"
+#include "analysis/Tape.h"
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
@@ -45,6 +46,7 @@ void Recorder::start() {
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
     XPLMRegisterFlightLoopCallback(&Recorder::flightLoopCallback, kFirstCall, this);
     registered = true;
+    tapes.push_back(std::make_shared<Tape>());
 }
 
 void Recorder::setAircraftEnabled(bool enabled) {
@@ -68,15 +70,24 @@ void Recorder::setAircraftEnabled(bool enabled) {
 void Recorder::stop() {
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
     registered = false;
+    // A tape being analysed stays with its analysis until that ends.
     tapes.clear();
+    joinEndedAnalyses();
 }
 
 void Recorder::onRecordingEnd() {
+    if (!tapes.empty()) tapes.back()->finish();
     const std::string line = "Recording finished. Total: " + std::to_string(tapes.size());
     Log(DEBUG, "%s", line.c_str());
 }
 
-void Recorder::loadOldReports() {}
+void Recorder::record() {
+    if (tapes.empty() || tapes.back()->isLocked()) {
+        tapes.push_back(std::make_shared<Tape>());
+        Log(DEBUG, "Starting new Recording.");
+    }
+    tapes.back()->add(liveSnapshot);
+}
 
 float Recorder::flightLoopCallback(float, float, int, void* refcon) {
     // The recorder's failures are FATAL; one without text still takes the
@@ -98,6 +109,9 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
             return;
         }
         Phase::Instance()->update();
+        const PhaseEnum phase = Phase::Instance()->get();
+        if (phase == FLIGHT || phase == ROLLOUT) recorder->record();
+        recorder->showPendingReport();
     }, kLoopFailure);
     if (cycle == gw::Outcome::Exception) return kEveryFrame;
     if (early) return *early;

@@ -2,16 +2,26 @@
 // database renew the current runway and approach from it, follows the flight
 // phase, records approaches and landings and keeps the finished reports.
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
+#include "analysis/Report.h"
 #include "core/AllDref.h"
+#include "navdata/NavRecords.h"
 
 class Tape;
 
 class Recorder {
 public:
     static Recorder* Instance();
+    // Waits for every analysis: no thread outlives the recorder.
+    ~Recorder();
 
     // The live values: refreshed only by the recorder's loop, read by the flight
     // phase, the runway and approach detection, the approach monitor and every
@@ -20,6 +30,18 @@ public:
     // Recordings; the last one receives samples. Each is shared with its
     // analysis, which keeps it alive after the recorder lets go.
     std::vector<std::shared_ptr<Tape>> tapes;
+
+    // The reports of this session's landings and of earlier ones loaded from
+    // their files, oldest landing first; the report windows page through it.
+    std::vector<Report> finishedReports;
+    // The landing runway of the last analysed landing; while present, showing
+    // that landing's report is pending.
+    std::optional<Rwy_struct> lastRunway;
+    // Guards finishedReports, lastRunway and runningAnalyses: analysis threads
+    // hand their reports over under it. Taken before the request queue's lock.
+    std::mutex reportsLock;
+    // Analysis threads started and not yet ended.
+    unsigned runningAnalyses = 0;
 
     // Re-initialises the live snapshot with the profile's replacement datarefs;
     // does nothing off the simulator thread.
@@ -32,9 +54,27 @@ public:
     // Unregisters the recorder's loop and drops the tapes; never throws.
     void stop();
     // Called by the flight phase when a landing, a touch-and-go or a
-    // go-around ends the current recording.
+    // go-around ends the current recording: finishes the last tape.
     void onRecordingEnd();
+
+    // Runs the tape's analysis on a thread of its own that shares the tape;
+    // counted in runningAnalyses until it ends. Simulator thread.
+    void startAnalysis(std::shared_ptr<Tape> tape);
+    // Waits at most `bound` for the running analyses to end (at disable), then
+    // joins those that ended; false, after a log line naming how many still
+    // run, when some did not end in time.
+    bool waitForAnalyses(std::chrono::milliseconds bound);
+    // Waits for every analysis to end and joins it (at unload).
+    void joinAnalyses();
+
+    // Lists every report file of the reports folder whose report is not yet
+    // listed (by identifier), then sorts the list. Takes reportsLock itself.
     void loadOldReports();
+    // Stable sort of finishedReports by compareReportTime; the caller holds reportsLock.
+    void sortFinishedReports();
+    // Whether a's first touchdown is earlier than b's. Reports without a first
+    // touchdown time sort before all others.
+    static bool compareReportTime(const Report& a, const Report& b);
 
     // The recorder's loop: every frame below 20 m above ground, every 0.2 s
     // below 1000 m, every 5 s above.
@@ -47,7 +87,27 @@ private:
     Recorder() = default;
     // The loop's interval for the live snapshot's height above ground.
     float intervalByHeight();
+    // Appends the live snapshot to the newest tape, starting a new tape when
+    // the newest one has ended.
+    void record();
+    // Shows the newest report when the moment the settings name has come.
+    void showPendingReport();
+    // Joins the analysis threads that have ended.
+    void joinEndedAnalyses();
+
+    struct AnalysisThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    // Started on the simulator thread, joined there once ended.
+    std::vector<AnalysisThread> analysisThreads;
+    // Notified, under reportsLock, whenever runningAnalyses drops.
+    std::condition_variable analysisEnded;
 
     float nextCallbackReturn = -1;
     bool registered = false;
 };
+
+// Shows the newest report: the short report window when it is enabled,
+// otherwise the detailed report window's last page, for the settings' time.
+void showLastWindow();

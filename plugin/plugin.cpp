@@ -8,6 +8,7 @@
 #include "XPLMDefs.h"
 #include "XPLMPlugin.h"
 #include "XPLMUtilities.h"
+#include "analysis/Recorder.h"
 #include "core/Glideward.h"
 #include "core/Guard.h"
 #include "core/Log.h"
@@ -69,6 +70,8 @@ PLUGIN_API void XPluginDisable(void) {
 PLUGIN_API void XPluginStop(void) {
     Log(DEBUG, "XPluginStop_begin");
     gw::guarded("XPluginStop", [] {
+        // No landing analysis runs once the plug-in is unloaded.
+        Recorder::Instance()->joinAnalyses();
         XPImgWindowCleanup();
         UnregisterMenuItems();
     }, gw::kEntryPointFailure);
