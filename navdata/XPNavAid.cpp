@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/JsonNumbers.h"
+#include "core/JsonReader.h"
 #include "core/Log.h"
 #include "navdata/TextNumbers.h"
 
@@ -111,8 +112,7 @@ ordered_json XPNavAid::to_json() const {
 }
 
 bool XPNavAid::from_json(const ordered_json& j) {
-    static const char* const kSignature = "bool XPNavAid::from_json(const ordered_json&)";
-    try {
+    gw::readJsonLogged("bool XPNavAid::from_json(const ordered_json&)", [&] {
         raw = j.at("raw").get<std::string>();
         type = gw::jsonToInt(j.at("type"));
         lat = gw::jsonToFloat(j.at("lat"));
@@ -130,10 +130,6 @@ bool XPNavAid::from_json(const ordered_json& j) {
         }
         if (navaidKind(type) == NavaidKind::Localizer) bearing_mag = gw::jsonToFloat(j.at("bearing_mag"));
         if (navaidKind(type) == NavaidKind::Glideslope) gs_angle = gw::jsonToFloat(j.at("gs_angle"));
-    } catch (const nlohmann::json::exception& e) {
-        Log(ERROR, "JSON exception in (%s) = %s", kSignature, e.what());
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", kSignature, e.what());
-    }
+    });
     return true;
 }
