@@ -65,11 +65,7 @@ void ApproachMonitor::start() {
 void ApproachMonitor::stop() {
     if (registered) XPLMUnregisterFlightLoopCallback(&ApproachMonitor::ApproachMonitorCallback, this);
     registered = false;
-    try {
-        joinWorker();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
-    }
+    gw::guarded(__PRETTY_FUNCTION__, [this] { joinWorker(); });
 }
 
 std::vector<ApproachMonitorMessage> ApproachMonitor::getMonitorMessages() const {
@@ -78,9 +74,8 @@ std::vector<ApproachMonitorMessage> ApproachMonitor::getMonitorMessages() const 
 }
 
 float ApproachMonitor::ApproachMonitorCallback(float, float, int, void* refcon) {
-    float next = kInterval;
-    gw::guarded(__PRETTY_FUNCTION__, [&] { next = static_cast<ApproachMonitor*>(refcon)->run(); });
-    return next;
+    return gw::guardedValue(kInterval, __PRETTY_FUNCTION__,
+                            [refcon] { return static_cast<ApproachMonitor*>(refcon)->run(); });
 }
 
 void ApproachMonitor::joinWorker() {

@@ -1,11 +1,12 @@
 #include "analysis/Recorder.h"
 
-#include <exception>
+#include <optional>
 #include <string>
 
 #include "XPLMProcessing.h"
 #include "analysis/Phase.h"
 #include "analysis/Tape.h"
+#include "core/Guard.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
@@ -89,36 +90,35 @@ void Recorder::record() {
 }
 
 float Recorder::flightLoopCallback(float, float, int, void* refcon) {
+    // The recorder's failures are FATAL; one without text still takes the
+    // interval by height.
+    static constexpr gw::FailureLine kLoopFailure{FATAL, "Exception in(%s) = %s", "Unknown error in Recorder"};
     auto* recorder = static_cast<Recorder*>(refcon);
-    try {
+    std::optional<float> early;  // an interval that ends the call before the height is read
+    const gw::Outcome cycle = gw::guard(__PRETTY_FUNCTION__, [&] {
         if (!AircraftConfig::Instance()->enabled) {
             recorder->setAircraftEnabled(false);
-            return kWhileDisabled;
+            early = kWhileDisabled;
+            return;
         }
         recorder->liveSnapshot.update();
         EarthNav::Instance()->updateOnRunway();
         EarthNav::Instance()->updateOnApproach();
-        if (recorder->liveSnapshot.getAdditional("sim/time/is_in_replay", false).val() == 1)
-            return kDuringReplay;
+        if (recorder->liveSnapshot.getAdditional("sim/time/is_in_replay", false).val() == 1) {
+            early = kDuringReplay;
+            return;
+        }
         Phase::Instance()->update();
         const PhaseEnum phase = Phase::Instance()->get();
         if (phase == FLIGHT || phase == ROLLOUT) recorder->record();
         recorder->showPendingReport();
-    } catch (const std::exception& e) {
-        Log(FATAL, "Exception in(%s) = %s", __PRETTY_FUNCTION__, e.what());
-        return kEveryFrame;
-    } catch (...) {
-        Log(FATAL, "Unknown error in Recorder");
-    }
-    try {
+    }, kLoopFailure);
+    if (cycle == gw::Outcome::Exception) return kEveryFrame;
+    if (early) return *early;
+    return gw::guardedValue(kEveryFrame, __PRETTY_FUNCTION__, [recorder] {
         recorder->nextCallbackReturn = recorder->intervalByHeight();
         return recorder->nextCallbackReturn;
-    } catch (const std::exception& e) {
-        Log(FATAL, "Exception in(%s) = %s", __PRETTY_FUNCTION__, e.what());
-    } catch (...) {
-        Log(FATAL, "Unknown error in Recorder");
-    }
-    return kEveryFrame;
+    }, kLoopFailure);
 }
 
 float Recorder::intervalByHeight() {

@@ -1,24 +1,16 @@
 #include "core/CustomDatarefHandler.h"
 
-#include <cmath>
-
 #include "XPLMProcessing.h"
 #include "core/Guard.h"
-#include "core/Units.h"
+#include "core/PublishedMaths.h"
 #include "navdata/EarthNav.h"
-#include "navdata/Geodesy.h"
 
 namespace {
-using gw::kFeetPerMetre;
-using gw::kKmPerNauticalMile;
-using gw::kKnotsPerMetrePerSecond;
-using gw::kPi;
+using gw::feet;
+using gw::knots;
 // Below this groundspeed (m/s) the flight-path angles mean nothing.
 constexpr float kFlightPathGate = 5.0f;
 constexpr float kFirstFrame = 0.1f;
-
-float feet(float metres) { return static_cast<float>(metres * kFeetPerMetre); }
-float knots(float metresPerSecond) { return static_cast<float>(metresPerSecond * kKnotsPerMetrePerSecond); }
 }  // namespace
 
 CustomDatarefHandler::CustomDatarefHandler() {
@@ -26,10 +18,7 @@ CustomDatarefHandler::CustomDatarefHandler() {
     reset_LOC();
     reset_GS();
     reset_RWY();
-    fpaAglDeg.value = 0;
-    fpaMslDeg.value = 0;
-    terrainSlope.value = 0;
-    pitchGround.value = 0;
+    published.reset(PublishedSource::FlightPath);
 }
 
 CustomDatarefHandler::~CustomDatarefHandler() {
@@ -51,36 +40,35 @@ void CustomDatarefHandler::update() {
 }
 
 void CustomDatarefHandler::publishPosition() {
-    altitudeMslFt.value = feet(elevation);
-    groundspeedKn.value = knots(groundspeed);
-    trueAirspeedKn.value = knots(trueAirspeed);
-    altitudeAglFt.value = feet(heightAgl);
-    windSpeedKn.value = knots(windSpeed);
-    // Kept within (-360, 360) with the difference's sign: a track of 5 with a
-    // variation of 10 is -5, not 355.
-    const float difference = groundTrackMag - magneticVariation;
-    trueTrack.value = static_cast<float>(std::fmod(static_cast<double>(difference), 360.0));
+    published.set(Published::AltitudeMslFt, feet(elevation));
+    published.set(Published::GroundspeedKn, knots(groundspeed));
+    published.set(Published::TrueAirspeedKn, knots(trueAirspeed));
+    published.set(Published::AltitudeAglFt, feet(heightAgl));
+    published.set(Published::WindSpeedKn, knots(windSpeed));
+    published.set(Published::TrueTrack, gw::trueTrack(groundTrackMag, magneticVariation));
 }
 
 void CustomDatarefHandler::publishVerticalSpeeds() {
     // Fed with the feet just published, so the results are feet per minute.
-    verticalSpeedAglFpm.value = verticalSpeedAgl.update({runningTime, altitudeAglFt.value});
-    verticalSpeedMslFpm.value = verticalSpeedMsl.update({runningTime, altitudeMslFt.value});
+    published.set(Published::VerticalSpeedAglFpm,
+                  verticalSpeedAgl.update({runningTime, published.floatValue(Published::AltitudeAglFt)}));
+    published.set(Published::VerticalSpeedMslFpm,
+                  verticalSpeedMsl.update({runningTime, published.floatValue(Published::AltitudeMslFt)}));
 }
 
 void CustomDatarefHandler::publishFlightPath() {
-    if (groundspeed > kFlightPathGate) {
-        fpaAglDeg.value = flightPathAgl.update({runningTime, latitude, longitude, heightAgl});
-        fpaMslDeg.value = flightPathMsl.update({runningTime, latitude, longitude, elevation});
-        terrainSlope.value = fpaMslDeg.value - fpaAglDeg.value;
-        pitchGround.value = pitch - terrainSlope.value;
-    } else {
+    if (!(groundspeed > kFlightPathGate)) {
         // The smoothers get no sample: their windows age out meanwhile.
-        fpaAglDeg.value = 0;
-        fpaMslDeg.value = 0;
-        terrainSlope.value = 0;
-        pitchGround.value = 0;
+        published.reset(PublishedSource::FlightPath);
+        return;
     }
+    const float angleAgl = flightPathAgl.update({runningTime, latitude, longitude, heightAgl});
+    published.set(Published::FpaAglDeg, angleAgl);
+    const float angleMsl = flightPathMsl.update({runningTime, latitude, longitude, elevation});
+    published.set(Published::FpaMslDeg, angleMsl);
+    const float terrainSlope = angleMsl - angleAgl;
+    published.set(Published::TerrainSlope, terrainSlope);
+    published.set(Published::PitchGround, pitch - terrainSlope);
 }
 
 void CustomDatarefHandler::publishRunway(const std::optional<OnRunway>& onRunway) {
@@ -88,24 +76,15 @@ void CustomDatarefHandler::publishRunway(const std::optional<OnRunway>& onRunway
         reset_RWY();
         return;
     }
-    runwayDetected.value = 1;
-    runwayCte.value = onRunway->centerline;
-    runwayAtd.value = onRunway->threshold;
-    airportIcao.value = onRunway->airport.icao;
-    runwayName.value = onRunway->runway.begin.name;
-    runwayHdgTrue.value = onRunway->runway.rwyHDG_t;
-
-    // Wind direction relative to the runway, whole degrees: positive head
-    // wind from ahead, positive cross wind from the right.
-    double relative = static_cast<double>(windDirection) - static_cast<double>(runwayHdgTrue.value);
-    if (relative > 180)
-        relative -= 360;
-    else if (relative < -180)
-        relative += 360;
-    const double radians = std::trunc(relative) * kPi / 180;
-    const double wind = windSpeed;
-    headwindKn.value = static_cast<float>(wind * kKnotsPerMetrePerSecond * std::cos(radians));
-    crosswindKn.value = static_cast<float>(wind * kKnotsPerMetrePerSecond * std::sin(radians));
+    published.set(Published::RunwayDetected, 1);
+    published.set(Published::RunwayCte, onRunway->centerline);
+    published.set(Published::RunwayAtd, onRunway->threshold);
+    published.set(Published::AirportIcao, onRunway->airport.icao);
+    published.set(Published::RunwayName, onRunway->runway.begin.name);
+    published.set(Published::RunwayHdgTrue, onRunway->runway.rwyHDG_t);
+    const gw::RunwayWind wind = gw::runwayWind(windDirection, windSpeed, onRunway->runway.rwyHDG_t);
+    published.set(Published::RunwayHeadwindKn, wind.headwindKn);
+    published.set(Published::RunwayCrosswindKn, wind.crosswindKn);
 }
 
 void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproach) {
@@ -113,11 +92,11 @@ void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproa
     bool localizerFound = false;
     bool glideslopeFound = false;
     for (const XPNavAid& navaid : onApproach) {
-        if (navaid.type == 4 || navaid.type == 5) {
-            localizer.publish(navaid, distanceNm(navaid));
+        if (navaid.kind() == NavaidKind::Localizer) {
+            publishNavaid(Published::LocalizerFirst, navaid);
             localizerFound = true;
-        } else if (navaid.type == 6) {
-            glideslope.publish(navaid, distanceNm(navaid));
+        } else if (navaid.kind() == NavaidKind::Glideslope) {
+            publishNavaid(Published::GlideslopeFirst, navaid);
             glideslopeFound = true;
         }
     }
@@ -125,23 +104,28 @@ void CustomDatarefHandler::publishApproach(const std::vector<XPNavAid>& onApproa
     if (!glideslopeFound) reset_GS();
 }
 
-float CustomDatarefHandler::distanceNm(const XPNavAid& navaid) const {
+void CustomDatarefHandler::publishNavaid(Published first, const XPNavAid& navaid) {
+    const auto row = [first](NavaidValue value) { return navaidRow(first, value); };
+    const bool localizer = first == Published::LocalizerFirst;
+    published.set(row(NavaidValue::Type), navaid.type);
+    published.set(row(NavaidValue::Lat), navaid.lat);
+    published.set(row(NavaidValue::Lon), navaid.lon);
+    published.set(row(NavaidValue::Elev), navaid.elev);
+    published.set(row(NavaidValue::Freq), navaid.freq);
+    published.set(row(NavaidValue::Range), navaid.range);
+    published.set(row(NavaidValue::BearingTrue), navaid.bearing_true);
+    published.set(row(NavaidValue::BearingMagOrAngle), localizer ? navaid.bearing_mag : navaid.gs_angle);
+    published.set(row(NavaidValue::Ident), navaid.ident);
+    published.set(row(NavaidValue::AirportIcao), navaid.icao);
+    published.set(row(NavaidValue::Runway), navaid.runway);
+    published.set(row(NavaidValue::Name), navaid.name);
     const float lat = latitude;
     const float lon = longitude;
-    return static_cast<float>(W_DIST({navaid.lat, navaid.lon}, {lat, lon}) / kKmPerNauticalMile);
+    published.set(row(NavaidValue::Distance), gw::distanceNm({navaid.lat, navaid.lon}, {lat, lon}));
 }
 
-void CustomDatarefHandler::reset_LOC() { localizer.reset(); }
+void CustomDatarefHandler::reset_LOC() { published.reset(PublishedSource::Localizer); }
 
-void CustomDatarefHandler::reset_GS() { glideslope.reset(); }
+void CustomDatarefHandler::reset_GS() { published.reset(PublishedSource::Glideslope); }
 
-void CustomDatarefHandler::reset_RWY() {
-    airportIcao.value.clear();
-    runwayDetected.value = 0;
-    runwayHdgTrue.value = 0;
-    runwayCte.value = 0;
-    runwayAtd.value = 0;
-    runwayName.value.clear();
-    headwindKn.value = 0;
-    crosswindKn.value = 0;
-}
+void CustomDatarefHandler::reset_RWY() { published.reset(PublishedSource::Runway); }

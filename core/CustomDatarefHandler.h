@@ -4,13 +4,11 @@
 // one handler. Simulator thread only.
 #pragma once
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "analysis/FpaCalculator.h"
 #include "core/DataRefAccess.h"
-#include "core/OwnedDataRef.h"
-#include "core/PublishedNavaid.h"
+#include "core/PublishedValues.h"
 
 struct OnRunway;
 struct XPNavAid;
@@ -34,9 +32,9 @@ public:
     // One frame's computation; what it throws ends the frame.
     void update();
 
-    void reset_LOC();  // values 21 to 33
-    void reset_GS();   // values 34 to 46
-    void reset_RWY();  // values 13 to 20
+    void reset_LOC();  // the localizer's values
+    void reset_GS();   // the glideslope's values
+    void reset_RWY();  // the runway's values
 
 private:
     void publishPosition();
@@ -44,8 +42,8 @@ private:
     void publishFlightPath();
     void publishRunway(const std::optional<OnRunway>& onRunway);
     void publishApproach(const std::vector<XPNavAid>& onApproach);
-    // Great-circle distance from the aircraft to the navaid, nautical miles.
-    float distanceNm(const XPNavAid& navaid) const;
+    // The navaid's values into the group that starts at `first`.
+    void publishNavaid(Published first, const XPNavAid& navaid);
 
     // ---- Inputs, read at the step that uses them ------------------------------
     DataRefAccess<float> latitude{"sim/flightmodel/position/latitude"};
@@ -61,29 +59,8 @@ private:
     DataRefAccess<float> magneticVariation{"sim/flightmodel/position/magnetic_variation"};
     DataRefAccess<float> pitch{"sim/flightmodel/position/true_theta"};
 
-    // ---- Published, in registration order (withdrawn in reverse) ---------------
-    OwnedDataRef<float> altitudeMslFt{"kelvo/glideward/position/altitude_msl_ft"};
-    OwnedDataRef<float> groundspeedKn{"kelvo/glideward/position/groundspeed_kn"};
-    OwnedDataRef<float> trueAirspeedKn{"kelvo/glideward/position/true_airspeed_kn"};
-    OwnedDataRef<float> altitudeAglFt{"kelvo/glideward/position/altitude_agl_ft"};
-    OwnedDataRef<float> windSpeedKn{"kelvo/glideward/wx/wind_speed_kn"};
-    OwnedDataRef<float> trueTrack{"kelvo/glideward/position/true_track"};
-    OwnedDataRef<float> verticalSpeedAglFpm{"kelvo/glideward/position/vertical_speed_agl_fpm"};
-    OwnedDataRef<float> verticalSpeedMslFpm{"kelvo/glideward/position/vertical_speed_msl_fpm"};
-    OwnedDataRef<float> fpaAglDeg{"kelvo/glideward/position/fpa_agl_deg"};
-    OwnedDataRef<float> fpaMslDeg{"kelvo/glideward/position/fpa_msl_deg"};
-    OwnedDataRef<float> terrainSlope{"kelvo/glideward/terrain/slope"};
-    OwnedDataRef<float> pitchGround{"kelvo/glideward/postion/pitch_ground"};
-    OwnedDataRef<std::string> airportIcao{"kelvo/glideward/live/airport/icao"};
-    OwnedDataRef<int> runwayDetected{"kelvo/glideward/live/runway/detected"};
-    OwnedDataRef<float> runwayHdgTrue{"kelvo/glideward/live/runway/hdg_true"};
-    OwnedDataRef<float> runwayCte{"kelvo/glideward/live/runway/cte"};
-    OwnedDataRef<float> runwayAtd{"kelvo/glideward/live/runway/atd"};
-    OwnedDataRef<std::string> runwayName{"kelvo/glideward/live/runway/name"};
-    OwnedDataRef<float> headwindKn{"kelvo/glideward/live/runway/hwc_kn"};
-    OwnedDataRef<float> crosswindKn{"kelvo/glideward/live/runway/cwc_kn"};
-    PublishedNavaid localizer{PublishedNavaid::Kind::Localizer};    // values 21 to 33
-    PublishedNavaid glideslope{PublishedNavaid::Kind::Glideslope};  // values 34 to 46
+    // ---- Published, in table order (withdrawn in reverse) ----------------------
+    PublishedValues published;
 
     // ---- Smoothers --------------------------------------------------------------
     FpmCalculator verticalSpeedMsl;

@@ -102,11 +102,11 @@ std::vector<const SettingKey*> inLoadOrder() {
 }
 
 std::vector<std::string> splitPath(const char* path) {
-    std::vector<std::string> parts;
+    std::vector<std::string> segments;
     std::stringstream in(path);
-    std::string part;
-    while (std::getline(in, part, '.')) parts.push_back(part);
-    return parts;
+    std::string segment;
+    while (std::getline(in, segment, '.')) segments.push_back(segment);
+    return segments;
 }
 
 // The value at a key path, or null when a group or the key is absent. A group

@@ -106,12 +106,10 @@ void Glideward::stopComponents() {
 }
 
 float Glideward::everyFrameCallback(float, float, int, void* refcon) {
-    float next = -1.0f;
-    gw::guarded(__PRETTY_FUNCTION__, [&] {
+    return gw::guardedValue(-1.0f, __PRETTY_FUNCTION__, [refcon] {
         const float runningTime = static_cast<Glideward*>(refcon)->totalRunningTime;
-        next = runningTime < 1.0f ? 1.0f : -1.0f;
+        return runningTime < 1.0f ? 1.0f : -1.0f;
     });
-    return next;
 }
 
 float Glideward::everySecondCallback(float, float, int, void* refcon) {

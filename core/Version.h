@@ -1,4 +1,4 @@
-// The plug-in's own version, shared by every part.
+// The plug-in's own version, shared by every layer.
 #pragma once
 #include "online/semver.h"
 

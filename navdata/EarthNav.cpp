@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "XPLMProcessing.h"
+#include "core/Guard.h"
 #include "core/Log.h"
 #include "navdata/NavDataFiles.h"
 #include "navdata/NearbySearch.h"
@@ -21,27 +22,16 @@ constexpr const char* kNearbyAptLoopSignature =
 constexpr const char* kNearbyNavLoopSignature =
     "static float EarthNav::nearbyNavFlightLoopCallback(float, float, int, void*)";
 
-// Runs one loop body; nothing thrown reaches the simulator.
-template <typename Body>
-float guardedLoop(const char* signature, Body body) {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", signature, e.what());
-    } catch (...) {
-        Log(ERROR, "Exception in (%s) = %s", signature, "unknown exception");
-    }
-    return 10;
-}
+// A failed loop call runs again after this many seconds.
+constexpr float kAfterFailure = 10.0f;
 
+// A thread that cannot be joined is logged and left; the stop goes on.
 void joinThread(std::thread& thread, const char* which) {
-    try {
+    static constexpr gw::FailureLine kJoinFailure{ERROR, "Exception in EarthNav.class: %s: %s",
+                                                  "Unkonwn error in EarthNav.class %s"};
+    gw::guarded(which, [&thread] {
         if (thread.joinable()) thread.join();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in EarthNav.class: %s: %s", which, e.what());
-    } catch (...) {
-        Log(ERROR, "Unkonwn error in EarthNav.class %s", which);
-    }
+    }, kJoinFailure);
 }
 
 }  // namespace
@@ -215,7 +205,7 @@ NavList<XPNavAid> EarthNav::navaidList() {
 
 float EarthNav::loadingAptFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
-    return guardedLoop(kAptLoopSignature, [nav]() -> float {
+    return gw::guardedValue(kAfterFailure, kAptLoopSignature, [nav]() -> float {
         SplashWindow* splash = SplashWindow::Instance();
         return loaderLoop(
             nav->airportList(), [nav] { nav->aptReadFile(); }, [nav] { nav->airportIcaos.clear(); },
@@ -232,14 +222,14 @@ float EarthNav::loadingAptFlightLoopCallback(float, float, int, void* refcon) {
 
 float EarthNav::loadingNavFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
-    return guardedLoop(kNavLoopSignature, [nav]() -> float {
+    return gw::guardedValue(kAfterFailure, kNavLoopSignature, [nav]() -> float {
         return loaderLoop(nav->navaidList(), [nav] { nav->navReadFile(); }, nothing, nothing, nothing);
     });
 }
 
 float EarthNav::nearbyAptFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
-    return guardedLoop(kNearbyAptLoopSignature, [nav]() -> float {
+    return gw::guardedValue(kAfterFailure, kNearbyAptLoopSignature, [nav]() -> float {
         // Both searches use the position taken here.
         nav->searchLat = static_cast<double>(nav->latitudeRef);
         nav->searchLon = static_cast<double>(nav->longitudeRef);
@@ -250,7 +240,7 @@ float EarthNav::nearbyAptFlightLoopCallback(float, float, int, void* refcon) {
 
 float EarthNav::nearbyNavFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
-    return guardedLoop(kNearbyNavLoopSignature, [nav]() -> float {
+    return gw::guardedValue(kAfterFailure, kNearbyNavLoopSignature, [nav]() -> float {
         startSearch(nav->navaidList(), [nav] { nav->navFindNearby(); });
         return 10.0f;
     });

@@ -73,9 +73,10 @@ public:
     void aptFindNearby();
     void navFindNearby();
 
-    // ---- Runway and approach detection (RunwayDetection.cpp) -------------------
+    // ---- Runway and approach detection (EarthNavDetection.cpp) ----------------
     // The runway direction the sample is on or lined up with among the
-    // airports' runways; empty when none is. Any thread, with its own sample.
+    // airports' runways (findRunway); empty when none is. Any thread, with its
+    // own sample.
     std::optional<OnRunway> getRunway(AllDref& sample, std::vector<Apt_struct> airports);
     // Where the sample lies relative to one runway direction; no limits apply.
     RunwayPosition getRunway(AllDref sample, Rwy_struct runway);

@@ -330,7 +330,7 @@ bool NavaidFileReader::readAll() {
                     line.data(), e.what());
                 continue;
             }
-            if (type < 4 || type > 6) continue;
+            if (!isApproachNavaid(type)) continue;
             try {
                 splitWords(line, words);
                 requireNumbersInRange(words, {latitudeWord(1), longitudeWord(2), floatWord(6, "bearing")});

@@ -38,9 +38,6 @@ using textnumbers::toInt;
 
 namespace {
 
-bool isLocalizer(int type) { return type == 4 || type == 5; }
-bool isApproachAid(int type) { return type >= 4 && type <= 6; }
-
 // The glideslope word carries the angle in its thousands and the bearing below
 // them. Values far beyond any real encoding are reduced in one step so that a
 // corrupt row cannot keep the loader subtracting forever.
@@ -72,18 +69,18 @@ void XPNavAid::from_string(const std::string& row) {
         freq = toInt(words[4]);
         icao = words[8];
         region = words[9];
-        if (isLocalizer(type)) {
+        if (navaidKind(type) == NavaidKind::Localizer) {
             const float v = toFloat(words[6]);
             bearing_true = static_cast<float>(std::fmod(static_cast<double>(v), 360.0));
             bearing_mag = toFloat(words[6]) / 360.0f;
         }
-        if (isApproachAid(type)) {
+        if (isApproachNavaid(type)) {
             range = toInt(words[5]);
             ident = words[7];
             runway = words.at(10);
             name = words.at(11);
         }
-        if (type == 6) {
+        if (navaidKind(type) == NavaidKind::Glideslope) {
             bearing_true = glideslopeBearing(toFloat(words[6]));
             gs_angle = std::round(toFloat(words[6]) / 100000.0f * 100.0f) / 100.0f;
         }
@@ -103,14 +100,14 @@ ordered_json XPNavAid::to_json() const {
     j["ident"] = ident;
     j["icao"] = icao;
     j["region"] = region;
-    if (isApproachAid(type)) {
+    if (isApproachNavaid(type)) {
         j["range"] = range;
         j["bearing_true"] = static_cast<double>(bearing_true);
         j["runway"] = runway;
         j["name"] = name;
     }
-    if (isLocalizer(type)) j["bearing_mag"] = static_cast<double>(bearing_mag);
-    if (type == 6) j["gs_angle"] = static_cast<double>(gs_angle);
+    if (navaidKind(type) == NavaidKind::Localizer) j["bearing_mag"] = static_cast<double>(bearing_mag);
+    if (navaidKind(type) == NavaidKind::Glideslope) j["gs_angle"] = static_cast<double>(gs_angle);
     return j;
 }
 
@@ -125,14 +122,14 @@ bool XPNavAid::from_json(const ordered_json& j) {
         ident = j.at("ident").get<std::string>();
         icao = j.at("icao").get<std::string>();
         region = j.at("region").get<std::string>();
-        if (isApproachAid(type)) {
+        if (isApproachNavaid(type)) {
             range = gw::jsonToInt(j.at("range"));
             bearing_true = gw::jsonToFloat(j.at("bearing_true"));
             runway = j.at("runway").get<std::string>();
             name = j.at("name").get<std::string>();
         }
-        if (isLocalizer(type)) bearing_mag = gw::jsonToFloat(j.at("bearing_mag"));
-        if (type == 6) gs_angle = gw::jsonToFloat(j.at("gs_angle"));
+        if (navaidKind(type) == NavaidKind::Localizer) bearing_mag = gw::jsonToFloat(j.at("bearing_mag"));
+        if (navaidKind(type) == NavaidKind::Glideslope) gs_angle = gw::jsonToFloat(j.at("gs_angle"));
     });
     return true;
 }

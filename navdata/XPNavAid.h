@@ -14,6 +14,31 @@ std::vector<std::string> seperatreBySpace(const std::string& text);
 // The same as views into `text` (for readers that split many lines).
 void splitWords(std::string_view text, std::vector<std::string_view>& words);
 
+// What a navaid row's type code stands for: 4 the localizer of an ILS, 5 a
+// stand-alone localizer, 6 a glideslope, 12 and 13 distance-measuring
+// equipment; other codes are navaids the plug-in does not use.
+enum class NavaidKind { Localizer, Glideslope, Dme, Other };
+
+constexpr NavaidKind navaidKind(int type) {
+    switch (type) {
+        case 4:
+        case 5:
+            return NavaidKind::Localizer;
+        case 6:
+            return NavaidKind::Glideslope;
+        case 12:
+        case 13:
+            return NavaidKind::Dme;
+        default:
+            return NavaidKind::Other;
+    }
+}
+
+// Localizers and glideslopes: the navaids of an approach, the ones kept.
+constexpr bool isApproachNavaid(int type) {
+    return navaidKind(type) == NavaidKind::Localizer || navaidKind(type) == NavaidKind::Glideslope;
+}
+
 struct XPNavAid {
     std::string raw;  // the row as read, line end removed
     int type = 0;     // 4 ILS localizer, 5 standalone localizer, 6 glideslope
@@ -30,6 +55,8 @@ struct XPNavAid {
     std::string name;
     float bearing_mag = 0;  // localizers: the bearing word divided by 360
     float gs_angle = 0;     // glideslopes: glide angle, degrees
+
+    NavaidKind kind() const { return navaidKind(type); }
 
     XPNavAid() = default;
     // Never throws: problems are logged and leave a partly filled record.

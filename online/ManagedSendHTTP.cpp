@@ -1,9 +1,7 @@
 #include "online/ManagedSendHTTP.h"
 
-#include <exception>
-
 #include "XPLMProcessing.h"
-#include "core/Log.h"
+#include "core/Guard.h"
 
 ManagedSendHTTP* ManagedSendHTTP::Instance() {
     static ManagedSendHTTP instance;
@@ -20,14 +18,12 @@ void ManagedSendHTTP::start() {
 }
 
 void ManagedSendHTTP::stop() {
-    try {
+    static constexpr gw::FailureLine kStopFailure{ERROR, "Error stopping %s: %s",
+                                                  "Error stopping %s: unknown exception"};
+    gw::guarded("ManagedSendHTTP", [this] {
         XPLMUnregisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, this);
         if (worker.joinable()) worker.join();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Error stopping ManagedSendHTTP: %s", e.what());
-    } catch (...) {
-        Log(ERROR, "Error stopping ManagedSendHTTP: %s", "unknown exception");
-    }
+    }, kStopFailure);
 }
 
 std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
@@ -39,6 +35,6 @@ std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
 }
 
 float ManagedSendHTTP::flightLoopCallback(float, float, int, void*) {
-    // Requests are performed once the network worker exists; until then they wait.
+    // No worker performs the requests: they wait in the queue.
     return 1.0f;
 }

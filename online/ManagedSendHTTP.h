@@ -1,7 +1,7 @@
 // The plug-in's single request queue: requesters file requests from any
 // thread; results reach them on the simulator thread in the queue's flight
-// loop. This slice keeps the queue and its start/stop; the network worker
-// comes with the online services, so filed requests wait.
+// loop. It keeps the queue and its start and stop; no network worker performs
+// the requests, so filed requests wait.
 #pragma once
 #include <atomic>
 #include <deque>

@@ -60,7 +60,6 @@ bool OnlineInfoBase::processAnswer(const std::optional<std::string>& answer) {
         isOnlineEvent(false);
         return false;
     }
-    // Reading the document comes with the online services; until then an
-    // answer changes nothing.
+    // The document is not read: an answer changes nothing.
     return false;
 }

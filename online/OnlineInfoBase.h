@@ -1,7 +1,7 @@
 // Version information of one online source (the product's repository or the
 // virtual airline's): whether it may be used, its report server and the
-// newest plug-in version it publishes. This slice requests the version
-// document; reading it comes with the online services.
+// newest plug-in version it publishes. It requests the version document and
+// does not read the answer.
 #pragma once
 #include <atomic>
 #include <mutex>

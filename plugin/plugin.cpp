@@ -2,7 +2,6 @@
 // and unloads the plug-in, and the plug-in's identity.
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -29,45 +28,35 @@ void copyIdentity(char* out, const std::string& text) {
 }  // namespace
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
-    // Our log lines go to the simulator's log from here until the plug-in is unloaded.
-    setLogSink(&XPLMDebugString);
-    // The simulator starts plug-ins on its main thread: the only thread that
-    // may call it from now on.
-    gw::recordSimulatorThread();
-    try {
+    return gw::guardedValue(0, "XPluginStart", [&] {
+        // Our log lines go to the simulator's log from here until the plug-in is unloaded.
+        setLogSink(&XPLMDebugString);
+        // The simulator starts plug-ins on its main thread: the only thread
+        // that may call it from now on.
+        gw::recordSimulatorThread();
         copyIdentity(outName, "Glideward " + plugin_version.to_string());
         copyIdentity(outSignature, "kelvo.Glideward");
         copyIdentity(outDescription, "Approach+Landing data monitoring (FDM) for X-Plane");
         Log(DEBUG, "XPluginStart_begin");
         RegisterMenuItems();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in XPluginStart: %s", e.what());
-        return 0;
-    } catch (...) {
-        Log(ERROR, "Unknown error in XPluginStart");
-        return 0;
-    }
-    Log(DEBUG, "XPluginStart_end");
-    return 1;
+        Log(DEBUG, "XPluginStart_end");
+        return 1;
+    }, gw::kEntryPointFailure);
 }
 
 PLUGIN_API int XPluginEnable(void) {
+    // "Unkonwn" is how this entry point has always spelt it in the log.
+    static constexpr gw::FailureLine kEnableFailure{ERROR, "Exception in %s: %s", "Unkonwn error in %s"};
     Log(DEBUG, "XPluginEnable_begin");
-    try {
+    return gw::guardedValue(0, "XPluginEnable", [] {
         XPImgWindowInit();
         // The simulator never enables twice in a row; should it, the old main
         // object goes first so that nothing is registered twice.
         environment.reset();
         environment = std::make_unique<Glideward>();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in XPluginEnable: %s", e.what());
-        return 0;
-    } catch (...) {
-        Log(ERROR, "Unkonwn error in XPluginEnable");
-        return 0;
-    }
-    Log(DEBUG, "XPluginEnable_end");
-    return 1;
+        Log(DEBUG, "XPluginEnable_end");
+        return 1;
+    }, kEnableFailure);
 }
 
 PLUGIN_API void XPluginDisable(void) {
@@ -81,7 +70,7 @@ PLUGIN_API void XPluginDisable(void) {
 
 PLUGIN_API void XPluginStop(void) {
     Log(DEBUG, "XPluginStop_begin");
-    try {
+    gw::guarded("XPluginStop", [] {
         // No landing analysis runs once the plug-in is unloaded.
         Recorder::Instance()->joinAnalyses();
         // The windows go while the simulator's OpenGL context still exists,
@@ -89,11 +78,7 @@ PLUGIN_API void XPluginStop(void) {
         destroyWindows();
         XPImgWindowCleanup();
         UnregisterMenuItems();
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in XPluginStop: %s", e.what());
-    } catch (...) {
-        Log(ERROR, "Unknown error in XPluginStop");
-    }
+    }, gw::kEntryPointFailure);
     Log(DEBUG, "XPluginStop_end");
 }
 

@@ -68,7 +68,7 @@ bool AircraftConfig::download(bool, bool) {
         Log(DEBUG, "No ICAO/Author set. No download.");
         return false;
     }
-    // The repositories come with the online services; until then nothing is queued.
+    // No repository is asked: nothing is queued.
     Log(DEBUG, "AircraftConfig::download: No download");
     return false;
 }

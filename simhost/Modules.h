@@ -1,4 +1,4 @@
-// What the host's parts offer each other: start-up and reset, per-plug-in
+// What the host's modules offer each other: start-up and reset, per-plug-in
 // counts and clean-up at unload, and the per-frame work. Internal to simhost/.
 #pragma once
 #include <cstdint>

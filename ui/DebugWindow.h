@@ -1,5 +1,5 @@
-// The diagnostic window (log, status, datarefs). The main object owns it.
-// This slice keeps its state; the pages come with the user interface.
+// The diagnostic window (log, status, datarefs). The main object owns it. It
+// keeps its state and draws no pages.
 #pragma once
 #include "ui/XPImgWindow.h"
 

@@ -4,7 +4,6 @@
 
 #include "core/GeneralConfig.h"
 #include "ui/WindowInstances.h"
-#include "ui/WindowPlacement.h"
 
 DetailedReportWindow* DetailedReportWindow::Instance() { return WindowInstance<DetailedReportWindow>::get(WndMode::Centered); }
 
@@ -16,12 +15,10 @@ DetailedReportWindow::DetailedReportWindow(WndMode mode)
 
 void DetailedReportWindow::showLastPage(int seconds) {
     if (!GetVisible()) {
-        if (const auto& saved = GeneralConfig::Instance()->detailedReportPos) {
-            SetWindowGeometry(saved->left, saved->top, saved->right, saved->bottom);
-        } else {
-            const ScreenBounds s = screenBounds();
-            SetWindowGeometry(s.right - 400, s.top - 100, s.right - 50, s.top - 900);
-        }
+        // Near the top right corner of the screen.
+        placeSavedOrDefault(GeneralConfig::Instance()->detailedReportPos, [](const ScreenBounds& s) {
+            return WndRect{s.right - 400, s.top - 100, s.right - 50, s.top - 900};
+        });
     }
     hideTime = gw::utcNow() + std::chrono::seconds(seconds);
     SetVisible(true);

@@ -1,5 +1,5 @@
-// The paged viewer of all landing reports.
-// This slice keeps visibility, hide time and placement; the pages come later.
+// The paged viewer of all landing reports: its visibility, hide time and
+// placement; it draws no pages.
 #pragma once
 #include <optional>
 

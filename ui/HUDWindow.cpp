@@ -4,7 +4,6 @@
 
 #include "core/GeneralConfig.h"
 #include "ui/WindowInstances.h"
-#include "ui/WindowPlacement.h"
 
 HUDWindow* HUDWindow::Instance() { return WindowInstance<HUDWindow>::get(WndMode::Centered); }
 
@@ -17,13 +16,11 @@ void HUDWindow::show(bool byHand) {
     if (GetVisible()) return;
     SetVisible(true);
     openedByHand = byHand;
-    if (const auto& saved = GeneralConfig::Instance()->approachMonitorPos) {
-        SetWindowGeometry(saved->left, saved->top, saved->right, saved->bottom);
-        return;
-    }
-    const ScreenBounds s = screenBounds();
-    const int c = screenCentre(s) + 130;
-    SetWindowGeometry(c - 260, s.top - 50, c, s.top - 60);
+    // Centred, 50 below the top of the screen.
+    placeSavedOrDefault(GeneralConfig::Instance()->approachMonitorPos, [](const ScreenBounds& s) {
+        const int c = screenCentre(s) + 130;
+        return WndRect{c - 260, s.top - 50, c, s.top - 60};
+    });
 }
 
 void HUDWindow::hide() {

@@ -1,6 +1,6 @@
 // The settings window: general settings and the current aircraft's profile,
-// each edited in a working copy. This slice keeps visibility and the copies;
-// the pages come with the user interface.
+// each edited in a working copy. It keeps its visibility and the copies and
+// draws no pages.
 #pragma once
 #include <string>
 

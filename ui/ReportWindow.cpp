@@ -5,7 +5,6 @@
 
 #include "core/GeneralConfig.h"
 #include "ui/WindowInstances.h"
-#include "ui/WindowPlacement.h"
 
 ReportWindow* ReportWindow::Instance() { return WindowInstance<ReportWindow>::get(WndMode::Centered); }
 
@@ -17,11 +16,9 @@ ReportWindow::ReportWindow(WndMode mode) : XPImgWindow(mode, 2, 3, WndRect{0, 44
 void ReportWindow::show(int seconds) {
     SetVisible(true);
     hideTime = gw::utcNow() + std::chrono::seconds(seconds);
-    if (const auto& saved = GeneralConfig::Instance()->shortReportPos) {
-        SetWindowGeometry(saved->left, saved->top, saved->right, saved->bottom);
-        return;
-    }
-    const ScreenBounds s = screenBounds();
-    const int c = screenCentre(s);
-    SetWindowGeometry(c - 175, s.top - 100, c + 175, s.top - 300);
+    // Centred, 100 below the top of the screen.
+    placeSavedOrDefault(GeneralConfig::Instance()->shortReportPos, [](const ScreenBounds& s) {
+        const int c = screenCentre(s);
+        return WndRect{c - 175, s.top - 100, c + 175, s.top - 300};
+    });
 }

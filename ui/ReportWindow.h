@@ -1,5 +1,5 @@
-// The short landing summary that pops up after a landing.
-// This slice keeps visibility, hide time and placement; drawing comes later.
+// The short landing summary that pops up after a landing: its visibility,
+// hide time and placement; it draws nothing.
 #pragma once
 #include <optional>
 

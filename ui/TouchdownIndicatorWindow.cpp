@@ -4,7 +4,6 @@
 
 #include "core/GeneralConfig.h"
 #include "ui/WindowInstances.h"
-#include "ui/WindowPlacement.h"
 
 TouchdownIndicatorWindow* TouchdownIndicatorWindow::Instance() { return WindowInstance<TouchdownIndicatorWindow>::get(WndMode::Centered); }
 
@@ -17,13 +16,11 @@ TouchdownIndicatorWindow::TouchdownIndicatorWindow(WndMode mode)
 void TouchdownIndicatorWindow::show(bool byHand) {
     SetVisible(true);
     openedByHand = byHand;
-    if (const auto& saved = GeneralConfig::Instance()->touchdownIndicatorPos) {
-        SetWindowGeometry(saved->left, saved->top, saved->right, saved->bottom);
-        return;
-    }
-    const ScreenBounds s = screenBounds();
-    const int c = screenCentre(s) + 125;
-    SetWindowGeometry(c - 250, s.top - 100, c, s.top - 110);
+    // Centred, 100 below the top of the screen.
+    placeSavedOrDefault(GeneralConfig::Instance()->touchdownIndicatorPos, [](const ScreenBounds& s) {
+        const int c = screenCentre(s) + 125;
+        return WndRect{c - 250, s.top - 100, c, s.top - 110};
+    });
 }
 
 void TouchdownIndicatorWindow::hide() {

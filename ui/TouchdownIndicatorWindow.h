@@ -1,5 +1,5 @@
-// The live touchdown figures window.
-// This slice keeps visibility, its flag and placement; drawing comes later.
+// The live touchdown figures window: its visibility, its flag and its
+// placement; it draws nothing.
 #pragma once
 #include "ui/XPImgWindow.h"
 

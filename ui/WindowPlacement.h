@@ -18,3 +18,10 @@ ScreenBounds screenBounds();
 // The horizontal centre of the screen as the windows compute it (integer
 // division truncating toward zero).
 inline int screenCentre(const ScreenBounds& s) { return s.right - (s.right - s.left) / 2; }
+
+// A window's default box for the current screen.
+using DefaultBox = WndRect (*)(const ScreenBounds& screen);
+
+// Where a report or live window opens: the rectangle the pilot saved in the
+// general settings, else its default box for the current screen.
+WndRect savedOrDefaultPlace(const std::optional<WndRect>& saved, DefaultBox defaultBox);

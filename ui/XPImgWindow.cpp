@@ -67,6 +67,11 @@ WndMode XPImgWindow::GetMode() const {
     return WndMode::Floating;
 }
 
+void XPImgWindow::placeSavedOrDefault(const std::optional<WndRect>& saved, DefaultBox defaultBox) {
+    const WndRect place = savedOrDefaultPlace(saved, defaultBox);
+    SetWindowGeometry(place.left, place.top, place.right, place.bottom);
+}
+
 WndRect XPImgWindow::GetCurrentWindowGeometry() const {
     WndRect rect;
     ImgWindow::GetCurrentWindowGeometry(rect.left, rect.top, rect.right, rect.bottom);

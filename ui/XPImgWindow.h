@@ -3,8 +3,11 @@
 // to free placement five cycles later), a style that fixes decoration and
 // layer, and the shared fonts. Simulator thread only.
 #pragma once
+#include <optional>
+
 #include "core/DataRefAccess.h"
 #include "ui/ImgWindow.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WndTypes.h"
 
 class XPImgWindow : public ImgWindow {
@@ -26,6 +29,10 @@ public:
     static float cbChangeWndMode(float, float, int, void* refcon);
 
 protected:
+    // Places the window at the rectangle the pilot saved, else at its default
+    // box for the current screen.
+    void placeSavedOrDefault(const std::optional<WndRect>& saved, DefaultBox defaultBox);
+
     WndStyle style;
     WndMode pendingMode = WndMode::Free;
     XPLMFlightLoopID modeFlightLoop = nullptr;

@@ -275,7 +275,7 @@ int runSimRoot(const fs::path& root) {
     }
 
     std::size_t localizers = 0, glideslopes = 0;
-    for (const auto& n : loaded.navaids) (n.type == 6 ? glideslopes : localizers)++;
+    for (const auto& n : loaded.navaids) (n.kind() == NavaidKind::Glideslope ? glideslopes : localizers)++;
     std::printf("simulator folder: %s\n", root.c_str());
     std::printf("files read: %zu (%zu lines)\n", files.size(), lines);
     std::printf("airports: %zu\n", loaded.airports.size());

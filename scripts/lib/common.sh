@@ -90,13 +90,16 @@ gw_setup() {
 gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # gw_configure NAME [cmake args...]: configures build/NAME. The compilers (CC,
-# CXX) count only at its first configure.
+# CXX) count only at its first configure. GW_WARNINGS_AS_ERRORS=ON (set by
+# scripts/test) makes every compiler warning an error; other scripts build
+# with warnings as warnings.
 gw_configure() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
   # Configured every time: layers and test folders join the build as they appear.
   cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" \
-    -DGW_FONTAWESOME_DIR="$GW_BUILD_ROOT/_deps/fontawesome" "$@" >/dev/null
+    -DGW_FONTAWESOME_DIR="$GW_BUILD_ROOT/_deps/fontawesome" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${GW_WARNINGS_AS_ERRORS:-OFF}" "$@" >/dev/null
 }
 
 # gw_build NAME [cmake args...]: configures and builds build/NAME.

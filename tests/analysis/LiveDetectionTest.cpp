@@ -83,9 +83,9 @@ protected:
         return result;
     }
 
-    int countLines(const std::string& part) const {
+    int countLines(const std::string& text) const {
         int n = 0;
-        for (const std::string& line : host.logLines()) n += line.find(part) != std::string::npos;
+        for (const std::string& line : host.logLines()) n += line.find(text) != std::string::npos;
         return n;
     }
 

@@ -132,7 +132,8 @@ TEST_F(CustomDatarefHandlerTest, ARefusedNameWithdrawsEverythingRegisteredBefore
     EXPECT_TRUE(plugin.registrations().empty()) << plugin.registrations().describe();
 }
 
-// Position, speed and track conversions, frame by frame.
+// Position, speed and track conversions, frame by frame, from the simulator's
+// inputs (the arithmetic's own cases: PublishedMathsTest).
 TEST_F(CustomDatarefHandlerTest, ConvertsPositionSpeedAndTrack) {
     start();
     struct Row {
@@ -141,11 +142,7 @@ TEST_F(CustomDatarefHandlerTest, ConvertsPositionSpeedAndTrack) {
     };
     const Row rows[] = {
         {100, 10, 10, 50, 10, 5, 10, -5},  // not 355
-        {0, 0, 0, 0, 0, 365, 0, 5},
         {-20, 0.5, 70.2, 72.5, 3.3, 90, -10, 100},
-        {3000, 2900, 120, 130, 25, -370, 0, -10},
-        {1, 1, 1, 1, 1, 720, 0, 0},
-        {1, 1, 1, 1, 1, 350, -15, 5},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("track " + std::to_string(r.trackMag) + " variation " + std::to_string(r.variation));
@@ -203,9 +200,8 @@ TEST_F(CustomDatarefHandlerTest, FlightPathValuesOnlyAboveTheGroundspeedGate) {
     EXPECT_EQ(value("postion/pitch_ground"), 0.0);
 }
 
-// The runway values and the wind components along the runway: head wind
-// positive from ahead, cross wind positive from the right, the relative wind
-// direction folded once and truncated to whole degrees.
+// The runway values and the wind components along the runway from the
+// simulator's wind (the arithmetic's own cases: PublishedMathsTest).
 TEST_F(CustomDatarefHandlerTest, PublishesTheRunwayWithItsWindComponents) {
     start();
     OnRunway detected;
@@ -217,12 +213,7 @@ TEST_F(CustomDatarefHandlerTest, PublishesTheRunwayWithItsWindComponents) {
         float runwayHeading, windFrom;
         double relative;  // degrees the components use
     };
-    const Row rows[] = {
-        {10, 360, -10},    {0, 45.9f, 45},  {0, -45.9f, -45}, {10, 190, 180},
-        {350, 10, 20},     {270, 90, -180}, {90, 89.99f, 0},  {272.03f, 272.03f, 0},
-        // Folded before the truncation: -339.5 becomes 20.5, 180.5 becomes -179.5.
-        {350, 10.5f, 20},  {10, 190.5f, -179},
-    };
+    const Row rows[] = {{10, 360, -10}, {0, 45.9f, 45}, {10, 190.5f, -179}};
     for (const Row& r : rows) {
         SCOPED_TRACE("runway " + std::to_string(r.runwayHeading) + " wind " + std::to_string(r.windFrom));
         detected.runway.rwyHDG_t = r.runwayHeading;

@@ -283,15 +283,40 @@ TEST_F(ShellTest, WindowCommandsWhileDisabledDoNothingAndAreConsumed) {
     }
 }
 
-TEST_F(ShellTest, TheShortReportOpensAtItsSavedPlaceOrCentredBelowTheTop) {
+// The report and live windows open at the place saved in the settings, else
+// at their default box on the default screen of 1920 x 1080.
+TEST_F(ShellTest, TheReportAndLiveWindowsOpenAtTheirSavedPlaceOrTheirDefaultBox) {
+    struct Case {
+        const char* command;
+        std::optional<WndRect> GeneralConfig::*saved;
+        WndRect (*geometry)();
+        WndRect defaultBox;
+    };
+    const Case cases[] = {
+        // 350 x 200, centred, 100 below the top.
+        {"Glideward/Report", &GeneralConfig::shortReportPos,
+         [] { return ReportWindow::Instance()->GetCurrentWindowGeometry(); }, {785, 980, 1135, 780}},
+        // 350 x 800 near the top right corner.
+        {"Glideward/DetailedReport", &GeneralConfig::detailedReportPos,
+         [] { return DetailedReportWindow::Instance()->GetCurrentWindowGeometry(); }, {1520, 980, 1870, 180}},
+        // 260 x 10, centred, 50 below the top.
+        {"Glideward/ApproachMonitorWindow", &GeneralConfig::approachMonitorPos,
+         [] { return HUDWindow::Instance()->GetCurrentWindowGeometry(); }, {830, 1030, 1090, 1020}},
+        // 250 x 10, centred, 100 below the top.
+        {"Glideward/TouchdownIndicatorWindow", &GeneralConfig::touchdownIndicatorPos,
+         [] { return TouchdownIndicatorWindow::Instance()->GetCurrentWindowGeometry(); }, {835, 980, 1085, 970}},
+    };
     ASSERT_TRUE(plugin.enable());
-    host.commandOnce("Glideward/Report");
-    // Default screen 1920 x 1080: a 350 x 200 box centred, 100 below the top.
-    EXPECT_EQ(ReportWindow::Instance()->GetCurrentWindowGeometry(), (WndRect{785, 980, 1135, 780}));
-    host.commandOnce("Glideward/Report");
-    GeneralConfig::Instance()->shortReportPos = WndRect{10, 500, 360, 300};
-    host.commandOnce("Glideward/Report");
-    EXPECT_EQ(ReportWindow::Instance()->GetCurrentWindowGeometry(), (WndRect{10, 500, 360, 300}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        host.commandOnce(c.command);
+        EXPECT_EQ(c.geometry(), c.defaultBox);
+        host.commandOnce(c.command);  // closed again
+        GeneralConfig::Instance()->*c.saved = WndRect{10, 500, 360, 300};
+        host.commandOnce(c.command);
+        EXPECT_EQ(c.geometry(), (WndRect{10, 500, 360, 300}));
+        host.commandOnce(c.command);
+    }
 }
 
 // The host calls the main loops with the main object, first 4 s after enabling;

@@ -48,7 +48,7 @@ TEST_F(AircraftChange, ANewAircraftGetsTheDefaultProfileAndIsRecorded) {
     fs::create_directories("Output/preferences/Glideward");
     std::ofstream("Output/preferences/Glideward/general.cfg") << "{}";  // not a first start
     loadAircraft("A320", "Abcdefgh");
-    simhost::Plugin plugin = loadEnabled();
+    loadEnabled();
     host.runFor(3.9);
     EXPECT_FALSE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg"));  // the loop starts after 4 s
 
@@ -74,7 +74,7 @@ TEST_F(AircraftChange, AnExistingProfileIsReadAndADisabledOneIsNotRecorded) {
                                    "speed": {"taxi": 12}, "checkHeights": [], "requirementGroups": []})";
     std::ofstream(kProfiles + "B738_by_Zibo.gwcfg") << stored;
     loadAircraft("B738", "Zibo");
-    simhost::Plugin plugin = loadEnabled();
+    loadEnabled();
     host.runFor(4.5);
     EXPECT_TRUE(inOrder({"[INFO] Aircraft change detected:_by_->B738_by_Zibo;",
                          "[INFO] Glideaward is disabled for this aircraft (B738)."}));
@@ -87,7 +87,7 @@ TEST_F(AircraftChange, SwitchingAircraftInFlightReadsTheNewOnesFile) {
     fs::create_directories(kProfiles);
     std::ofstream(kProfiles + "B738_by_Zibo.gwcfg") << R"({"speed": {"taxi": 12}})";
     loadAircraft("A320", "Abcdefgh");
-    simhost::Plugin plugin = loadEnabled();
+    loadEnabled();
     host.runFor(4.5);
     loadAircraft("B738", "Zibo");
     host.runFor(1.0);
@@ -109,7 +109,7 @@ TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsAppliedOnceItsDatarefAppe
         << R"({"replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}],
                "checkHeights": [{"name": "Visual", "height": 500}]})";
     loadAircraft("A320", "Abcdefgh");
-    simhost::Plugin plugin = loadEnabled();
+    loadEnabled();
     const auto runUntil = [&](double t) { host.runFor(t - host.elapsedSeconds()); };
     const std::string failed = "[ERROR] Could not apply the aircraft profile of A320_by_Abcdefgh";
     const std::string retried = "[DEBUG] Retry without download";
@@ -159,7 +159,7 @@ TEST_F(AircraftChange, ADisabledProfileWithAnUnknownReplacementKeepsItsFile) {
         R"({"enabled": false, "replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "a320/agl"}]})";
     std::ofstream(kProfiles + "A320_by_Abcde.gwcfg") << stored;
     loadAircraft("A320", "Abcdefgh");
-    simhost::Plugin plugin = loadEnabled();
+    loadEnabled();
     host.runFor(30.0);
     EXPECT_EQ(count("[INFO] Glideaward is disabled for this aircraft (A320)."), 1);
     EXPECT_EQ(count("Could not apply"), 0);

@@ -186,7 +186,7 @@ TEST_F(PluginOutOfMemory, AFailedStartIsRefusedWithItsLine) {
         simhost::Plugin plugin = loadAndLocate();
         bool started = false;
         {
-            InjectedFailuresNotLeakChecked notChecked;
+            [[maybe_unused]] InjectedFailuresNotLeakChecked notChecked;
             arm(allowed);
             started = plugin.start();
             disarm();

@@ -1,5 +1,6 @@
-// Runway and approach detection over the fixture airports and navaids, with
-// samples taken from datarefs served by the headless host.
+// Runway and approach detection as functions of values, over the fixture
+// airports and navaids: positions, tracks, headings and NAV1 frequencies in,
+// the detected runway, the runway offsets and the tuned navaids out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,65 +9,27 @@
 #include <vector>
 
 #include "FixtureWorld.h"
-#include "analysis/Recorder.h"
-#include "core/AllDref.h"
-#include "core/HostDatarefs.h"
-#include "navdata/EarthNav.h"
 #include "navdata/RunwayDetection.h"
-#include "rules/AircraftConfig.h"
 
 namespace {
 
 using fixture::onRunway;
 
-class RunwayDetectionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        hostdata::reset();
-        hostdata::defineBuiltinDatarefs();
-        AircraftConfig::Instance()->replaceDref.clear();
-        nav = EarthNav::Instance();
-        fixture::world();
-    }
-    void TearDown() override {
-        EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
-        EXPECT_TRUE(hostdata::host().faults().empty());
-        AircraftConfig::Instance()->replaceDref.clear();
-    }
+std::optional<OnRunway> detect(const Position& position, double track,
+                               const std::vector<Apt_struct>& airports = fixture::world().airports) {
+    return findRunway(position, track, airports);
+}
 
-    // A sample of the simulator with the aircraft there, on that true track,
-    // NAV1 on that frequency.
-    static AllDref sampleAt(const Position& position, double track, int nav1 = 0) {
-        hostdata::setValue("sim/flightmodel/position/latitude", position[0]);
-        hostdata::setValue("sim/flightmodel/position/longitude", position[1]);
-        hostdata::setValue("kelvo/glideward/position/true_track", track);
-        hostdata::setValue("sim/cockpit/radios/nav1_freq_hz", nav1);
-        AllDref sample;
-        sample.init({});
-        sample.update();
-        return sample;
-    }
+std::vector<std::string> tuned(int nav1, float heading,
+                               const std::vector<XPNavAid>& navaids = fixture::world().navaids) {
+    std::vector<std::string> result;
+    for (const XPNavAid& n : tunedNavaids(nav1, heading, navaids))
+        result.push_back(n.ident + "/" + std::to_string(n.type));
+    return result;
+}
 
-    std::optional<OnRunway> detect(const Position& position, double track,
-                                   const std::vector<Apt_struct>& airports = fixture::world().airports) {
-        AllDref sample = sampleAt(position, track);
-        return nav->getRunway(sample, airports);
-    }
-
-    std::vector<std::string> tuned(int nav1, float heading,
-                                   const std::vector<XPNavAid>& navaids = fixture::world().navaids) {
-        hostdata::setValue("sim/flightmodel/position/true_psi", heading);
-        std::vector<std::string> result;
-        for (const XPNavAid& n : nav->getApproach(sampleAt({45.5, 10.0}, heading, nav1), navaids))
-            result.push_back(n.ident + "/" + std::to_string(n.type));
-        return result;
-    }
-
-    EarthNav* nav = nullptr;
-};
-
-// Positions are placed on the sphere of W_DIST and pass through the sample's
-// single precision; the detection measures on the ellipsoid's plane.
+// Positions are placed on the sphere of W_DIST; the detection measures on the
+// ellipsoid's plane.
 double tolerance(double expected) { return 1.5 + std::fabs(expected) * 0.004; }
 
 }  // namespace
@@ -74,7 +37,7 @@ double tolerance(double expected) { return 1.5 + std::fabs(expected) * 0.004; }
 // The runway detection's limits, each tried inside and just outside, over
 // the whole fixture world: XGAA 09L/27R is 3200 x 45 m, 09L with a 300 m
 // displaced threshold.
-TEST_F(RunwayDetectionTest, DetectsTheRunwayLinedUpWithWithinItsLimits) {
+TEST(RunwayDetection, DetectsTheRunwayLinedUpWithWithinItsLimits) {
     struct Case {
         const char* what;
         const char* runway;  // of XGAA, where the sample is placed
@@ -126,7 +89,7 @@ TEST_F(RunwayDetectionTest, DetectsTheRunwayLinedUpWithWithinItsLimits) {
 
 // Rolling on a runway: the reverse direction is rejected by its heading, and of
 // two parallel runways the one the aircraft is on wins by the lateral offset.
-TEST_F(RunwayDetectionTest, PrefersTheRunwayUnderTheAircraft) {
+TEST(RunwayDetection, PrefersTheRunwayUnderTheAircraft) {
     const Rwy_struct& r27L = fixture::runway("XGAA", "27L");
     const std::optional<OnRunway> found = detect(onRunway(r27L, 500, 3), r27L.rwyHDG_t);
     ASSERT_TRUE(found);
@@ -142,7 +105,7 @@ TEST_F(RunwayDetectionTest, PrefersTheRunwayUnderTheAircraft) {
 
 // Limits that need exact numbers: a runway made by hand whose begin point and
 // heading are exact in single precision.
-TEST_F(RunwayDetectionTest, HeadingAndDistanceLimitsAreInclusiveAsStated) {
+TEST(RunwayDetection, HeadingAndDistanceLimitsAreInclusiveAsStated) {
     Rwy_struct east;
     east.type = 100;
     east.width = 45;
@@ -180,6 +143,9 @@ TEST_F(RunwayDetectionTest, HeadingAndDistanceLimitsAreInclusiveAsStated) {
         }
     }
 
+    // A track that is not a number passes the heading test.
+    EXPECT_TRUE(detect(onRunway(east, 500), std::nan(""), {field}));
+
     // Runway heading 355, track 5: the difference is folded to -10.
     Rwy_struct north = east;
     north.rwyHDG_t = 355;
@@ -191,7 +157,7 @@ TEST_F(RunwayDetectionTest, HeadingAndDistanceLimitsAreInclusiveAsStated) {
     EXPECT_EQ(folded->hdgDiff, -10.0f);
 
     // Exactly on the begin point: no offsets at all.
-    const RunwayPosition at = nav->getRunway(sampleAt(begin, 90), east);
+    const RunwayPosition at = positionOnRunway(begin, east);
     EXPECT_EQ(at.centerline, 0.0f);
     EXPECT_EQ(at.threshold, 0.0f);
     EXPECT_EQ(at.distance, 0.0f);
@@ -199,7 +165,7 @@ TEST_F(RunwayDetectionTest, HeadingAndDistanceLimitsAreInclusiveAsStated) {
 
 // On equal scores the first candidate in list order wins; an empty list or
 // airports without runways give nothing.
-TEST_F(RunwayDetectionTest, FirstOfEqualCandidatesWinsAndEmptyListsFindNothing) {
+TEST(RunwayDetection, FirstOfEqualCandidatesWinsAndEmptyListsFindNothing) {
     Apt_struct copy = fixture::airport("XGAA");
     copy.icao = "XCPY";
     const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
@@ -217,7 +183,7 @@ TEST_F(RunwayDetectionTest, FirstOfEqualCandidatesWinsAndEmptyListsFindNothing) 
 
 // XGCC's runway 27 ends 600 m west of the antimeridian, so its final approach
 // lies on the other side. Offsets measured from there are as on any runway.
-TEST_F(RunwayDetectionTest, MeasuresAcrossTheAntimeridian) {
+TEST(RunwayDetection, MeasuresAcrossTheAntimeridian) {
     const Rwy_struct& r27 = fixture::runway("XGCC", "27");
     const Rwy_struct& r09 = fixture::runway("XGCC", "09");
 
@@ -229,7 +195,7 @@ TEST_F(RunwayDetectionTest, MeasuresAcrossTheAntimeridian) {
     // 1.5 km out on final, east of the antimeridian.
     const Position final27 = onRunway(r27, -1500, 10);
     ASSERT_LT(final27[1], -179.9);
-    const RunwayPosition out = nav->getRunway(sampleAt(final27, r27.rwyHDG_t), r27);
+    const RunwayPosition out = positionOnRunway(final27, r27);
     EXPECT_NEAR(out.threshold, -1500, tolerance(1500));
     EXPECT_NEAR(out.centerline, 10, tolerance(10));
     EXPECT_NEAR(out.distance, 1.5, 0.01);
@@ -242,7 +208,7 @@ TEST_F(RunwayDetectionTest, MeasuresAcrossTheAntimeridian) {
     ASSERT_TRUE(overrun);
     EXPECT_EQ(overrun->runway.begin.name, "09");
     EXPECT_NEAR(overrun->threshold, r09.total + 150, tolerance(r09.total + 150));
-    EXPECT_NEAR(nav->getRunway(sampleAt(onRunway(r09, r09.total + 800, 0), 90), r09).threshold,
+    EXPECT_NEAR(positionOnRunway(onRunway(r09, r09.total + 800, 0), r09).threshold,
                 r09.total + 800, tolerance(r09.total + 800));
 
     // A runway that begins east of the meridian and lands westwards across it.
@@ -253,16 +219,16 @@ TEST_F(RunwayDetectionTest, MeasuresAcrossTheAntimeridian) {
     across.end.lon = 179.98;
     const Position west = onRunway(across, 1000, -6);
     ASSERT_GT(west[1], 179.9);
-    const RunwayPosition on = nav->getRunway(sampleAt(west, 270), across);
+    const RunwayPosition on = positionOnRunway(west, across);
     EXPECT_NEAR(on.threshold, 1000, tolerance(1000));
     EXPECT_NEAR(on.centerline, -6, tolerance(6));
 }
 
-// The single-runway position applies no limit and does not read the track.
-TEST_F(RunwayDetectionTest, RunwayPositionHasNoLimits) {
+// The single-runway position applies no limit and takes no track.
+TEST(RunwayDetection, RunwayPositionHasNoLimits) {
     const Rwy_struct& r09L = fixture::runway("XGAA", "09L");
     const Position at = onRunway(r09L, -5000, 700);
-    const RunwayPosition position = nav->getRunway(sampleAt(at, 180), r09L);
+    const RunwayPosition position = positionOnRunway(at, r09L);
     EXPECT_NEAR(position.threshold, -5300, tolerance(5300));
     EXPECT_NEAR(position.centerline, 700, tolerance(700));
     EXPECT_NEAR(position.distance, W_DIST(at, {r09L.begin.lat, r09L.begin.lon}), 1e-3);
@@ -275,7 +241,7 @@ TEST_F(RunwayDetectionTest, RunwayPositionHasNoLimits) {
 // share 110.30, IGBB is a standalone localizer alone on 108.10, IGCC's LOC
 // and GS share 109.70; a DME-ILS on 110.30 is not in the list the database
 // keeps, so it is added here.
-TEST_F(RunwayDetectionTest, SelectsTheTunedLocalizerAndGlideslope) {
+TEST(RunwayDetection, SelectsTheTunedLocalizerAndGlideslope) {
     std::vector<XPNavAid> navaids = fixture::world().navaids;
     navaids.emplace_back(std::string("12 45.50016229  10.01724053    320 11030  18      0.000 IGAA XGAA LI 27R DME-ILS"));
     struct Case {
@@ -304,7 +270,7 @@ TEST_F(RunwayDetectionTest, SelectsTheTunedLocalizerAndGlideslope) {
 }
 
 // The filter keeps a navaid exactly 85 degrees off and removes one beyond.
-TEST_F(RunwayDetectionTest, HeadingFilterKeepsExactly85Degrees) {
+TEST(RunwayDetection, HeadingFilterKeepsExactly85Degrees) {
     XPNavAid a(std::string("4 45.5 10.0 320 11150 18 10.000 IAAA XGAA LI 01 ILS-cat-I"));
     XPNavAid b(std::string("4 45.5 10.0 320 11150 18 190.000 IBBB XGAA LI 19 ILS-cat-I"));
     ASSERT_EQ(a.bearing_true, 10.0f);
@@ -315,32 +281,4 @@ TEST_F(RunwayDetectionTest, HeadingFilterKeepsExactly85Degrees) {
     EXPECT_TRUE(tuned(11150, 100, {a, b}).empty()) << "90 off both";
     // Heading 355 is 15 off a course of 10 across north.
     EXPECT_EQ(tuned(11150, 355, {a, b}), std::vector<std::string>{"IAAA/4"});
-}
-
-// A profile that replaces NAV1's frequency dataref: the replacement's value is
-// compared, while position and track are never replaced.
-TEST_F(RunwayDetectionTest, Nav1FrequencyIsReadWithTheProfilesReplacement) {
-    hostdata::defineInt("acf/radios/nav1_frequency", 10810);
-    AircraftConfig::Instance()->replaceDref = {
-        {"sim/cockpit/radios/nav1_freq_hz", "acf/radios/nav1_frequency"},
-        {"sim/flightmodel/position/latitude", "acf/nowhere"},
-        {"kelvo/glideward/position/true_track", "acf/nowhere"},
-    };
-    EXPECT_EQ(tuned(11030, 272), std::vector<std::string>{"IGBB/5"});
-
-    const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
-    EXPECT_TRUE(detect(onRunway(r27R, 500), r27R.rwyHDG_t));
-}
-
-// The live updates: the recorder's live snapshot against the nearby lists,
-// which are empty until the database's searches have run.
-TEST_F(RunwayDetectionTest, UpdatesReplaceTheLiveResultsEvenByNothing) {
-    nav->onRunway = OnRunway{};
-    nav->onApproach = {fixture::navaid("IGAA", 4)};
-    Recorder::Instance()->init();
-    Recorder::Instance()->liveSnapshot.update();
-    nav->updateOnRunway();
-    nav->updateOnApproach();
-    EXPECT_FALSE(nav->onRunway);
-    EXPECT_TRUE(nav->onApproach.empty());
 }

@@ -28,6 +28,29 @@ TEST(SeperatreBySpace, SplitsLikeStreamExtraction) {
     for (const Case& c : cases) EXPECT_EQ(seperatreBySpace(c.text), c.words) << c.text;
 }
 
+// The row codes of the navaid file by kind; only localizers and glideslopes
+// belong to an approach.
+TEST(NavaidKindOfType, LocalizersGlideslopesAndDistanceEquipment) {
+    struct Case {
+        int type;
+        NavaidKind kind;
+        bool approach;
+    };
+    const Case cases[] = {
+        {4, NavaidKind::Localizer, true},  {5, NavaidKind::Localizer, true},
+        {6, NavaidKind::Glideslope, true}, {12, NavaidKind::Dme, false},
+        {13, NavaidKind::Dme, false},      {2, NavaidKind::Other, false},
+        {3, NavaidKind::Other, false},     {7, NavaidKind::Other, false},
+        {0, NavaidKind::Other, false},     {-4, NavaidKind::Other, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(navaidKind(c.type), c.kind) << c.type;
+        EXPECT_EQ(isApproachNavaid(c.type), c.approach) << c.type;
+    }
+    EXPECT_EQ(XPNavAid(std::string("6 45.5 10.0 330 11030 10 300272.029 IGAA XGAA LI 27R GS")).kind(),
+              NavaidKind::Glideslope);
+}
+
 TEST(XPNavAidRow, BearingAndAngleWords) {
     struct Case {
         int type;

@@ -56,16 +56,16 @@ using InProcessTest = HostTest;
 TEST_F(InProcessTest, TheProcesssOwnEntryPointsRunAsAPlugin) {
     const simhost::EntryPoints entry = simhost::EntryPoints::fromProcess();
     ASSERT_TRUE(entry.start && entry.stop && entry.enable && entry.disable && entry.receiveMessage);
-    simhost::InProcessPlugin spec;
-    spec.filePath = simRoot + "/Resources/plugins/Linked/lin_x64/Linked.xpl";
-    spec.entryPoints = entry;
-    simhost::Plugin plugin = host.addInProcessPlugin(spec);
+    simhost::InProcessPlugin inProcess;
+    inProcess.filePath = simRoot + "/Resources/plugins/Linked/lin_x64/Linked.xpl";
+    inProcess.entryPoints = entry;
+    simhost::Plugin plugin = host.addInProcessPlugin(inProcess);
     EXPECT_FALSE(plugin.isStarted());
 
     ASSERT_TRUE(plugin.start());
     EXPECT_EQ(idSeenAtStart, plugin.id());
     EXPECT_EQ(plugin.info().name, "Linked In");
-    EXPECT_EQ(plugin.info().filePath, spec.filePath);
+    EXPECT_EQ(plugin.info().filePath, inProcess.filePath);
     ASSERT_TRUE(plugin.enable());
     host.runFrames(4);
     host.sendSimMessage(XPLM_MSG_PLANE_LOADED, nullptr);

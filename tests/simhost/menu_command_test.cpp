@@ -62,15 +62,15 @@ struct Recorded {
 };
 std::vector<Recorded> calls;
 
-struct HandlerSpec {
+struct Handler {
     const char* who;
     int result;
 };
 
 int recordingHandler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) {
-    const auto* spec = static_cast<const HandlerSpec*>(refcon);
-    calls.push_back({spec->who, phase});
-    return spec->result;
+    const auto* handler = static_cast<const Handler*>(refcon);
+    calls.push_back({handler->who, phase});
+    return handler->result;
 }
 
 std::vector<std::string> callLog() {
@@ -91,28 +91,28 @@ protected:
 };
 
 TEST_F(CommandTest, HandlersRunBeforeAndAfterTheSimulatorUnlessOneConsumesThePhase) {
-    const HandlerSpec before{"before", 1}, after{"after", 1};
-    XPLMRegisterCommandHandler(command, recordingHandler, 0, const_cast<HandlerSpec*>(&after));
-    XPLMRegisterCommandHandler(command, recordingHandler, 1, const_cast<HandlerSpec*>(&before));
+    const Handler before{"before", 1}, after{"after", 1};
+    XPLMRegisterCommandHandler(command, recordingHandler, 0, const_cast<Handler*>(&after));
+    XPLMRegisterCommandHandler(command, recordingHandler, 1, const_cast<Handler*>(&before));
     XPLMCommandOnce(command);
     EXPECT_THAT(callLog(), ElementsAre("before0", "after0", "before2", "after2"));
     EXPECT_EQ(host.command("test/command")->reachedSimulator, 2);
 
-    const HandlerSpec consumer{"consumer", 0};
-    XPLMRegisterCommandHandler(command, recordingHandler, 1, const_cast<HandlerSpec*>(&consumer));
+    const Handler consumer{"consumer", 0};
+    XPLMRegisterCommandHandler(command, recordingHandler, 1, const_cast<Handler*>(&consumer));
     calls.clear();
     host.commandOnce("test/command");
     EXPECT_THAT(callLog(), ElementsAre("before0", "consumer0", "before2", "consumer2"));
     EXPECT_EQ(host.command("test/command")->reachedSimulator, 2);
 
-    XPLMUnregisterCommandHandler(command, recordingHandler, 1, const_cast<HandlerSpec*>(&consumer));
-    XPLMUnregisterCommandHandler(command, recordingHandler, 0, const_cast<HandlerSpec*>(&before));  // wrong list
+    XPLMUnregisterCommandHandler(command, recordingHandler, 1, const_cast<Handler*>(&consumer));
+    XPLMUnregisterCommandHandler(command, recordingHandler, 0, const_cast<Handler*>(&before));  // wrong list
     EXPECT_EQ(host.command("test/command")->handlers.size(), 2u);
 }
 
 TEST_F(CommandTest, AHeldCommandGetsAContinuePhaseEveryFrame) {
-    const HandlerSpec spec{"h", 0};
-    XPLMRegisterCommandHandler(command, recordingHandler, 1, const_cast<HandlerSpec*>(&spec));
+    const Handler handler{"h", 0};
+    XPLMRegisterCommandHandler(command, recordingHandler, 1, const_cast<Handler*>(&handler));
     host.commandBegin("test/command");
     host.runFrames(3);
     host.commandEnd("test/command");
@@ -128,9 +128,9 @@ int unregisterSelf(XPLMCommandRef ref, XPLMCommandPhase phase, void* refcon) {
 }
 
 TEST_F(CommandTest, AHandlerCanUnregisterItselfWhileTheCommandRuns) {
-    const HandlerSpec after{"after", 1};
+    const Handler after{"after", 1};
     XPLMRegisterCommandHandler(command, unregisterSelf, 1, nullptr);
-    XPLMRegisterCommandHandler(command, recordingHandler, 0, const_cast<HandlerSpec*>(&after));
+    XPLMRegisterCommandHandler(command, recordingHandler, 0, const_cast<Handler*>(&after));
     XPLMCommandOnce(command);
     EXPECT_THAT(callLog(), ElementsAre("self0", "after0", "after2"));
 }

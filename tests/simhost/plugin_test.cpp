@@ -235,9 +235,9 @@ int registeringThenRefusingStart(char* name, char*, char*) {
 }
 
 TEST_F(PluginTest, ARefusedStartThatLeavesRegistrationsBehindIsAFault) {
-    simhost::InProcessPlugin spec;
-    spec.entryPoints.start = registeringThenRefusingStart;
-    simhost::Plugin plugin = host.addInProcessPlugin(spec);
+    simhost::InProcessPlugin inProcess;
+    inProcess.entryPoints.start = registeringThenRefusingStart;
+    simhost::Plugin plugin = host.addInProcessPlugin(inProcess);
     EXPECT_FALSE(plugin.start());
     EXPECT_THAT(host.faults(), ElementsAre("plug-in " + std::to_string(plugin.id()) +
                                            " refused to start but left 1 flight loop registered"));
@@ -245,16 +245,16 @@ TEST_F(PluginTest, ARefusedStartThatLeavesRegistrationsBehindIsAFault) {
 }
 
 TEST_F(PluginTest, AnInProcessPluginIsTheCallerOfSdkCallsFromTestCode) {
-    simhost::InProcessPlugin spec;
-    spec.filePath = "/opt/sim/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
-    spec.name = "In-process";
-    spec.signature = "test.inprocess";
-    simhost::Plugin me = host.addInProcessPlugin(spec);
+    simhost::InProcessPlugin inProcess;
+    inProcess.filePath = "/opt/sim/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
+    inProcess.name = "In-process";
+    inProcess.signature = "test.inprocess";
+    simhost::Plugin me = host.addInProcessPlugin(inProcess);
     EXPECT_TRUE(me.isStarted());
     EXPECT_EQ(XPLMGetMyID(), me.id());
     char path[512];
     XPLMGetPluginInfo(XPLMGetMyID(), nullptr, path, nullptr, nullptr);
-    EXPECT_EQ(std::string(path), spec.filePath);
+    EXPECT_EQ(std::string(path), inProcess.filePath);
     EXPECT_EQ(XPLMFindPluginBySignature("test.inprocess"), me.id());
 
     simhost::Plugin other = host.addInProcessPlugin({"/other.xpl", "Other", "test.other", "", {}});
@@ -265,10 +265,10 @@ TEST_F(PluginTest, AnInProcessPluginIsTheCallerOfSdkCallsFromTestCode) {
 }
 
 TEST_F(PluginTest, ExceptionsAndBufferOverrunsOfPluginsAreFaults) {
-    simhost::InProcessPlugin spec;
-    spec.entryPoints.start = overrunningStart;
-    spec.entryPoints.enable = throwingEnable;
-    simhost::Plugin plugin = host.addInProcessPlugin(spec);
+    simhost::InProcessPlugin inProcess;
+    inProcess.entryPoints.start = overrunningStart;
+    inProcess.entryPoints.enable = throwingEnable;
+    simhost::Plugin plugin = host.addInProcessPlugin(inProcess);
     EXPECT_TRUE(plugin.start());
     EXPECT_EQ(plugin.info().name, std::string(255, 'x'));
     EXPECT_FALSE(plugin.enable());

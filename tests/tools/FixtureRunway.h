@@ -3,8 +3,8 @@
 #pragma once
 #include "tools/scenario/Airfield.h"
 
-inline scenario::RunwaySpec xgaa27R() {
-    scenario::RunwaySpec r;
+inline scenario::Runway xgaa27R() {
+    scenario::Runway r;
     r.airportIcao = "XGAA";
     r.airportName = "Glideward Alpha Intl";
     r.elevationFt = 320;
@@ -18,7 +18,7 @@ inline scenario::RunwaySpec xgaa27R() {
 inline scenario::ApproachAid xgaa27RIls() {
     scenario::ApproachAid a;
     a.loc = {4, "IGAA", 11030, 272.029, {45.50009547, 9.97615317}, 320};
-    a.gs = scenario::GlideslopeSpec{"IGAA", 11030, 3.0, {45.50016229, 10.01724053}, 320};
+    a.gs = scenario::Glideslope{"IGAA", 11030, 3.0, {45.50016229, 10.01724053}, 320};
     return a;
 }
 

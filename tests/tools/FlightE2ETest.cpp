@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "FixtureRunway.h"
+#include "core/PublishedDatarefs.h"
 #include "tools/fly/FlightRun.h"
-#include "tools/fly/PublishedDataRefs.h"
 #include "tools/fly/SimFolder.h"
 #include "tools/scenario/Geo.h"
 
@@ -125,7 +125,7 @@ protected:
     // Detection takes a runway only while the aircraft tracks within 30 degrees
     // of its heading, so the turn off the runway is not checked.
     void expectRunwayFollowed(double fromTime = 0) const {
-        const RunwaySpec runway = xgaa27R();
+        const Runway runway = xgaa27R();
         const LocalFrame frame(runway.begin);
         const double runwayHeading = bearingOf(frame.toPlane(runway.end));
         int checked = 0;
@@ -190,8 +190,9 @@ TEST_P(EveryScenarioThroughHost, FliesCleanlyAndWritesTraceAndTruth) {
     // One row per frame, the first before the first frame; the true columns,
     // then every published dataref by name.
     ASSERT_EQ(trace.rows.size(), static_cast<std::size_t>(r.frames) + 1);
-    EXPECT_EQ(trace.column.size(), 9 + fly::publishedDataRefNames().size());
-    for (const std::string& name : fly::publishedDataRefNames()) EXPECT_TRUE(trace.column.count(name)) << name;
+    EXPECT_EQ(trace.column.size(), 9 + published::all().size());
+    for (const published::Dataref& dataref : published::all())
+        EXPECT_TRUE(trace.column.count(dataref.name)) << dataref.name;
     EXPECT_NEAR(trace.number(trace.rows.size() - 1, "time"), r.frames * kDt, 1e-3);
 
     EXPECT_EQ(truth["scenario"], kind.name);

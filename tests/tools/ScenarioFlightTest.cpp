@@ -90,8 +90,9 @@ TEST_P(EveryScenario, SteadyFlightIsOneGAndTouchdownsArePeaks) {
     const Flown flown = fly(GetParam().kind);
     for (const State& s : flown.frames) {
         // Established on the approach, the load factor is within a few hundredths of 1.
-        if (s.segment == Segment::Approach && s.time > 20 && s.aglM > 150 * kMetresPerFoot)
+        if (s.segment == Segment::Approach && s.time > 20 && s.aglM > 150 * kMetresPerFoot) {
             ASSERT_NEAR(s.gLoad, 1.0, 0.03) << "at " << s.time;
+        }
     }
     for (const TouchdownTruth& td : flown.truth.touchdowns) {
         EXPECT_GT(td.gLoad, 1.1);
@@ -249,7 +250,9 @@ TEST_P(EveryScenario, CoarseFramesStayPhysical) {
             ASSERT_LT(std::fabs(s.verticalSpeedMps), 15.0) << s.time << " " << segmentName(s.segment);
             ASSERT_GT(s.gLoad, 0.0) << s.time << " " << segmentName(s.segment);
             ASSERT_LT(s.gLoad, 3.0) << s.time << " " << segmentName(s.segment);
-            if (s.onGround && s.segment != Segment::Contact) ASSERT_LT(std::fabs(s.aglM), 0.6) << s.time;
+            if (s.onGround && s.segment != Segment::Contact) {
+                ASSERT_LT(std::fabs(s.aglM), 0.6) << s.time;
+            }
         }
         EXPECT_GT(flown.truth.minAglFt, -10.0);
         const std::size_t touchdowns = GetParam().kind == Kind::GoAround ? 0 : GetParam().kind == Kind::Bounce ? 2 : 1;

@@ -35,41 +35,41 @@ Airfield NavigationData::find(const std::string& icao, const std::string& runway
         }
     }
     if (!airport) throw std::runtime_error("unknown airport " + icao + " (not in the folder's airport files)");
-    const Rwy_struct* runway = nullptr;
+    const Rwy_struct* landing = nullptr;
     std::string names;
     for (const Rwy_struct& r : airport->runways) {
-        if (r.begin.name == runwayName) runway = &r;
+        if (r.begin.name == runwayName) landing = &r;
         names += (names.empty() ? "" : " ") + r.begin.name;
     }
-    if (!runway)
+    if (!landing)
         throw std::runtime_error("unknown runway " + runwayName + " at " + icao +
                                  (names.empty() ? " (it has no runways)" : " (runways: " + names + ")"));
 
     Airfield field;
-    scenario::RunwaySpec& spec = field.runway;
-    spec.airportIcao = airport->icao;
-    spec.airportName = airport->name;
-    spec.elevationFt = airport->elevation;
-    spec.name = runway->begin.name;
-    spec.begin = {runway->begin.lat, runway->begin.lon};
-    spec.end = {runway->end.lat, runway->end.lon};
-    spec.displacedM = std::max(0.0f, runway->begin.disp);
-    spec.widthM = runway->width;
+    scenario::Runway& runway = field.runway;
+    runway.airportIcao = airport->icao;
+    runway.airportName = airport->name;
+    runway.elevationFt = airport->elevation;
+    runway.name = landing->begin.name;
+    runway.begin = {landing->begin.lat, landing->begin.lon};
+    runway.end = {landing->end.lat, landing->end.lon};
+    runway.displacedM = std::max(0.0f, landing->begin.disp);
+    runway.widthM = landing->width;
 
     // The runway's localizer (an ILS one first) and glideslope, by airport and runway.
     const XPNavAid* loc = nullptr;
     const XPNavAid* gs = nullptr;
     for (const XPNavAid& n : lists_->navaids) {
         if (n.icao != icao || n.runway != runwayName) continue;
-        if ((n.type == 4 || n.type == 5) && (!loc || (loc->type == 5 && n.type == 4))) loc = &n;
-        if (n.type == 6 && !gs) gs = &n;
+        if (n.kind() == NavaidKind::Localizer && (!loc || (loc->type == 5 && n.type == 4))) loc = &n;
+        if (n.kind() == NavaidKind::Glideslope && !gs) gs = &n;
     }
     if (loc) {
         scenario::ApproachAid aid;
         aid.loc = {loc->type, loc->ident, loc->freq, loc->bearing_true, {loc->lat, loc->lon},
                    static_cast<double>(loc->elev)};
         if (gs && gs->freq == loc->freq)
-            aid.gs = scenario::GlideslopeSpec{gs->ident, gs->freq, gs->gs_angle, {gs->lat, gs->lon},
+            aid.gs = scenario::Glideslope{gs->ident, gs->freq, gs->gs_angle, {gs->lat, gs->lon},
                                               static_cast<double>(gs->elev)};
         field.aid = aid;
     }

@@ -14,7 +14,7 @@ struct XPNavAid;
 namespace fly {
 
 struct Airfield {
-    scenario::RunwaySpec runway;
+    scenario::Runway runway;
     std::optional<scenario::ApproachAid> aid;  // the runway's localizer, with its glideslope for an ILS
 };
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "tools/fly/PublishedDataRefs.h"
+#include "core/PublishedDatarefTable.h"
 
 namespace fly {
 namespace {
@@ -79,12 +79,17 @@ __attribute__((format(printf, 1, 2))) std::string number(const char* format, ...
 
 // The current value of a published dataref as a CSV field: empty when the
 // plug-in does not publish it.
-std::string publishedField(simhost::Host& host, const std::string& name) {
-    if (!host.hasDataRef(name)) return "";
-    const int types = host.dataRefTypes(name);
-    if (types & xplmType_Data) return csvText(host.getText(name));
-    if (types == xplmType_Int) return std::to_string(static_cast<long long>(host.get(name)));
-    return number("%.9g", host.get(name));
+std::string publishedField(simhost::Host& host, const PublishedDataref& dataref) {
+    if (!host.hasDataRef(dataref.name)) return "";
+    switch (dataref.type) {
+        case PublishedType::Text:
+            return csvText(host.getText(dataref.name));
+        case PublishedType::Int:
+            return std::to_string(static_cast<long long>(host.get(dataref.name)));
+        case PublishedType::Float:
+            break;
+    }
+    return number("%.9g", host.get(dataref.name));
 }
 
 std::string textOf(simhost::Host& host, const char* name) {
@@ -97,7 +102,7 @@ class Trace {
 public:
     explicit Trace(const std::string& path) : out_(path) {
         out_ << "time,true_lat,true_lon,true_agl_ft,true_vs_fpm,true_ias_kn,true_on_ground,true_cte_m,true_atd_m";
-        for (const std::string& name : publishedDataRefNames()) out_ << ',' << name;
+        for (const PublishedDataref& dataref : publishedDatarefs()) out_ << ',' << dataref.name;
         out_ << '\n';
     }
     bool good() const { return out_.good(); }
@@ -113,7 +118,7 @@ public:
         line += s.onGround ? ",1" : ",0";
         line += ',' + number("%.3f", s.centerlineM);
         line += ',' + number("%.3f", s.thresholdM);
-        for (const std::string& name : publishedDataRefNames()) line += ',' + publishedField(host, name);
+        for (const PublishedDataref& dataref : publishedDatarefs()) line += ',' + publishedField(host, dataref);
         out_ << line << '\n';
     }
 
@@ -154,7 +159,7 @@ void progressLine(std::FILE* out, const State& s, bool final) {
 
 }  // namespace
 
-RunResult runFlight(const scenario::RunwaySpec& runway, const std::optional<scenario::ApproachAid>& aid,
+RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario::ApproachAid>& aid,
                     const RunOptions& options) {
     RunResult result;
     simhost::Host& host = simhost::Host::instance();

@@ -52,7 +52,7 @@ struct RunResult {
     std::string leftRegistered;  // empty when the unload left nothing behind
 };
 
-RunResult runFlight(const scenario::RunwaySpec& runway, const std::optional<scenario::ApproachAid>& aid,
+RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario::ApproachAid>& aid,
                     const RunOptions& options);
 
 }  // namespace fly

@@ -46,11 +46,11 @@ void prepareFlightFolder(const fs::path& source, const fs::path& out) {
     fs::create_directories(out, ec);
     if (ec) throw std::runtime_error("cannot create " + out.string() + ": " + ec.message());
     const fs::path absoluteSource = fs::absolute(source);
-    for (const char* part : kNavigationParts) {
-        if (!fs::exists(absoluteSource / part, ec)) continue;
-        const fs::path link = out / part;
+    for (const char* entry : kNavigationEntries) {
+        if (!fs::exists(absoluteSource / entry, ec)) continue;
+        const fs::path link = out / entry;
         fs::create_directories(link.parent_path(), ec);
-        fs::create_directory_symlink(absoluteSource / part, link, ec);
+        fs::create_directory_symlink(absoluteSource / entry, link, ec);
         if (ec) throw std::runtime_error("cannot link " + link.string() + ": " + ec.message());
     }
 }

@@ -7,16 +7,16 @@
 
 namespace fly {
 
-// The parts of a simulator folder the plug-in reads, relative to it.
-const char* const kNavigationParts[] = {"Custom Scenery", "Custom Data", "Resources/default scenery",
-                                        "Resources/default data"};
+// The entries of a simulator folder the plug-in reads, relative to it.
+const char* const kNavigationEntries[] = {"Custom Scenery", "Custom Data", "Resources/default scenery",
+                                          "Resources/default data"};
 
 // True when `folder` holds a navaid file and at least one airport file (the
 // default one or a scenery-pack list); otherwise `why` says what is missing.
 bool hasNavigationFiles(const std::filesystem::path& folder, std::string& why);
 
 // Creates `out` (which must not exist or be empty) and links the navigation
-// parts of `source` into it. Throws std::runtime_error with the reason.
+// entries of `source` into it. Throws std::runtime_error with the reason.
 void prepareFlightFolder(const std::filesystem::path& source, const std::filesystem::path& out);
 
 // A new folder name under `parent`: ICAO-RUNWAY-scenario-N with the first free N.

@@ -9,7 +9,7 @@
 namespace scenario {
 
 // One landing direction: from the landing end `begin` towards `end`.
-struct RunwaySpec {
+struct Runway {
     std::string airportIcao;
     std::string airportName;
     double elevationFt = 0;  // the airport's; the ground around the runway lies there
@@ -20,7 +20,7 @@ struct RunwaySpec {
     double widthM = 45;
 };
 
-struct LocalizerSpec {
+struct Localizer {
     int type = 4;  // 4 part of an ILS, 5 standalone
     std::string ident;
     int freq = 0;  // as the navaid file gives it: 10 kHz units (11030 = 110.30 MHz)
@@ -29,7 +29,7 @@ struct LocalizerSpec {
     double elevationFt = 0;
 };
 
-struct GlideslopeSpec {
+struct Glideslope {
     std::string ident;
     int freq = 0;
     double angleDeg = 3.0;
@@ -39,8 +39,8 @@ struct GlideslopeSpec {
 
 // The localizer of the runway and, for an ILS, its glideslope.
 struct ApproachAid {
-    LocalizerSpec loc;
-    std::optional<GlideslopeSpec> gs;
+    Localizer loc;
+    std::optional<Glideslope> gs;
     bool isIls() const { return gs.has_value(); }
 };
 

@@ -20,7 +20,6 @@ constexpr double kRotateKn = 135;
 constexpr double kClimbKn = 150;
 
 // Heights, metres.
-constexpr double kDecisionHeightM = 200 * kMetresPerFoot;
 constexpr double kDecrabHeightM = 15 * kMetresPerFoot;
 constexpr double kClimbTargetM = 2000 * kMetresPerFoot;
 
@@ -67,8 +66,6 @@ bool isGroundSegment(Segment s) {
     }
 }
 
-bool lands(Kind kind) { return kind != Kind::GoAround; }
-
 }  // namespace
 
 const char* segmentName(Segment segment) {
@@ -89,13 +86,13 @@ const char* segmentName(Segment segment) {
     return "?";
 }
 
-Flight::Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, const FlightOptions& options)
+Flight::Flight(const Runway& runway, const std::optional<ApproachAid>& aid, const FlightOptions& options)
     : runway_(runway),
       aid_(aid),
       options_(options),
+      kind_(info(options.kind)),
       random_(options.seed * 0x2545F4914F6CDD1Dull + static_cast<std::uint64_t>(options.kind)),
       frame_(runway.begin) {
-    const KindInfo& kind = info(options.kind);
     const Vec2 endPoint = frame_.toPlane(runway.end);
     lengthM_ = length(endPoint);
     along_ = (1.0 / lengthM_) * endPoint;
@@ -103,7 +100,7 @@ Flight::Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, 
     runwayBearing_ = bearingOf(along_);
     elevationM_ = runway.elevationFt * kMetresPerFoot;
     aimElevationM_ = elevationM_;
-    tuned_ = kind.tunesIls && aid_.has_value();
+    tuned_ = kind_.tunesIls && aid_.has_value();
 
     if (aid_) {
         locPoint_ = frame_.toPlane(aid_->loc.position);
@@ -140,7 +137,7 @@ Flight::Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, 
     const double flareFt = random_.uniform(28, 34);
     turnSide_ = random_.coin() ? 1 : -1;
 
-    if (options.kind == Kind::Crosswind) {
+    if (kind_.strongCrosswind) {
         windFromPlane_ = wrapDegrees(runwayBearing_ + windSide * 90 + crossOffset);
         windSpeed_ = crossSpeed * kMpsPerKnot;
         touchdownRightM_ = -windSide * drift;  // drifts downwind
@@ -152,7 +149,7 @@ Flight::Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, 
         touchdownSinkMps_ = sink;
     }
     flareHeightM_ = flareFt * kMetresPerFoot;
-    if (options.kind == Kind::Bounce) {
+    if (kind_.firmBounce) {
         // A late flare and a firm, springy contact.
         flareHeightM_ = 12 * kMetresPerFoot;
         touchdownSinkMps_ = 2.8;
@@ -160,7 +157,7 @@ Flight::Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, 
     }
 
     // First frame: on the extended centre line (plus the wander), on the path.
-    const double distance = options.startDistanceNm.value_or(kind.startDistanceNm) * kMetresPerNm;
+    const double distance = options.startDistanceNm.value_or(kind_.startDistanceNm) * kMetresPerNm;
     const double startAlong = -distance;
     indicatedKn_ = kApproachKn + kInitialExtraKn * clampTo((distance - 7400) / 7400, 0, 1);
     track_ = runwayBearing_;
@@ -300,9 +297,9 @@ void Flight::airborne(double dt) {
     const double newAgl = state_.altitudeMslM - terrainAt(alongOf(position_));
     switch (state_.segment) {
     case Segment::Approach:
-        if (options_.kind == Kind::GoAround && newAgl <= kDecisionHeightM) {
+        if (kind_.goAroundFt > 0 && newAgl <= kind_.goAroundFt * kMetresPerFoot) {
             enter(Segment::Climb);
-        } else if (lands(options_.kind) && newAgl <= flareHeightM_) {
+        } else if (kind_.goAroundFt == 0 && newAgl <= flareHeightM_) {
             flareTau_ = flareHeightM_ / std::max(-vz - touchdownSinkMps_, 0.5);
             enter(Segment::Flare);
         }
@@ -333,7 +330,6 @@ void Flight::airborne(double dt) {
 void Flight::onGround(double dt) {
     const double t = state_.time;
     const double along = alongOf(position_);
-    const Kind kind = options_.kind;
     const double sinceTouchdown = t - touchdownTime_;
 
     // Vertical: the gear as a spring and damper about its static position, on
@@ -354,9 +350,10 @@ void Flight::onGround(double dt) {
     case Segment::Contact:
     case Segment::Rollout:
     case Segment::Bounce:  // the frame that leaves the ground keeps rolling
-        if (kind == Kind::TouchAndGo) {
+        if (kind_.takeOffAfterS > 0) {
             groundspeed_ = std::max(0.0, groundspeed_ - 0.3 * dt);
-            if (state_.segment == Segment::Rollout && sinceTouchdown >= 4) enter(Segment::TakeoffRoll);
+            if (state_.segment == Segment::Rollout && sinceTouchdown >= kind_.takeOffAfterS)
+                enter(Segment::TakeoffRoll);
         } else {
             // Brakes and reversers come in over two seconds, one second after the contact.
             const double available = std::max(300.0, usableLengthM() - along - 600);
@@ -391,9 +388,10 @@ void Flight::onGround(double dt) {
     }
     case Segment::Taxi: {
         groundspeed_ = towards(groundspeed_, kTaxiKn * kMpsPerKnot, 0.5, dt);
-        const double leg = kind == Kind::TaxiToGate ? (taxiLeg_ == 1 ? 250 : 200) : 150;
-        if (length(position_ - taxiStart_) >= leg) {
-            if (kind == Kind::TaxiToGate && taxiLeg_ == 1) {
+        const std::vector<double>& legs = kind_.taxiLegsM;
+        const std::size_t leg = std::min(static_cast<std::size_t>(taxiLeg_), legs.size()) - 1;
+        if (length(position_ - taxiStart_) >= legs[leg]) {
+            if (leg + 1 < legs.size()) {
                 turnTarget_ = wrapDegrees(track_ - turnSide_ * 90);
                 enter(Segment::TaxiTurn);
             } else {
@@ -405,14 +403,14 @@ void Flight::onGround(double dt) {
     case Segment::Stopping:
         groundspeed_ = std::max(0.0, groundspeed_ - 1.0 * dt);
         if (groundspeed_ == 0) {
-            if (kind == Kind::TaxiToGate) enginesOffAt_ = t + dt + 3;
+            if (kind_.enginesOffAfterS >= 0) enginesOffAt_ = t + dt + kind_.enginesOffAfterS;
             enter(Segment::Parked);
         }
         break;
     case Segment::Parked:
         groundspeed_ = 0;
         if (enginesOffAt_ >= 0 && t + dt >= enginesOffAt_) state_.enginesRunning = false;
-        if (t + dt - segmentStart_ >= (kind == Kind::TaxiToGate ? 15 : 5)) finished_ = true;
+        if (t + dt - segmentStart_ >= kind_.parkedSeconds) finished_ = true;
         break;
     case Segment::TakeoffRoll:
         groundspeed_ += 2.2 * dt;

@@ -26,14 +26,14 @@ class Flight {
 public:
     // `aid` is the runway's localizer (and glideslope); NAV1 is tuned to it when
     // the scenario tunes the ILS.
-    Flight(const RunwaySpec& runway, const std::optional<ApproachAid>& aid, const FlightOptions& options);
+    Flight(const Runway& runway, const std::optional<ApproachAid>& aid, const FlightOptions& options);
 
     const State& state() const { return state_; }
     // Advances by dt seconds.
     void step(double dt);
     bool finished() const { return finished_; }
 
-    const RunwaySpec& runway() const { return runway_; }
+    const Runway& runway() const { return runway_; }
     const std::optional<ApproachAid>& aid() const { return aid_; }
     bool ilsTuned() const { return tuned_; }
     double usableLengthM() const { return lengthM_ - runway_.displacedM; }
@@ -62,9 +62,10 @@ private:
     void radios();
     void enter(Segment segment);
 
-    RunwaySpec runway_;
+    Runway runway_;
     std::optional<ApproachAid> aid_;
     FlightOptions options_;
+    KindInfo kind_;  // the scenario's row
     Random random_;
     LocalFrame frame_;
     bool tuned_ = false;

@@ -8,13 +8,21 @@ namespace scenario {
 
 enum class Kind { IlsLanding, VisualLanding, Crosswind, Bounce, TouchAndGo, GoAround, TaxiToGate };
 
+// One scenario's row: its name and everything that sets its flight apart.
 struct KindInfo {
     Kind kind;
     const char* name;
     const char* description;
-    bool needsIls;         // refused for a runway without an ILS
-    bool tunesIls;         // NAV1 on the runway's ILS when it has one
+    bool needsIls;           // refused for a runway without an ILS
+    bool tunesIls;           // NAV1 on the runway's ILS when it has one
     double startDistanceNm;  // default distance of the first frame before the threshold
+    double goAroundFt;       // height above the runway where it goes around; 0: it lands
+    bool strongCrosswind;    // crabbed in a strong crosswind, else a light wind
+    bool firmBounce;         // a late flare and a firm, springy contact that bounces once
+    double takeOffAfterS;    // a touch-and-go: take-off roll this long after the touchdown; 0: none
+    std::vector<double> taxiLegsM;  // straight legs after leaving the runway, a turn between two
+    double enginesOffAfterS;  // engines stopped this long after stopping; negative: kept running
+    double parkedSeconds;     // the flight ends this long after stopping
 };
 
 const std::vector<KindInfo>& kinds();

@@ -94,7 +94,7 @@ Truth TruthRecorder::measure(const Flight& flight, double taxiSpeedKn) const {
 
 nlohmann::ordered_json truthJson(const Flight& flight, const FlightOptions& options, double dt, const Truth& truth) {
     using nlohmann::ordered_json;
-    const RunwaySpec& rwy = flight.runway();
+    const Runway& rwy = flight.runway();
     ordered_json j;
     j["scenario"] = info(options.kind).name;
     j["seed"] = options.seed;

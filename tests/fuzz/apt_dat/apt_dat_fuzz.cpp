@@ -10,7 +10,7 @@
 #include "fuzz/support/AirportFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gwfuzz::simulatorFolder();
+    gwfuzz::scratchFolder();
     return 0;
 }
 
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             GW_FUZZ_CHECK(gwfuzz::realRunway(runway), "airport %s keeps runway %s with numbers that are no real values",
                           airport.icao.c_str(), runway.begin.name.c_str());
     }
-    gwfuzz::forgetInput();
+    gwfuzz::forgetLogLines();
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "fuzz/support/AirportFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gwfuzz::simulatorFolder();
+    gwfuzz::scratchFolder();
     return 0;
 }
 
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             GW_FUZZ_CHECK(gwfuzz::realRunway(runway), "runway %s with numbers that are no real values",
                           runway.begin.name.c_str());
     }
-    gwfuzz::forgetInput();
+    gwfuzz::forgetLogLines();
     return 0;
 }

@@ -14,14 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/support/FuzzSimulator.h"
+#include "fuzz/support/FuzzFiles.h"
 #include "navdata/NavDataFiles.h"
 #include "navdata/XPNavAid.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gwfuzz::simulatorFolder();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string row(reinterpret_cast<const char*>(data), size);
@@ -47,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GW_FUZZ_CHECK(text(reread.to_json()) == text(form), "JSON form %s reads back as %s",
                   text(form).c_str(), text(reread.to_json()).c_str());
 
-    static const std::string folder = gwfuzz::simulatorFolder() + "/navaids";
+    static const std::string folder = gwfuzz::scratchFolder() + "/navaids";
     static const std::string file = [] {
         std::filesystem::create_directories(folder + "/Custom Data");
         return folder + "/" + navpaths::customNavaids;
@@ -62,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           std::isfinite(read.bearing_mag) && std::isfinite(read.gs_angle),
                       "navaid kept with a position or bearing that is no real value: %s", read.raw.c_str());
 
-    gwfuzz::forgetInput();
+    gwfuzz::forgetLogLines();
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/support/FuzzSimulator.h"
+#include "fuzz/support/FuzzFiles.h"
 #include "navdata/LineReader.h"
 
 namespace {
@@ -37,11 +37,6 @@ std::vector<std::pair<std::size_t, std::string>> plainLines(const std::string& t
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gwfuzz::simulatorFolder();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::size_t blockSize = 1 + data[0] % 64;
@@ -61,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < lines.size(); ++i)
         GW_FUZZ_CHECK(lines[i] == expected[i], "block size %zu, limit %zu: line %zu differs", blockSize,
                       maxLine, i);
-    gwfuzz::forgetInput();  // the log lines of skipped lines
+    gwfuzz::forgetLogLines();  // the log lines of skipped lines
     return 0;
 }

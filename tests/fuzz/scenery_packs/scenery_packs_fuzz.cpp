@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/support/FuzzSimulator.h"
+#include "fuzz/support/FuzzFiles.h"
 #include "navdata/NavDataFiles.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::filesystem::create_directories(gwfuzz::simulatorFolder() + "/Custom Scenery");
+    std::filesystem::create_directories(gwfuzz::scratchFolder() + "/Custom Scenery");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string root = gwfuzz::simulatorFolder();
+    const std::string root = gwfuzz::scratchFolder();
     gwfuzz::writeFile(root + "/Custom Scenery/scenery_packs.ini",
                       reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> packs = readSceneryPacks(root);
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     GW_FUZZ_CHECK(packs.size() == keywordLines, "%zu entries for %zu pack lines", packs.size(),
                   keywordLines);
-    gwfuzz::forgetInput();
+    gwfuzz::forgetLogLines();
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "fuzz/support/FuzzSimulator.h"
+#include "fuzz/support/FuzzFiles.h"
 #include "navdata/NavDataFiles.h"
 
 namespace gwfuzz {
@@ -21,13 +21,13 @@ struct AirportFile {
 
 // Writes the bytes as the simulator folder's apt.dat and reads it back.
 inline AirportFile readAirportFile(const char* data, std::size_t size) {
-    static const std::string path = simulatorFolder() + "/apt.dat";
+    static const std::string path = scratchFolder() + "/apt.dat";
     writeFile(path, data, size);
     AirportFile read;
     std::atomic<bool> firstAirportPending{true};
     const std::atomic<bool> stopRequested{false};
     AirportFileReader reader(read.airports, read.icaos, firstAirportPending, stopRequested,
-                             simulatorFolder());
+                             scratchFolder());
     std::ifstream file(path);
     reader.parse(file);
     return read;

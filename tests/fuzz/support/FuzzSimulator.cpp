@@ -1,11 +1,7 @@
 #include "fuzz/support/FuzzSimulator.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 
-#include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/VAInfo.h"
@@ -24,21 +20,9 @@ const std::string& simulatorFolder() {
     return folder;
 }
 
-void writeFile(const std::string& path, const char* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data, static_cast<std::streamsize>(size));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::abort();
-    }
-}
-
 void forgetInput() {
     simhost::Host::instance().clearLog();
-    {
-        std::lock_guard<std::mutex> lock(logMutex());
-        if (log_vector.size() > 1) log_vector.resize(1);
-    }
+    forgetLogLines();
     {
         ManagedSendHTTP* requests = ManagedSendHTTP::Instance();
         std::lock_guard<std::mutex> lock(requests->queueLock);
