@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <mutex>
+#include <string>
 
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
@@ -14,8 +15,11 @@
 #include "rules/AircraftConfig.h"
 
 namespace {
+const std::string kRunningTime = "sim/time/total_running_time_sec";
+
 double runningTime(AllDref& sample) {
-    return sample.getAdditional("sim/time/total_running_time_sec", false).val();
+    if (const auto held = sample.firstNumber(kRunningTime)) return *held;
+    return sample.getAdditional(kRunningTime, false).val();
 }
 }  // namespace
 

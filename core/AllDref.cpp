@@ -57,10 +57,17 @@ std::string replacementFor(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+// A text slot's values are its characters, any other slot's its numbers.
+bool isText(int type) { return type == xplmType_Data; }
+}  // namespace
+
 AllDref::AllDref(const AllDref& other) {
     ReadLock source(other.lock);
     timestamp = other.timestamp;
-    datarefs = other.datarefs;
+    layout = other.layout;
+    numbers = other.numbers;
+    texts = other.texts;
 }
 
 AllDref AllDref::workerCopy() {
@@ -74,31 +81,33 @@ AllDref::AllDref(AllDref&& other) noexcept {
     role = other.role;
     namesGoTo = other.namesGoTo;
     timestamp = other.timestamp;
-    datarefs = std::move(other.datarefs);
+    layout = std::move(other.layout);
+    numbers = std::move(other.numbers);
+    texts = std::move(other.texts);
     pending = std::move(other.pending);
 }
 
 AllDref& AllDref::operator=(const AllDref& other) {
     if (this == &other) return *this;
     AllDref copy(other);  // never two snapshot locks at once
-    WriteLock target(lock);
-    timestamp = copy.timestamp;
-    datarefs = std::move(copy.datarefs);
-    return *this;
+    return *this = std::move(copy);
 }
 
 AllDref& AllDref::operator=(AllDref&& other) noexcept {
     if (this == &other) return *this;
-    boost::posix_time::ptime time;
-    std::vector<ManagedDataref> holders;
+    AllDref taken(Role::Recorded);
     {
         WriteLock source(other.lock);
-        time = other.timestamp;
-        holders = std::move(other.datarefs);
+        taken.timestamp = other.timestamp;
+        taken.layout = std::move(other.layout);
+        taken.numbers = std::move(other.numbers);
+        taken.texts = std::move(other.texts);
     }
     WriteLock target(lock);
-    timestamp = time;
-    datarefs = std::move(holders);
+    timestamp = taken.timestamp;
+    layout = std::move(taken.layout);
+    numbers = std::move(taken.numbers);
+    texts = std::move(taken.texts);
     return *this;
 }
 
@@ -113,7 +122,9 @@ void AllDref::init(std::vector<std::string> extraNames) {
 void AllDref::clearAdditonalList() {
     Log(DEBUG, "Clearing additional dataref list");
     WriteLock guard(lock);
-    datarefs.clear();
+    layout.reset();
+    numbers.clear();
+    texts.clear();
     // Names workers asked for belong to the list being dropped (the previous
     // aircraft's profile): a new start does not add them.
     pending.clear();
@@ -126,8 +137,28 @@ void AllDref::update() {
     }
     WriteLock guard(lock);
     addPendingNames();
-    for (auto& holder : datarefs) holder.update();
+    // Refilled in place: the buffers keep their room from one refresh to the next.
+    numbers.clear();
+    texts.clear();
+    if (layout) {
+        std::shared_ptr<Layout> changed;  // made only when a count differs
+        for (std::size_t i = 0; i < layout->slots.size(); ++i) {
+            const std::uint8_t count = readSlot(layout->slots[i]);
+            if (count == layout->counts[i]) continue;
+            if (!changed) changed = std::make_shared<Layout>(*layout);
+            changed->counts[i] = count;
+        }
+        if (changed) layout = std::move(changed);
+    }
     timestamp = gw::utcTimePointNow();
+}
+
+std::uint8_t AllDref::readSlot(const Slot& slot) {
+    std::string text;
+    const std::size_t read = readDataref(slot.dataRef, slot.type, numbers, text);
+    if (!isText(slot.type)) return static_cast<std::uint8_t>(read);
+    texts += text;
+    return static_cast<std::uint8_t>(text.size());
 }
 
 void AllDref::addPendingNames() {
@@ -135,9 +166,41 @@ void AllDref::addPendingNames() {
         if (find(name) >= 0) continue;
         ManagedDataref holder;
         holder.init(name);  // an unknown name logs its ERROR line and is dropped
-        if (holder.type() != 0) datarefs.push_back(holder);
+        if (holder.type() != 0) append({name, holder.dataRef(), holder.type()});
     }
     pending.clear();
+}
+
+void AllDref::append(Slot slot) {
+    auto grown = layout ? std::make_shared<Layout>(*layout) : std::make_shared<Layout>();
+    grown->counts.push_back(readSlot(slot));
+    grown->slots.push_back(std::move(slot));
+    layout = std::move(grown);
+}
+
+AllDref::Place AllDref::placeOf(std::size_t index) const {
+    Place place;
+    for (std::size_t i = 0; i < index; ++i)
+        (isText(layout->slots[i].type) ? place.text : place.number) += layout->counts[i];
+    return place;
+}
+
+ManagedDataref AllDref::holderAt(std::size_t index) const {
+    const Place place = placeOf(index);
+    const Slot& slot = layout->slots[index];
+    const std::size_t count = layout->counts[index];
+    if (isText(slot.type))
+        return ManagedDataref(slot.name, slot.dataRef, slot.type, nullptr, 0, texts.substr(place.text, count));
+    return ManagedDataref(slot.name, slot.dataRef, slot.type, numbers.data() + place.number, count, std::string());
+}
+
+std::optional<double> AllDref::firstNumber(const std::string& name) const {
+    ReadLock guard(lock);
+    const int index = find(name);
+    if (index < 0) return std::nullopt;
+    const auto slot = static_cast<std::size_t>(index);
+    if (isText(layout->slots[slot].type) || layout->counts[slot] == 0) return std::nullopt;
+    return numbers[placeOf(slot).number];
 }
 
 ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
@@ -145,7 +208,7 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
     {
         ReadLock guard(lock);
         const int index = find(name);
-        if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
+        if (index >= 0) return holderAt(static_cast<std::size_t>(index));
     }
     if (name.empty()) throw AdditionalDatarefNotFoundException(name);
 
@@ -156,7 +219,7 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
         if (role == Role::Live) {
             WriteLock guard(lock);
             const int index = find(name);
-            if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
+            if (index >= 0) return holderAt(static_cast<std::size_t>(index));
         }
         AllDref* live = role == Role::Live ? this : namesGoTo;
         if (live != nullptr) live->askForName(name);
@@ -166,12 +229,13 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
     ManagedDataref holder;
     holder.init(name);
     if (holder.type() == 0) throw AdditionalDatarefNotFoundException(name);
-    holder.update();
     WriteLock guard(lock);
-    const int index = find(name);  // another thread may have added it meanwhile
-    if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
-    datarefs.push_back(holder);
-    return holder;
+    int index = find(name);  // another thread may have added it meanwhile
+    if (index < 0) {
+        append({name, holder.dataRef(), holder.type()});
+        index = static_cast<int>(layout->slots.size()) - 1;
+    }
+    return holderAt(static_cast<std::size_t>(index));
 }
 
 void AllDref::askForName(const std::string& name) {
@@ -191,8 +255,9 @@ boost::posix_time::ptime AllDref::getTimestamp() const {
 std::vector<std::string> AllDref::heldNames() const {
     ReadLock guard(lock);
     std::vector<std::string> names;
-    names.reserve(datarefs.size());
-    for (const auto& holder : datarefs) names.push_back(holder.name());
+    if (!layout) return names;
+    names.reserve(layout->slots.size());
+    for (const Slot& slot : layout->slots) names.push_back(slot.name);
     return names;
 }
 
@@ -202,7 +267,8 @@ std::vector<std::string> AllDref::pendingNames() const {
 }
 
 int AllDref::find(const std::string& name) const {
-    for (std::size_t i = 0; i < datarefs.size(); ++i)
-        if (datarefs[i].hasName(name)) return static_cast<int>(i);
+    if (!layout) return -1;
+    for (std::size_t i = 0; i < layout->slots.size(); ++i)
+        if (layout->slots[i].name == name) return static_cast<int>(i);
     return -1;
 }

@@ -1,9 +1,14 @@
 // A time-stamped snapshot of a set of datarefs: the built-in names, the aircraft
 // profile's replacement names and every name a component asked for. The
-// recorder refreshes its live snapshot every cycle and records copies of it.
+// recorder refreshes its live snapshot every cycle and records copies of it,
+// every frame near the ground: a copy shares the list of names with its source
+// and holds only its own values.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -53,6 +58,11 @@ public:
     // A copy of the holder for the name, added on first request.
     ManagedDataref getAdditional(std::string name, bool resolveAlias);
 
+    // The first number held for the name, without copying a holder (the
+    // recording window reads it for every sample); none when the snapshot
+    // holds no number for it.
+    std::optional<double> firstNumber(const std::string& name) const;
+
     boost::posix_time::ptime getTimestamp() const;
     bool isLive() const { return role == Role::Live; }
     // Names held, in list order.
@@ -61,8 +71,37 @@ public:
     std::vector<std::string> pendingNames() const;
 
 private:
-    // Index of the holder for the name, or -1. The caller holds the lock.
+    // One dataref the snapshot holds, apart from its values.
+    struct Slot {
+        std::string name;
+        XPLMDataRef dataRef = nullptr;
+        int type = 0;
+    };
+    // The names a snapshot holds and how many values each had at the last
+    // refresh. Never changed once made: a snapshot that learns a name, or
+    // reads a different number of values, makes a new one, so that its copies
+    // (the recorded samples) share it.
+    struct Layout {
+        std::vector<Slot> slots;
+        std::vector<std::uint8_t> counts;  // numbers, or the characters of a text
+    };
+
+    // Where a slot's values begin in `numbers` and in `texts`.
+    struct Place {
+        std::size_t number = 0;
+        std::size_t text = 0;
+    };
+
+    // Index of the slot for the name, or -1. The caller holds the lock.
     int find(const std::string& name) const;
+    Place placeOf(std::size_t index) const;
+    // The holder of slot `index` with its values. The caller holds the lock.
+    ManagedDataref holderAt(std::size_t index) const;
+    // Reads the slot's values from the simulator onto the end of `numbers` or
+    // `texts`; returns how many it read. Simulator thread, write lock held.
+    std::uint8_t readSlot(const Slot& slot);
+    // Adds a slot with its values read now. Simulator thread, write lock held.
+    void append(Slot slot);
     void addPendingNames();
     // Notes a name asked for off the simulator thread, for the next refresh.
     // The caller holds no lock of this snapshot.
@@ -70,7 +109,11 @@ private:
 
     Role role = Role::Recorded;
     boost::posix_time::ptime timestamp;
-    std::vector<ManagedDataref> datarefs;
+    std::shared_ptr<const Layout> layout;
+    // The values of every slot in slot order: numbers of numeric datarefs,
+    // characters of texts.
+    std::vector<float> numbers;
+    std::string texts;
     std::vector<std::string> pending;
     // Where a worker's copy passes the names it lacks; none for other copies.
     AllDref* namesGoTo = nullptr;

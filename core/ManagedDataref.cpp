@@ -27,6 +27,20 @@ ManagedDataref::ManagedDataref() {
     textValue[kEmptyTextBlanks] = '\0';
 }
 
+ManagedDataref::ManagedDataref(std::string name, XPLMDataRef dataRef, int type, const float* numbers,
+                               std::size_t count, const std::string& text)
+    : ManagedDataref() {
+    handle = dataRef;
+    dataType = type;
+    drefName = std::move(name);
+    values.assign(numbers, numbers + count);
+    if (type == xplmType_Data) {
+        const std::size_t length = std::min<std::size_t>(text.size(), maxTextLength);
+        std::memcpy(textValue, text.data(), length);
+        textValue[length] = '\0';
+    }
+}
+
 ManagedDataref::ManagedDataref(const ManagedDataref& other) {
     std::shared_lock<std::shared_mutex> source(other.lock);
     copyFrom(other);
@@ -82,27 +96,45 @@ void ManagedDataref::update() {
         return;
     }
     values.clear();
-    if (dataType == xplmType_Int) {
-        values.push_back(static_cast<float>(XPLMGetDatai(handle)));
-    } else if (dataType >= 2 && dataType <= 7) {
-        values.push_back(XPLMGetDataf(handle));
-    } else if (dataType >= 8 && dataType <= 15) {
+    std::string text;
+    readDataref(handle, dataType, values, text);
+    if (dataType == xplmType_Data) {
+        std::memcpy(textValue, text.data(), text.size());
+        textValue[text.size()] = '\0';
+    }
+}
+
+std::size_t readDataref(XPLMDataRef dataRef, int type, std::vector<float>& numbers, std::string& text) {
+    constexpr int maxElements = ManagedDataref::maxElements;
+    constexpr int maxTextLength = ManagedDataref::maxTextLength;
+    if (type == xplmType_Int) {
+        numbers.push_back(static_cast<float>(XPLMGetDatai(dataRef)));
+        return 1;
+    }
+    if (type >= 2 && type <= 7) {
+        numbers.push_back(XPLMGetDataf(dataRef));
+        return 1;
+    }
+    if (type >= 8 && type <= 15) {
         float buffer[maxElements];
-        const int n = std::clamp(XPLMGetDatavf(handle, buffer, 0, maxElements), 0, maxElements);
-        values.assign(buffer, buffer + n);
-    } else if (dataType >= 16 && dataType <= 31) {
+        const int n = std::clamp(XPLMGetDatavf(dataRef, buffer, 0, maxElements), 0, maxElements);
+        numbers.insert(numbers.end(), buffer, buffer + n);
+        return static_cast<std::size_t>(n);
+    }
+    if (type >= 16 && type <= 31) {
         int buffer[maxElements];
-        const int n = std::clamp(XPLMGetDatavi(handle, buffer, 0, maxElements), 0, maxElements);
-        for (int i = 0; i < n; ++i) values.push_back(static_cast<float>(buffer[i]));
-    } else if (dataType == xplmType_Data) {
+        const int n = std::clamp(XPLMGetDatavi(dataRef, buffer, 0, maxElements), 0, maxElements);
+        for (int i = 0; i < n; ++i) numbers.push_back(static_cast<float>(buffer[i]));
+        return static_cast<std::size_t>(n);
+    }
+    if (type == xplmType_Data) {
         // Published texts may come without a terminating zero: the byte count
         // of this read bounds the text.
         char raw[maxTextLength];
-        const int n = std::clamp(XPLMGetDatab(handle, raw, 0, maxTextLength), 0, maxTextLength);
-        const std::size_t length = strnlen(raw, static_cast<std::size_t>(n));
-        std::memcpy(textValue, raw, length);
-        textValue[length] = '\0';
+        const int n = std::clamp(XPLMGetDatab(dataRef, raw, 0, maxTextLength), 0, maxTextLength);
+        text.assign(raw, strnlen(raw, static_cast<std::size_t>(n)));
     }
+    return 0;
 }
 
 double ManagedDataref::val(int index) const {
@@ -141,6 +173,11 @@ void ManagedDataref::set(std::string text) {
 int ManagedDataref::type() const {
     std::shared_lock<std::shared_mutex> guard(lock);
     return dataType;
+}
+
+XPLMDataRef ManagedDataref::dataRef() const {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    return handle;
 }
 
 std::string ManagedDataref::name() const {

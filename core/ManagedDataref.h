@@ -2,6 +2,7 @@
 // number, an array element or text. Only the simulator's main thread resolves
 // and refreshes a holder; any thread may copy and read one.
 #pragma once
+#include <cstddef>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ public:
     static constexpr int maxTextLength = 99;
 
     ManagedDataref();
+    // A holder of values read before: `count` numbers, or a text for a bytes dataref.
+    ManagedDataref(std::string name, XPLMDataRef dataRef, int type, const float* numbers, std::size_t count,
+                   const std::string& text);
     ManagedDataref(const ManagedDataref& other);
     ManagedDataref& operator=(const ManagedDataref& other);
     ~ManagedDataref() = default;
@@ -37,6 +41,7 @@ public:
     void set(std::string text);
 
     int type() const;
+    XPLMDataRef dataRef() const;
     std::string name() const;
     // Compares without copying the name.
     bool hasName(const std::string& name) const;
@@ -51,3 +56,9 @@ private:
     char textValue[maxTextLength + 1];
     mutable std::shared_mutex lock;
 };
+
+// Reads a dataref's current value from the simulator (simulator thread only):
+// appends its numbers, at most ManagedDataref::maxElements, to `numbers` and
+// returns how many; a bytes dataref gives no numbers and its text, at most
+// ManagedDataref::maxTextLength characters, in `text`.
+std::size_t readDataref(XPLMDataRef dataRef, int type, std::vector<float>& numbers, std::string& text);

@@ -3,16 +3,24 @@
 // drives, and how it stops.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "LogWatch.h"
+#include "analysis/Phase.h"
 #include "analysis/Recorder.h"
+#include "analysis/Tape.h"
 #include "core/CustomDatarefHandler.h"
+#include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "navdata/EarthNav.h"
 #include "RegisteredLoops.h"
 #include "rules/AircraftConfig.h"
+#include "ui/DetailedReportWindow.h"
+#include "ui/ReportWindow.h"
 
 namespace {
 
@@ -31,6 +39,9 @@ protected:
     }
     void TearDown() override {
         recorder()->stop();
+        recorder()->joinAnalyses();
+        recorder()->finishedReports.clear();
+        recorder()->lastRunway.reset();
         handler.reset();
         EXPECT_TRUE(host().offMainThreadCalls().empty());
         EXPECT_TRUE(host().faults().empty());
@@ -149,4 +160,188 @@ TEST_F(RecorderLoopTest, ADisabledProfileStopsTheLoopAtItsNextCall) {
     EXPECT_EQ(countLines("[INFO] Glideaward is disabled for this aircraft (A320)."), 1);
     EXPECT_EQ(countLines("Go to Plugins->Glideward->Settings->Aircraft to enable this aircraft"), 1);
     EXPECT_EQ(cyclesDuring(2.0), 0);
+}
+
+namespace {
+
+constexpr double kKnotsPerMps = 1.94384;
+
+// The recorder's loop with the aircraft flown by setting the simulator's
+// values: the recording follows the flight phase.
+class RecordingTest : public RecorderLoopTest {
+protected:
+    void SetUp() override {
+        RecorderLoopTest::SetUp();
+        GeneralConfig::Instance()->reportAutoSave = false;
+        fly(0, true, 0, 0.1);
+        recorder()->setAircraftEnabled(true);
+        host().runFor(3.1);
+    }
+
+    // Holds the state for `seconds`: height above ground in metres, ground
+    // contact, ground speed in knots.
+    void fly(double heightM, bool onGround, double groundSpeedKn, double seconds) {
+        host().set("sim/flightmodel/position/y_agl", heightM);
+        host().set("sim/flightmodel/failures/onground_any", onGround ? 1 : 0);
+        host().set("sim/flightmodel/position/groundspeed", groundSpeedKn / kKnotsPerMps);
+        host().set("sim/flightmodel/engine/ENGN_running", std::vector<int>{1, 1});
+        host().runFor(seconds);
+    }
+
+    std::vector<std::size_t> tapeSizes() const {
+        std::vector<std::size_t> sizes;
+        for (const auto& tape : recorder()->tapes) sizes.push_back(tape->recording.size());
+        return sizes;
+    }
+};
+
+}  // namespace
+
+// Nothing of the ground run before the take-off is recorded; from the first
+// FLIGHT call on, every call appends one sample.
+TEST_F(RecordingTest, RecordsInFlightAndRolloutOnly) {
+    fly(0, true, 140, 2.0);  // take-off run: DEP
+    EXPECT_EQ(tapeSizes(), std::vector<std::size_t>{0});
+    fly(50, false, 150, 1.0);  // FLIGHT, five calls a second
+    ASSERT_EQ(Phase::Instance()->get(), FLIGHT);
+    const std::size_t inFlight = tapeSizes().at(0);
+    EXPECT_NEAR(static_cast<double>(inFlight), 5, 1);
+    fly(10, false, 140, 1.0);  // every frame below 20 m
+    EXPECT_NEAR(static_cast<double>(tapeSizes().at(0) - inFlight), 50, 1);
+
+    // A replay records nothing.
+    host().set("sim/time/is_in_replay", 1);
+    const std::size_t beforeReplay = tapeSizes().at(0);
+    fly(10, false, 140, 1.0);
+    EXPECT_EQ(tapeSizes().at(0), beforeReplay);
+    host().set("sim/time/is_in_replay", 0);
+
+    fly(0, true, 130, 1.0);
+    ASSERT_EQ(Phase::Instance()->get(), ROLLOUT);
+    const std::size_t inRollout = tapeSizes().at(0);
+    EXPECT_GT(inRollout, beforeReplay + 45);
+    LogWatch log;
+    fly(0, true, 20, 0.1);  // TAXI ends the recording
+    ASSERT_EQ(Phase::Instance()->get(), TAXI);
+    EXPECT_TRUE(recorder()->tapes.at(0)->isLocked());
+    fly(0, true, 20, 1.0);
+    EXPECT_EQ(tapeSizes().at(0), inRollout);
+    EXPECT_EQ(log.count("[DEBUG] Recording finished. Total: 1"), 1) << log.dump();
+    EXPECT_EQ(log.count("Starting new Recording."), 0);
+}
+
+// A touch-and-go: the ended tape is analysed, and the call that ended it
+// starts the next tape with its own sample.
+TEST_F(RecordingTest, ATouchAndGoStartsTheNextTapeInTheSameCall) {
+    fly(50, false, 150, 1.0);
+    fly(0, true, 130, 1.0);
+    ASSERT_EQ(Phase::Instance()->get(), ROLLOUT);
+    const std::size_t firstTape = tapeSizes().at(0);
+    LogWatch log;
+    host().set("sim/flightmodel/position/y_agl", 40);
+    host().set("sim/flightmodel/failures/onground_any", 0);
+    // The published height follows one frame later; then one recorder call.
+    host().runFrames(2);
+    ASSERT_EQ(Phase::Instance()->get(), FLIGHT);
+    EXPECT_EQ(tapeSizes(), (std::vector<std::size_t>{firstTape, 1}));
+    EXPECT_TRUE(recorder()->tapes[0]->isLocked());
+    EXPECT_FALSE(recorder()->tapes[1]->isLocked());
+    EXPECT_TRUE(log.inOrder({"[DEBUG] Phase change: ROLLOUT -> FLIGHT", "[DEBUG] Recording finished. Total: 1",
+                             "[DEBUG] Starting new Recording."}))
+        << log.dump();
+    recorder()->joinAnalyses();
+    EXPECT_EQ(log.count("| Converting"), 1);
+
+    // Stopping drops both tapes; the next start begins with one empty tape.
+    recorder()->stop();
+    EXPECT_TRUE(recorder()->tapes.empty());
+    recorder()->setAircraftEnabled(true);
+    EXPECT_EQ(tapeSizes(), std::vector<std::size_t>{0});
+}
+
+namespace {
+
+// A north-south runway 45 m wide whose centre line lies `offsetM` metres east
+// of the aircraft at (45.5, 10.0), as the runway detection measures it.
+Rwy_struct runwayBeside(AllDref sample, double offsetM) {
+    Rwy_struct runway;
+    runway.width = 45;
+    runway.begin.name = "36";
+    const auto placed = [&runway](double eastDeg) {
+        runway.begin.lat = 45.49;
+        runway.end.lat = 45.51;
+        runway.begin.lon = runway.end.lon = 10.0 + eastDeg;
+    };
+    // The measured offset grows with the shift east: bisect for it.
+    double low = 0, high = 0.01;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (low + high) / 2;
+        placed(mid);
+        if (std::fabs(EarthNav::Instance()->getRunway(sample, runway).centerline) < offsetM)
+            low = mid;
+        else
+            high = mid;
+    }
+    placed(high);
+    return runway;
+}
+
+}  // namespace
+
+// The newest report shows at the moment the show mode names; a pending
+// report waits, and leaving the mode's table never shows nor clears it.
+TEST_F(RecordingTest, TheNewestReportShowsWhenItsShowModeSaysSo) {
+    host().set("sim/flightmodel/position/latitude", 45.5);
+    host().set("sim/flightmodel/position/longitude", 10.0);
+    fly(0, true, 5, 0.1);
+    const AllDref here(recorder()->liveSnapshot);
+
+    struct Case {
+        const char* what;
+        int showMode;
+        double offsetM;  // of the aircraft from the landing runway's centre line
+        PhaseEnum phase;
+        bool shortReport;
+        bool shown;
+        bool stillPending;
+    };
+    const Case cases[] = {
+        {"never: the pending report is dropped", 0, 0, DEP, true, false, false},
+        {"below taxi speed: at once", 1, 0, DEP, true, true, false},
+        {"below taxi speed, detailed report", 1, 0, DEP, false, true, false},
+        {"vacated: still on the runway", 2, 0, DEP, true, false, true},
+        {"vacated: 75.9 m counts as 75, not beyond 45 + 30 m", 2, 75.9, DEP, true, false, true},
+        {"vacated: 76 m", 2, 76.05, DEP, true, true, false},
+        {"at the gate: not yet", 3, 0, DEP, true, false, true},
+        {"at the gate", 3, 0, GATE, true, true, false},
+        {"a mode outside the table", 7, 0, GATE, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportWindow::Instance()->hide();
+        DetailedReportWindow::Instance()->hide();
+        GeneralConfig::Instance()->reportShowMode = c.showMode;
+        GeneralConfig::Instance()->shortReportEnabled = c.shortReport;
+        GeneralConfig::Instance()->reportHideTime = 42;
+        Phase::Instance()->setDisabled(false);
+        Phase::Instance()->onPhaseChange(c.phase);
+        {
+            std::lock_guard<std::mutex> guard(recorder()->reportsLock);
+            recorder()->lastRunway = runwayBeside(here, c.offsetM);
+        }
+        host().set("sim/flightmodel/engine/ENGN_running", std::vector<int>{0, 0});
+        host().set("sim/flightmodel/position/groundspeed", 0);
+        host().runFrames(3);
+        const bool shortShown = ReportWindow::Instance()->GetVisible();
+        const bool detailedShown = DetailedReportWindow::Instance()->GetVisible();
+        EXPECT_EQ(shortShown || detailedShown, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(shortShown, c.shortReport);
+        }
+        std::lock_guard<std::mutex> guard(recorder()->reportsLock);
+        EXPECT_EQ(recorder()->lastRunway.has_value(), c.stillPending);
+    }
+    // Shown for the settings' hide time.
+    EXPECT_TRUE(ReportWindow::Instance()->hideTime);
+    Phase::Instance()->setDisabled(false);
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/uuid/uuid_io.hpp>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,4 +245,29 @@ TEST_F(TapeTest, TimestampsAndMovesStayOnTheSamples) {
     Tape empty;
     EXPECT_EQ(empty.moveTape(-3000, 0), 0u);
     EXPECT_EQ(log.count("[ERROR] Exception in moveTape: "), 2);
+}
+
+// The disable's wait is bounded: analyses still running are named in the log
+// and left to the unload, which waits for all of them.
+TEST_F(TapeTest, ADisableWaitsForRunningAnalysesOnlyUpToItsBound) {
+    Recorder* recorder = Recorder::Instance();
+    {
+        std::lock_guard<std::mutex> guard(recorder->reportsLock);
+        recorder->runningAnalyses = 2;  // as two analyses that do not end
+    }
+    LogWatch log;
+    EXPECT_FALSE(recorder->waitForAnalyses(std::chrono::milliseconds(20)));
+    EXPECT_EQ(log.count("[WARN] 2 landing analyses still running"), 1) << log.dump();
+    {
+        std::lock_guard<std::mutex> guard(recorder->reportsLock);
+        recorder->runningAnalyses = 0;
+    }
+    EXPECT_TRUE(recorder->waitForAnalyses(std::chrono::milliseconds(20)));
+    EXPECT_EQ(log.count("still running"), 1);
+
+    // A real analysis is waited for and joined.
+    auto tape = std::make_shared<Tape>();
+    tape->finish();
+    EXPECT_TRUE(recorder->waitForAnalyses(std::chrono::seconds(30)));
+    EXPECT_EQ(recorder->runningAnalyses, 0u);
 }

@@ -162,3 +162,49 @@ TEST_F(AllDrefTest, CopiesAreIndependentSamples) {
     tape.push_back(std::move(assigned));
     EXPECT_EQ(tape[2].heldNames().size(), 24u);
 }
+
+// A recorded copy shares the names with its source and keeps its own values
+// of every kind: numbers, array elements and texts, until the source learns
+// a name or refreshes.
+TEST_F(AllDrefTest, ARecordedCopyKeepsItsOwnValuesOfEveryKind) {
+    hostdata::defineFloatArray("acf/flaps", {0.25f, 0.5f, 0.75f});
+    hostdata::defineIntArray("acf/engines", {1, 0, 1, 1});
+    hostdata::defineBytes("acf/tail", "D-AXYZ");
+    hostdata::defineInt("acf/gear", 1);
+    AllDref live(AllDref::Role::Live);
+    live.init({"acf/flaps", "acf/tail", "acf/engines", "acf/gear"});
+    live.update();
+    const AllDref recorded(live);
+
+    hostdata::host().set("acf/flaps", std::vector<float>{1, 1, 1});
+    hostdata::host().set("acf/engines", std::vector<int>{0, 0, 0, 0});
+    // A shorter text: the values' layout changes, the recorded copy keeps its own.
+    hostdata::host().setBytes("acf/tail", std::vector<unsigned char>{'N', '1', 0, 0, 0, 0});
+    hostdata::setValue("acf/gear", 0);
+    hostdata::defineFloat("acf/learned", 7.0f);
+    live.getAdditional("acf/learned", false);
+    live.update();
+
+    AllDref sample(recorded);
+    EXPECT_EQ(sample.heldNames().size(), 27u);
+    const ManagedDataref flaps = sample.getAdditional("acf/flaps", false);
+    EXPECT_EQ(flaps.val(0), 0.25);
+    EXPECT_EQ(flaps.val(2), 0.75);
+    EXPECT_THROW(flaps.val(3), std::out_of_range);
+    const ManagedDataref engines = sample.getAdditional("acf/engines", false);
+    EXPECT_EQ(engines.val(0), 1.0);
+    EXPECT_EQ(engines.val(1), 0.0);
+    EXPECT_EQ(engines.val(3), 1.0);
+    const ManagedDataref tail = sample.getAdditional("acf/tail", false);
+    EXPECT_EQ(tail.valS(), "D-AXYZ");
+    EXPECT_EQ(tail.val(), -1.0);
+    EXPECT_EQ(sample.getAdditional("acf/gear", false).val(), 1.0);
+    EXPECT_EQ(sample.getAdditional("sim/flightmodel/position/y_agl", false).val(), 121.0);
+
+    EXPECT_EQ(live.getAdditional("acf/flaps", false).val(2), 1.0);
+    EXPECT_EQ(live.getAdditional("acf/tail", false).valS(), "N1");
+    EXPECT_EQ(live.getAdditional("acf/engines", false).val(3), 0.0);
+    EXPECT_EQ(live.getAdditional("acf/gear", false).val(), 0.0);
+    EXPECT_EQ(live.getAdditional("acf/learned", false).val(), 7.0);
+    EXPECT_EQ(live.heldNames().size(), 28u);
+}

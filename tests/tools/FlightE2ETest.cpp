@@ -289,3 +289,60 @@ TEST_F(FlightThroughHost, DisableAndEnableInMidFlightRecovers) {
     expectIlsFollowed(65);
     expectRunwayFollowed(65);
 }
+
+namespace {
+
+// The report files the plug-in saved in the flight's simulator folder.
+std::vector<fs::path> savedReports(const fs::path& simFolder) {
+    std::vector<fs::path> files;
+    const fs::path reports = simFolder / "Output/preferences/Glideward/reports";
+    if (!fs::is_directory(reports)) return files;
+    for (const auto& entry : fs::directory_iterator(reports))
+        if (entry.path().extension() == ".report") files.push_back(entry.path());
+    return files;
+}
+
+int linesWith(const fs::path& file, const std::string& text) {
+    std::ifstream in(file);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+// One landing, one report: listed once, saved once, on the runway flown.
+TEST_F(FlightThroughHost, DISABLED_ALandingEndsInExactlyOneListedAndSavedReport) {
+    const fly::RunResult r = fly(Kind::IlsLanding);
+    expectCleanRun(r);
+    EXPECT_EQ(linesWith(folder / "Log.txt", "[INFO] New report ready!"), 1);
+    const std::vector<fs::path> reports = savedReports(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    std::ifstream file(reports[0]);
+    const nlohmann::json report = nlohmann::json::parse(file);
+    EXPECT_EQ(report["analysis"]["apt"]["icao"], "XGAA");
+    EXPECT_EQ(report["analysis"]["rwy"]["begin"]["name"], "27R");
+    EXPECT_EQ(report["analysis"]["touchdowns"].size(), r.truth.touchdowns.size());
+}
+
+// The plug-in disabled right after the landing was handed to its analysis
+// (in TAXI): the disable waits for the analysis, so the report is listed and
+// saved before the plug-in goes.
+TEST_F(FlightThroughHost, DISABLED_ADisableRightAfterTheHandOverStillListsAndSavesTheReport) {
+    bool disabled = false, readyAtDisable = false;
+    std::size_t savedAtDisable = 0;
+    const fly::RunResult r = fly(Kind::IlsLanding, [&](const State&, simhost::Plugin& plugin) {
+        simhost::Host& host = simhost::Host::instance();
+        if (disabled || !host.logContains("Phase change: ROLLOUT -> TAXI")) return;
+        plugin.disable();
+        disabled = true;
+        readyAtDisable = host.logContains("[INFO] New report ready!");
+        savedAtDisable = savedReports(folder).size();
+    });
+    expectCleanRun(r);
+    ASSERT_TRUE(disabled);
+    EXPECT_TRUE(readyAtDisable);
+    EXPECT_EQ(savedAtDisable, 1u);
+    EXPECT_EQ(linesWith(folder / "Log.txt", "analyses still running"), 0);
+    EXPECT_EQ(savedReports(folder).size(), 1u);
+}
