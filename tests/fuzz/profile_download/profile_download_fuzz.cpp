@@ -1,0 +1,75 @@
+// Aircraft profiles as a repository serves them, through the download's
+// completion: any answer is taken or refused with a log line, never a crash;
+// a refused one leaves the profile and its file exactly as they were, and a
+// taken one is the profile the document describes, saved as the plug-in
+// writes it.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/JsonText.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/support/FuzzSimulator.h"
+#include "online/OnlineInfo.h"
+#include "rules/AircraftConfig.h"
+
+namespace {
+
+const char* kStored = R"({"enabled": true, "acf": {"icao": "B738", "author": "Zibo"},
+    "speed": {"taxi": 12}, "checkHeights": [{"name": "Mine", "height": 800}]})";
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string text(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::filesystem::create_directories(gwfuzz::simulatorFolder() +
+                                        "/Output/preferences/Glideward/aircraftConfigs");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string folder = gwfuzz::simulatorFolder();
+    AircraftConfig profile("B738", "Zibo", false);
+    const std::string file = folder + "/" + profile.getPath();
+    gwfuzz::writeFile(file, kStored, std::char_traits<char>::length(kStored));
+    profile.from_json(nlohmann::ordered_json::parse(kStored), false);
+    profile.downloadPending = true;
+    const std::string before = text(profile.to_json());
+
+    std::optional<std::string> answer(std::string(reinterpret_cast<const char*>(data), size));
+    const bool done = profile.processDownload(answer, OFFICIAL, true);
+
+    GW_FUZZ_CHECK(!profile.downloadPending, "still pending");
+    if (!done) {
+        GW_FUZZ_CHECK(text(profile.to_json()) == before, "a refused answer changed the profile");
+        GW_FUZZ_CHECK(readAll(file) == kStored, "a refused answer changed the file");
+        GW_FUZZ_CHECK(profile.officialUnavailable == false, "a present answer marked unavailable");
+    } else {
+        AircraftConfig fresh("B738", "Zibo", false);
+        fresh.from_json(nlohmann::ordered_json::parse(*answer), false);
+        GW_FUZZ_CHECK(text(profile.to_json()) == text(fresh.to_json()),
+                      "the taken profile is not the document's: %s", text(profile.to_json()).c_str());
+        GW_FUZZ_CHECK(readAll(file) == gw::jsonFileText(profile.to_json()), "not saved as taken");
+        GW_FUZZ_CHECK(OnlineInfo::Instance()->isDownloadedProfile(profile) || profile.empty(),
+                      "not recorded as the official download");
+    }
+    *OnlineInfo::Instance() = OnlineInfo();
+    gwfuzz::forgetInput();
+    return 0;
+}
