@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "PluginTestSupport.h"
+#include "PublishedProfile.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
@@ -27,37 +28,23 @@ namespace {
 const std::string kSettings = "Output/preferences/Glideward/general.cfg";
 const std::string kProfile = "Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg";
 const std::string kVersionTarget = "/kelvo/glideward/main/plugin_version.json";
-const std::string kProfileTarget = "/kelvo/glideward/main/aircraftConfigs/B738_by_Zibo.gwcfg";
-
-// A profile as the repository publishes it, keys in the order the plug-in writes them.
-const std::string kPublished = R"({
-    "enabled": true,
-    "acf": {"icao": "B738", "author": "Zibo"},
-    "speed": {"taxi": 18},
-    "autoUpdate": true,
-    "replace_dref": [],
-    "checkHeights": [{"name": "Visual", "height": 500, "primaryCondition": "1",
-                      "description": "Visual approach"}],
-    "requirementGroups": []
-})";
+const std::string kProfileTarget = gwtest::kOfficialProfileTarget;
+const std::string kPublished = gwtest::kPublishedProfile;
 
 class OnlineProfile : public PluginTest {
 protected:
-    // The plug-in asks `server` for the repository's files and trusts its CA.
-    void useServer(const TlsTestServer& server) {
+    // The plug-in asks `server` for the repository's files and trusts its CA;
+    // `shortDeadline` makes an exchange give up after 1 s instead of 30 s.
+    void useServer(const TlsTestServer& server, bool shortDeadline = false) {
         ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
         ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", "1000", 1);
+        if (shortDeadline) ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", "1000", 1);
     }
     void TearDown() override {
         for (const char* name :
              {"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"})
             ::unsetenv(name);
         PluginTest::TearDown();
-    }
-    void loadAircraft(const std::string& icao, const std::string& author) {
-        host.setText("sim/aircraft/view/acf_ICAO", icao);
-        host.setText("sim/aircraft/view/acf_author", author);
     }
     // Lets the simulator run until the log holds the text (the network works in real time).
     bool runUntilLogged(const std::string& text, double realSeconds = 20.0) {
@@ -69,13 +56,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
-    }
-    std::vector<std::string> checkHeightItems() const {
-        std::vector<std::string> names;
-        if (const auto menu = host.menu({"Plugins", "Glideward", "Active check height"}))
-            for (const auto& item : menu->items)
-                if (!item.separator) names.push_back(item.name);
-        return names;
     }
 };
 
@@ -171,7 +151,7 @@ TEST_P(AFailingServer, LeavesEveryStoredFileAsItWasWithALogLine) {
     TlsTestServer server(identityOf(c.identity), c.stallBeforeHandshake);
     server.serve(kVersionTarget, c.atVersion ? c.reply : TlsTestServer::Reply{200, "{}"});
     server.serve(kProfileTarget, c.atVersion ? TlsTestServer::Reply{200, kPublished} : c.reply);
-    useServer(server);
+    useServer(server, c.stallBeforeHandshake || c.reply.misbehaviour == Misbehaviour::stallMidBody);
     fs::create_directories("Output/preferences/Glideward/aircraftConfigs");
     const std::string settings = R"({"online_mode": true, "userID": "2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f"})";
     const std::string profile = R"({"enabled": true, "acf": {"icao": "B738", "author": "Zibo"},

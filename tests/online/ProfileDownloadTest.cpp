@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "LogWatch.h"
-#include "QueueTestSupport.h"
+#include "PublishedProfile.h"
+#include "OnlineTestSupport.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
 #include "core/GeneralConfig.h"
@@ -26,41 +27,16 @@ using gwtest::TlsTestServer;
 namespace {
 
 const std::string kFile = "./Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg";
-const std::string kOfficialTarget = "/kelvo/glideward/main/aircraftConfigs/B738_by_Zibo.gwcfg";
+const std::string kOfficialTarget = gwtest::kOfficialProfileTarget;
 const std::string kAirlineTarget = "/air/line/main/aircraftConfigs/B738_by_Zibo.gwcfg";
+const std::string kPublished = gwtest::kPublishedProfile;
 
-// A profile as a repository publishes it.
-const std::string kPublished = R"({
-    "enabled": true,
-    "acf": {"icao": "B738", "author": "Zibo"},
-    "speed": {"taxi": 18},
-    "autoUpdate": true,
-    "replace_dref": [],
-    "checkHeights": [{"name": "Visual", "height": 500, "primaryCondition": "1",
-                      "description": "Visual approach"}],
-    "requirementGroups": []
-})";
-
-class ProfileDownload : public OnlineTest {
+class ProfileDownload : public RepositoryTest {
 protected:
     void SetUp() override {
-        OnlineTest::SetUp();
-        resetSources();
-        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+        RepositoryTest::SetUp();
         // As the general settings leave it; the profile folder is made by the first save.
         fs::create_directories("Output/preferences/Glideward");
-    }
-    void TearDown() override {
-        resetSources();
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
-        OnlineTest::TearDown();
-    }
-    static void resetSources() {
-        GeneralConfig::Instance()->set_va_github("");
-        *GeneralConfig::Instance() = GeneralConfig();
-        *OnlineInfo::Instance() = OnlineInfo();
-        *VAInfo::Instance() = VAInfo();
-        *AircraftConfig::Instance() = AircraftConfig();
     }
 
     // The product's source online in online mode; nothing left queued.
@@ -85,8 +61,6 @@ protected:
         return targets;
     }
     std::string at(const std::string& target) const { return server.hostAndPort() + target; }
-
-    TlsTestServer server{gwtest::testCertificates().loopback};
 };
 
 }  // namespace

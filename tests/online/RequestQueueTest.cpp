@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "LogWatch.h"
-#include "QueueTestSupport.h"
+#include "OnlineTestSupport.h"
 #include "TlsTestServer.h"
 #include "core/SimulatorThread.h"
 

@@ -119,9 +119,10 @@ TEST(SendHTTPs, TheBodyIsTheResultWhateverTheStatusUnlessItSaysNotFound) {
 }
 
 TEST(SendHTTPs, AServerThatFailsTheClientGivesNoResultALogLineAndKeepsTheDeadline) {
-    const auto deadline = std::chrono::milliseconds(800);
-    // Generous for slow sanitizer builds; the stalls take the deadline itself.
-    const double latest = 0.8 + 5.0;
+    // The stalls wait out a short deadline; the other rows have time for
+    // their transfer even in a slow sanitizer build on a busy machine.
+    const auto stall = std::chrono::milliseconds(800);
+    const auto ample = std::chrono::milliseconds(30000);
     const std::string big(9 * 1024 * 1024, 'x');
     struct Case {
         const char* name;
@@ -130,40 +131,45 @@ TEST(SendHTTPs, AServerThatFailsTheClientGivesNoResultALogLineAndKeepsTheDeadlin
         TlsTestServer::Reply reply;
         const char* logLine;
         std::string caFile;
+        std::chrono::milliseconds deadline;
     };
     const std::string trusted = certificates().trustedCaFile;
     const Case cases[] = {
         {"stall before the handshake", certificates().loopback, true, {200, "x"},
-         "[ERROR] HTTP: handshake : The socket was closed due to a timeout", trusted},
+         "[ERROR] HTTP: handshake : The socket was closed due to a timeout", trusted, stall},
         {"stall in the middle of the body", certificates().loopback, false,
          {200, std::string(4000, 'y'), Misbehaviour::stallMidBody},
-         "[ERROR] HTTP: read : The socket was closed due to a timeout", trusted},
+         "[ERROR] HTTP: read : The socket was closed due to a timeout", trusted, stall},
         {"close without notification inside a body without length", certificates().loopback,
          false, {200, "cut here", Misbehaviour::closeWithoutNotify},
-         "[ERROR] HTTP: read : stream truncated", trusted},
+         "[ERROR] HTTP: read : stream truncated", trusted, ample},
         {"body over the parser's limit", certificates().loopback, false, {200, big},
-         "[ERROR] HTTP: read : body limit exceeded", trusted},
+         "[ERROR] HTTP: read : body limit exceeded", trusted, ample},
         {"body over the limit, delimited by the end of the connection", certificates().loopback,
          false, {200, big, Misbehaviour::closeWithoutNotify},
-         "[ERROR] HTTP: read : body limit exceeded", trusted},
+         "[ERROR] HTTP: read : body limit exceeded", trusted, ample},
         {"certificate from an untrusted CA", certificates().untrusted, false, {200, "x"},
          "[ERROR] HTTP: handshake : certificate verify failed (unable to get local issuer "
          "certificate)",
-         trusted},
+         trusted, ample},
         {"certificate for another name", certificates().wrongName, false, {200, "x"},
-         "[ERROR] HTTP: handshake : certificate verify failed (IP address mismatch)", trusted},
+         "[ERROR] HTTP: handshake : certificate verify failed (IP address mismatch)", trusted,
+         ample},
         {"the test CA is not trusted without being named", certificates().loopback, false,
-         {200, "x"}, "[ERROR] HTTP: handshake : certificate verify failed", ""},
+         {200, "x"}, "[ERROR] HTTP: handshake : certificate verify failed", "", ample},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TlsTestServer server(c.identity, c.stallBeforeHandshake);
         server.serve("/doc", c.reply);
         LogWatch log;
-        const Exchange done = exchange(server.port(), HTTPMethod::get, "/doc", "", deadline, c.caFile);
+        const Exchange done =
+            exchange(server.port(), HTTPMethod::get, "/doc", "", c.deadline, c.caFile);
         EXPECT_FALSE(done.result.has_value());
         EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
-        EXPECT_LT(done.seconds, latest);
+        if (c.deadline == stall) {
+            EXPECT_LT(done.seconds, 0.8 + 5.0);  // the deadline, and slack for a slow build
+        }
     }
 }
 

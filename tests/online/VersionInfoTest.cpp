@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "LogWatch.h"
-#include "QueueTestSupport.h"
+#include "OnlineTestSupport.h"
 #include "TlsTestServer.h"
 #include "core/GeneralConfig.h"
 #include "online/OnlineInfo.h"
@@ -22,29 +22,10 @@ using semver::version;
 
 namespace {
 
-class VersionInfo : public OnlineTest {
+class VersionInfo : public RepositoryTest {
 protected:
-    void SetUp() override {
-        OnlineTest::SetUp();
-        resetSources();
-        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
-    }
-    void TearDown() override {
-        resetSources();
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
-        OnlineTest::TearDown();
-    }
-    static void resetSources() {
-        GeneralConfig::Instance()->set_va_github("");
-        *GeneralConfig::Instance() = GeneralConfig();
-        *OnlineInfo::Instance() = OnlineInfo();
-        *VAInfo::Instance() = VAInfo();
-        *AircraftConfig::Instance() = AircraftConfig();
-    }
     static OnlineInfo& official() { return *OnlineInfo::Instance(); }
     static VAInfo& airline() { return *VAInfo::Instance(); }
-
-    TlsTestServer server{gwtest::testCertificates().loopback};
 };
 
 constexpr const char* kSignature = "virtual bool OnlineInfoBase::from_json(const ordered_json&)";

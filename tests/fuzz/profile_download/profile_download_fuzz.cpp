@@ -31,41 +31,38 @@ std::string readAll(const std::string& path) {
     return text.str();
 }
 
-std::string text(const nlohmann::ordered_json& j) {
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+// The profile as its file holds it.
+std::string text(const AircraftConfig& profile) { return gw::jsonFileText(profile.to_json()); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::filesystem::create_directories(gwfuzz::simulatorFolder() +
-                                        "/Output/preferences/Glideward/aircraftConfigs");
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string folder = gwfuzz::simulatorFolder();
+    static const std::string folder = [] {
+        std::filesystem::create_directories(gwfuzz::simulatorFolder() +
+                                            "/Output/preferences/Glideward/aircraftConfigs");
+        return gwfuzz::simulatorFolder();
+    }();
     AircraftConfig profile("B738", "Zibo", false);
     const std::string file = folder + "/" + profile.getPath();
     gwfuzz::writeFile(file, kStored, std::char_traits<char>::length(kStored));
     profile.from_json(nlohmann::ordered_json::parse(kStored), false);
     profile.downloadPending = true;
-    const std::string before = text(profile.to_json());
+    const std::string before = text(profile);
 
     std::optional<std::string> answer(std::string(reinterpret_cast<const char*>(data), size));
     const bool done = profile.processDownload(answer, OFFICIAL, true);
 
     GW_FUZZ_CHECK(!profile.downloadPending, "still pending");
     if (!done) {
-        GW_FUZZ_CHECK(text(profile.to_json()) == before, "a refused answer changed the profile");
+        GW_FUZZ_CHECK(text(profile) == before, "a refused answer changed the profile");
         GW_FUZZ_CHECK(readAll(file) == kStored, "a refused answer changed the file");
         GW_FUZZ_CHECK(profile.officialUnavailable == false, "a present answer marked unavailable");
     } else {
         AircraftConfig fresh("B738", "Zibo", false);
         fresh.from_json(nlohmann::ordered_json::parse(*answer), false);
-        GW_FUZZ_CHECK(text(profile.to_json()) == text(fresh.to_json()),
-                      "the taken profile is not the document's: %s", text(profile.to_json()).c_str());
-        GW_FUZZ_CHECK(readAll(file) == gw::jsonFileText(profile.to_json()), "not saved as taken");
+        GW_FUZZ_CHECK(text(profile) == text(fresh),
+                      "the taken profile is not the document's: %s", text(profile).c_str());
+        GW_FUZZ_CHECK(readAll(file) == text(profile), "not saved as taken");
         GW_FUZZ_CHECK(OnlineInfo::Instance()->isDownloadedProfile(profile) || profile.empty(),
                       "not recorded as the official download");
     }

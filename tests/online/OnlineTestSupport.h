@@ -15,9 +15,14 @@
 #include <thread>
 
 #include "TestCertificates.h"
+#include "TlsTestServer.h"
+#include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "core/SimulatorThread.h"
 #include "online/ManagedSendHTTP.h"
+#include "online/OnlineInfo.h"
+#include "online/VAInfo.h"
+#include "rules/AircraftConfig.h"
 #include "simhost/Host.h"
 
 class OnlineTest : public ::testing::Test {
@@ -73,4 +78,29 @@ protected:
     }
 
     simhost::Plugin plugin;
+};
+
+// The repository host served by a TLS test server, and the online sources,
+// the settings and the current profile as new around each test.
+class RepositoryTest : public OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        resetSources();
+        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+    }
+    void TearDown() override {
+        resetSources();
+        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+        OnlineTest::TearDown();
+    }
+    static void resetSources() {
+        GeneralConfig::Instance()->set_va_github("");
+        *GeneralConfig::Instance() = GeneralConfig();
+        *OnlineInfo::Instance() = OnlineInfo();
+        *VAInfo::Instance() = VAInfo();
+        *AircraftConfig::Instance() = AircraftConfig();
+    }
+
+    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
 };
