@@ -41,10 +41,10 @@ protected:
         if (shortDeadline) ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", "1000", 1);
     }
     void TearDown() override {
+        PluginTest::TearDown();  // the plug-in and its worker are gone first
         for (const char* name :
              {"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"})
             ::unsetenv(name);
-        PluginTest::TearDown();
     }
     // Lets the simulator run until the log holds the text (the network works in real time).
     bool runUntilLogged(const std::string& text, double realSeconds = 20.0) {

@@ -90,6 +90,7 @@ protected:
         ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
     }
     void TearDown() override {
+        queue()->stop();  // no worker reads the environment while it changes
         resetSources();
         ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
         OnlineTest::TearDown();

@@ -3,6 +3,7 @@
 // a refused one leaves the profile and its file exactly as they were, and a
 // taken one is the profile the document describes, saved as the plug-in
 // writes it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,11 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         AircraftConfig fresh("B738", "Zibo", false);
         fresh.from_json(nlohmann::ordered_json::parse(*answer), false);
+        fresh.taxiSpeed = std::clamp(fresh.taxiSpeed, 3, 30);  // as the save leaves it
         GW_FUZZ_CHECK(text(profile) == text(fresh),
                       "the taken profile is not the document's: %s", text(profile).c_str());
         GW_FUZZ_CHECK(readAll(file) == text(profile), "not saved as taken");
-        GW_FUZZ_CHECK(OnlineInfo::Instance()->isDownloadedProfile(profile) || profile.empty(),
-                      "not recorded as the official download");
+        // Recorded as the official download before the save limited the taxi speed.
+        AircraftConfig recorded = OnlineInfo::Instance()->getDownloadedAC();
+        recorded.taxiSpeed = std::clamp(recorded.taxiSpeed, 3, 30);
+        GW_FUZZ_CHECK(text(recorded) == text(profile), "not recorded as the official download");
     }
     *OnlineInfo::Instance() = OnlineInfo();
     gwfuzz::forgetInput();
