@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "XPLMUtilities.h"
 #include "core/Clock.h"
 #include "core/Version.h"
 
@@ -15,11 +14,17 @@ std::vector<std::string> log_vector{"Glideward(" + plugin_version.to_string() + 
 namespace {
 constexpr std::size_t kBufferSize = 16384;
 char buf[kBufferSize];
+LogSink sink = nullptr;  // guarded by logMutex()
 }  // namespace
 
 std::mutex& logMutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+void setLogSink(LogSink newSink) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    sink = newSink;
 }
 
 std::string logTimeOfDay(long long utcMicroseconds) {
@@ -65,7 +70,7 @@ void Log(logLevel level, const char* format, ...) {
     try {
         std::lock_guard<std::mutex> lock(logMutex());
         const char* line = Logger(level, format, arguments);
-        XPLMDebugString(line);
+        if (sink != nullptr) sink(line);
     } catch (...) {
         // Logging never fails its caller; a line lost to a full memory is acceptable.
     }

@@ -1,5 +1,7 @@
 // The plug-in's log: one formatted line per call, kept in memory for the debug
-// window and handed to the simulator's log. Callable from any thread.
+// window and handed to the log sink (the plug-in makes the simulator's log the
+// sink when it starts; without one the lines stay in memory). Callable from
+// any thread.
 #pragma once
 #include <cstdarg>
 #include <mutex>
@@ -16,6 +18,12 @@ extern std::vector<std::string> log_vector;
 
 // Serialises every log call and every access to log_vector.
 std::mutex& logMutex();
+
+// Receives every finished line, line break included, under logMutex().
+using LogSink = void (*)(const char* line);
+
+// Replaces the sink; nullptr keeps the lines in memory only.
+void setLogSink(LogSink sink);
 
 void Log(logLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

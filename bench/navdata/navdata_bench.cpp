@@ -16,14 +16,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "XPLMUtilities.h"
 #include "navdata/NavDataFiles.h"
 #include "navdata/NearbySearch.h"
 
 namespace fs = std::filesystem;
-
-// The readers log a few lines per load; the in-memory log is enough here.
-void XPLMDebugString(const char*) {}
 
 namespace {
 

@@ -9,16 +9,19 @@
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "LogWatch.h"
+#include "XPLMUtilities.h"
 #include "simhost/Host.h"
 
 namespace hostdata {
 inline simhost::Host& host() { return simhost::Host::instance(); }
 
 // A fresh simulator whose main thread is the calling thread, for the host and
-// for the plug-in's code alike.
+// for the plug-in's code alike; the plug-in's log goes to the simulator's log,
+// as it does once the plug-in has started.
 inline void reset() {
     host().reset();
     gw::recordSimulatorThread();
+    setLogSink(&XPLMDebugString);
 }
 
 // The value is set when the mask offers a scalar type (int, float, double).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "XPLMUtilities.h"
 #include "core/Log.h"
 #include "simhost/Host.h"
 
@@ -21,6 +22,8 @@ protected:
     void SetUp() override {
         host().reset();
         host().setUtcStart(kOnTheSecond + 120);
+        // As the plug-in does when it starts.
+        setLogSink(&XPLMDebugString);
         std::lock_guard<std::mutex> lock(logMutex());
         first = log_vector.size();
     }
@@ -117,8 +120,28 @@ TEST_F(LogTest, FormatDirectivesInArgumentsStayText) {
               std::vector<std::string>{std::string(kPrefix) + "[ERROR] Could not parse rwy %d %s %n\n"});
 }
 
+// Lines kept by the test's own sink.
+std::vector<std::string> sunk;
+void keepLine(const char* line) { sunk.emplace_back(line); }
+
+TEST_F(LogTest, TheSinkGetsEveryLineUntilItIsReplacedAndWithoutOneLinesStayInMemory) {
+    sunk.clear();
+    setLogSink(&keepLine);
+    Log(WARN, "to the test");
+    setLogSink(nullptr);
+    Log(WARN, "in memory only");
+    setLogSink(&XPLMDebugString);
+    Log(WARN, "to the simulator");
+
+    const auto lines = newElements();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(sunk, std::vector<std::string>{lines[0]});
+    EXPECT_EQ(host().debugStrings(), std::vector<std::string>{lines[2]});
+}
+
 TEST(LogHeader, TheListStartsWithTheHeaderThatNeverReachesTheSimulatorsLog) {
     simhost::Host::instance().reset();
+    setLogSink(&XPLMDebugString);
     {
         std::lock_guard<std::mutex> lock(logMutex());
         ASSERT_FALSE(log_vector.empty());

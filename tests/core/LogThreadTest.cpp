@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "XPLMUtilities.h"
 #include "core/Log.h"
 #include "simhost/Host.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 TEST(LogThreads, LinesFromManyThreadsStayWholeAndInTheSameOrderInBothLogs) {
     simhost::Host::instance().reset();
+    setLogSink(&XPLMDebugString);
     {
         std::lock_guard<std::mutex> lock(logMutex());
         log_vector.clear();

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "XPLMUtilities.h"
 #include "core/GeneralConfig.h"
+#include "core/Log.h"
 #include "navdata/EarthNav.h"
 #include "simhost/HostTest.h"
 #include "navdata/NavDataFiles.h"
@@ -34,6 +36,7 @@ class EarthNavTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        setLogSink(&XPLMDebugString);
         static bool databaseUsed = false;
         if (databaseUsed) GTEST_SKIP() << "needs a fresh process (run the cases one by one, as ctest does)";
         databaseUsed = true;

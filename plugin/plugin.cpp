@@ -8,6 +8,7 @@
 
 #include "XPLMDefs.h"
 #include "XPLMPlugin.h"
+#include "XPLMUtilities.h"
 #include "core/Glideward.h"
 #include "core/Guard.h"
 #include "core/Log.h"
@@ -26,6 +27,8 @@ void copyIdentity(char* out, const std::string& text) {
 }  // namespace
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
+    // Our log lines go to the simulator's log from here until the plug-in is unloaded.
+    setLogSink(&XPLMDebugString);
     // The simulator starts plug-ins on its main thread: the only thread that
     // may call it from now on.
     gw::recordSimulatorThread();
