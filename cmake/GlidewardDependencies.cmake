@@ -6,10 +6,19 @@ find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 # OpenSSL's static libraries are position-independent: the plug-in carries its
 # own TLS library instead of meeting whichever one the simulator has loaded.
-set(OPENSSL_USE_STATIC_LIBS TRUE)
-# A build folder configured before kept the shared libraries in its cache.
+# Sanitizer builds link the shared ones: the static copy makes every load of
+# the plug-in (thousands in the out-of-memory sweeps) twice as slow under
+# AddressSanitizer, and OpenSSL itself is not instrumented either way.
+if(GW_SANITIZE STREQUAL "")
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+  set(gw_openssl_suffix "\\.a$")
+else()
+  set(OPENSSL_USE_STATIC_LIBS FALSE)
+  set(gw_openssl_suffix "\\.so$")
+endif()
+# A build folder configured before may hold the other kind in its cache.
 foreach(library OPENSSL_SSL_LIBRARY OPENSSL_CRYPTO_LIBRARY)
-  if(${library} AND NOT ${library} MATCHES "\\.a$")
+  if(${library} AND NOT ${library} MATCHES "${gw_openssl_suffix}")
     unset(${library} CACHE)
   endif()
 endforeach()

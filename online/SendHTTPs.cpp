@@ -1,5 +1,6 @@
 #include "online/SendHTTPs.h"
 
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
@@ -30,6 +31,28 @@ constexpr const char* kNotFound = "404: Not Found";
 // length too, since the parser lets a whole over-long reply through when it
 // arrives together with its header.
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
+
+// A copy of the TLS library linked into the plug-in belongs to it: set up at
+// the first exchange and torn down with the plug-in's other static objects
+// when it is unloaded, never by an exit handler of the process, which could
+// run after the plug-in's code is gone. A shared TLS library manages itself.
+#ifdef GW_OPENSSL_PRIVATE_COPY
+class TlsLibrary {
+public:
+    TlsLibrary() {
+        OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_LOAD_SSL_STRINGS |
+                             OPENSSL_INIT_LOAD_CRYPTO_STRINGS,
+                         nullptr);
+    }
+    ~TlsLibrary() { OPENSSL_cleanup(); }
+    TlsLibrary(const TlsLibrary&) = delete;
+    TlsLibrary& operator=(const TlsLibrary&) = delete;
+};
+
+void useTlsLibrary() { static const TlsLibrary library; }
+#else
+void useTlsLibrary() {}
+#endif
 
 // Registers the running exchange with the caller's cancel handle for as long
 // as the exchange runs, whatever ends it.
@@ -235,6 +258,7 @@ void SendHTTPs::session::on_shutdown(beast::error_code ec) {
 }
 
 SendHTTPs::SendHTTPs(HTTPContent& content) {
+    useTlsLibrary();
     // Declared before the I/O context, so it outlives every pending step.
     ssl::context context(ssl::context::tls_client);
     context.set_options(ssl::context::default_workarounds | ssl::context::no_compression);
