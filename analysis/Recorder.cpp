@@ -1,8 +1,10 @@
 #include "analysis/Recorder.h"
 
 #include <exception>
+#include <string>
 
 #include "XPLMProcessing.h"
+#include "analysis/Phase.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
@@ -48,9 +50,11 @@ void Recorder::setAircraftEnabled(bool enabled) {
     if (enabled) {
         init();
         start();
+        Phase::Instance()->setDisabled(false);
         Log(DEBUG, "setAircraftEnable(true)");
     } else {
         stop();
+        Phase::Instance()->setDisabled(true);
         Log(INFO,
             "Glideaward is disabled for this aircraft (%s).\nGo to "
             "Plugins->Glideward->Settings->Aircraft to enable this aircraft",
@@ -63,9 +67,13 @@ void Recorder::setAircraftEnabled(bool enabled) {
 void Recorder::stop() {
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
     registered = false;
+    tapes.clear();
 }
 
-void Recorder::loadOldReports() {}
+void Recorder::onRecordingEnd() {
+    const std::string line = "Recording finished. Total: " + std::to_string(tapes.size());
+    Log(DEBUG, "%s", line.c_str());
+}
 
 float Recorder::flightLoopCallback(float, float, int, void* refcon) {
     auto* recorder = static_cast<Recorder*>(refcon);
@@ -79,7 +87,7 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
         EarthNav::Instance()->updateOnApproach();
         if (recorder->liveSnapshot.getAdditional("sim/time/is_in_replay", false).val() == 1)
             return kDuringReplay;
-        // The flight phase, the tape and the report showing come here.
+        Phase::Instance()->update();
     } catch (const std::exception& e) {
         Log(FATAL, "Exception in(%s) = %s", __PRETTY_FUNCTION__, e.what());
         return kEveryFrame;

@@ -1,23 +1,44 @@
-// Measures every ground contact live and shows it in the touchdown-indicator
-// window. This slice registers and unregisters its flight loop; the
-// measurement comes with the recording issue.
+// Measures every ground contact live, independently of the recording, and
+// shows the touchdown-indicator window during the rollout. Simulator thread
+// only: its loop runs every frame.
 #pragma once
+#include <deque>
+#include <memory>
+
+#include "analysis/TouchdownRecords.h"
 
 class TouchdownIndicator {
 public:
     static TouchdownIndicator* Instance();
+    ~TouchdownIndicator();
     TouchdownIndicator(const TouchdownIndicator&) = delete;
     TouchdownIndicator& operator=(const TouchdownIndicator&) = delete;
 
-    // Registers the indicator's loop, first call after 10 s, then every frame.
+    // Looks up the datarefs it reads and registers the indicator's loop, first
+    // call after 10 s, then every frame. The records survive a stop and a start.
     void start();
     // Unregisters the loop; never throws.
     void stop();
 
-    static float touchdownIndicatorCallback(float elapsedSinceLastCall,
-                                            float elapsedSinceLastLoop, int counter,
-                                            void* refcon);
+    // Finished records, oldest first (for the windows).
+    std::deque<TDI_Touchdown> getTouchdowns() const { return records.touchdowns(); }
+
+    static float touchdownIndicatorCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
+                                            int counter, void* refcon);
+
+    // The three steps of one run.
+    void checkTouchdown();
+    void removeOldTouchdowns();
+    // Shows the window during the rollout when there is something to show;
+    // hides it otherwise, unless the pilot opened it.
+    void checkWindow();
 
 private:
-    TouchdownIndicator() = default;
+    TouchdownIndicator();
+    void run();
+
+    struct Readers;
+    std::unique_ptr<Readers> readers;
+    TouchdownRecords records;
+    bool registered = false;
 };

@@ -68,9 +68,16 @@ AllDref::AllDref(const AllDref& other) {
     datarefs = other.datarefs;
 }
 
+AllDref AllDref::workerCopy() {
+    AllDref copy(*this);
+    copy.namesGoTo = this;
+    return copy;
+}
+
 AllDref::AllDref(AllDref&& other) noexcept {
     WriteLock source(other.lock);
     role = other.role;
+    namesGoTo = other.namesGoTo;
     timestamp = other.timestamp;
     datarefs = std::move(other.datarefs);
     pending = std::move(other.pending);
@@ -149,17 +156,15 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
 
     if (!gw::onSimulatorThread()) {
         // Only the main thread may ask the simulator. A recorded sample holds
-        // what it recorded; the live snapshot adds the name at its next refresh.
+        // what it recorded; the live snapshot, also for a worker's copy of it,
+        // adds the name at its next refresh.
         if (role == Role::Live) {
             WriteLock guard(lock);
             const int index = find(name);
             if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
-            if (std::find(pending.begin(), pending.end(), name) == pending.end()) {
-                pending.push_back(name);
-                Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh",
-                    name.c_str());
-            }
         }
+        AllDref* live = role == Role::Live ? this : namesGoTo;
+        if (live != nullptr) live->askForName(name);
         throw AdditionalDatarefNotFoundException(name);
     }
 
@@ -172,6 +177,15 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
     if (index >= 0) return datarefs[static_cast<std::size_t>(index)];
     datarefs.push_back(holder);
     return holder;
+}
+
+void AllDref::askForName(const std::string& name) {
+    if (role != Role::Live) return;
+    WriteLock guard(lock);
+    if (find(name) >= 0) return;
+    if (std::find(pending.begin(), pending.end(), name) != pending.end()) return;
+    pending.push_back(name);
+    Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh", name.c_str());
 }
 
 boost::posix_time::ptime AllDref::getTimestamp() const {

@@ -36,6 +36,10 @@ public:
     explicit AllDref(Role role) : role(role) {}
     // A copy is a recorded sample of its source, whatever the source's role.
     AllDref(const AllDref& other);
+    // A recorded copy for a worker thread: it answers from the values it holds,
+    // and a name it lacks is passed on to this snapshot, which (when live)
+    // adds it at its next refresh.
+    AllDref workerCopy();
     AllDref(AllDref&& other) noexcept;
     // Assignment takes the values and keeps this snapshot's role.
     AllDref& operator=(const AllDref& other);
@@ -60,10 +64,15 @@ private:
     // Index of the holder for the name, or -1. The caller holds the lock.
     int find(const std::string& name) const;
     void addPendingNames();
+    // Notes a name asked for off the simulator thread, for the next refresh.
+    // The caller holds no lock of this snapshot.
+    void askForName(const std::string& name);
 
     Role role = Role::Recorded;
     boost::posix_time::ptime timestamp;
     std::vector<ManagedDataref> datarefs;
     std::vector<std::string> pending;
+    // Where a worker's copy passes the names it lacks; none for other copies.
+    AllDref* namesGoTo = nullptr;
     mutable std::shared_mutex lock;
 };

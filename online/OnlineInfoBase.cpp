@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/JsonParse.h"
+#include "core/JsonDocument.h"
+#include "core/JsonReader.h"
 #include "core/Log.h"
 #include "core/Version.h"
 #include "online/ManagedSendHTTP.h"
@@ -55,15 +56,7 @@ AircraftConfig OnlineInfoBase::getDownloadedAC() const {
 void OnlineInfoBase::setDownloadedAC(AircraftConfig profile) { downloadedAC = std::move(profile); }
 
 bool OnlineInfoBase::readDocument(const ordered_json& document, VersionDocument& read) {
-    try {
-        read = readVersionDocument(document);
-        return true;
-    } catch (const ordered_json::exception& e) {
-        Log(ERROR, "JSON exception in (%s) = %s", kFromJsonSignature, e.what());
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", kFromJsonSignature, e.what());
-    }
-    return false;
+    return gw::readJsonLogged(kFromJsonSignature, [&] { read = readVersionDocument(document); });
 }
 
 void OnlineInfoBase::apply(const VersionDocument& read, OnlineSource source) {
@@ -88,7 +81,7 @@ bool OnlineInfoBase::from_json(const ordered_json& document) {
 bool OnlineInfoBase::from_string(const std::string& text) {
     ordered_json document;
     try {
-        document = gw::parseJsonDocument(text);
+        document = gw::parseJsonDocument(text, true);
     } catch (const std::exception& e) {
         Log(ERROR, "Could not parse received string: %s", e.what());
         return false;

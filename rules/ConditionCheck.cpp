@@ -86,6 +86,18 @@ void ConditionCheck::setAnalysisTree(const nlohmann::ordered_json& tree) {
     analysisTree = std::make_shared<const nlohmann::ordered_json>(tree);
 }
 
+ConditionResult ConditionCheck::isMetOn(AllDref& sample) {
+    struct Restore {
+        ConditionCheck& condition;
+        AllDref* previous;
+        AllDref* current;
+        AllDref* next;
+        ~Restore() { condition.setDrefSource(previous, current, next); }
+    } restore{*this, previousSource, currentSource, nextSource};
+    setDrefSource(&sample);
+    return isMet();
+}
+
 ConditionResult ConditionCheck::isMet() {
     if (condition.empty() || condition[0] == '#') return ConditionResult{};
     try {

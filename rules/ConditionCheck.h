@@ -30,6 +30,9 @@ public:
     // Stores the text and evaluates it once; false when that evaluation failed.
     bool setCondition(const std::string& text);
     ConditionResult isMet();
+    // Evaluates against `sample` in place of the condition's own sources,
+    // which stay as they were.
+    ConditionResult isMetOn(AllDref& sample);
     bool isLiveCapable() const { return liveCapable; }
 
     void setDrefSource(AllDref* sample);

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GeneralConfig.h"
-#include "core/JsonParse.h"
+#include "core/JsonDocument.h"
 #include "core/Log.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineEndpoints.h"
@@ -110,7 +110,7 @@ bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineS
         return false;
     }
     try {
-        const nlohmann::ordered_json document = gw::parseJsonDocument(*answer);
+        const nlohmann::ordered_json document = gw::parseJsonDocument(*answer, true);
         // Read whole into a profile of this aircraft first: a document that
         // does not fit leaves this profile as it was.
         AircraftConfig read;

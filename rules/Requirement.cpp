@@ -40,11 +40,13 @@ std::string Requirement::getCurrentTypeName() const {
     return "TYPE ERROR";
 }
 
-ImVec4 Requirement::getCurrentTypeColor() const {
+ImVec4 requirementTypeColor(int type) {
     if (knownType(type)) return kTypeColors[type];
     Log(ERROR, "Requirement type %d does not exist. (color)", type);
     return ImVec4(1.0f, 0.0f, 0.0f, 1.0f);
 }
+
+ImVec4 Requirement::getCurrentTypeColor() const { return requirementTypeColor(type); }
 
 bool operator==(const Requirement& a, const Requirement& b) {
     return a.getName() == b.getName() &&

@@ -11,6 +11,10 @@ struct ImVec4;
 // Indexed by Requirement::type.
 extern const char* const REQ_TYPE_NAMES[3];
 
+// White, yellow or orange for Info, Caution and Warning; red, with an ERROR
+// line, for any other type.
+ImVec4 requirementTypeColor(int type);
+
 class Requirement {
 public:
     // The default rule: empty primary condition, applies always ("1"),

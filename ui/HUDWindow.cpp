@@ -32,3 +32,13 @@ void HUDWindow::hide() {
     SetVisible(false);
     openedByHand = false;
 }
+
+void HUDWindow::flash(ImVec4 colour) {
+    std::lock_guard<std::mutex> guard(flashLock);
+    flashColour = colour;
+}
+
+ImVec4 HUDWindow::getFlashColour() const {
+    std::lock_guard<std::mutex> guard(flashLock);
+    return flashColour;
+}

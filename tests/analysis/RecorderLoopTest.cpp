@@ -18,11 +18,7 @@ namespace {
 class RecorderLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hostdata::reset();
-        host().makeTemporarySimRoot();
-        simhost::InProcessPlugin self;
-        self.name = "Glideward";
-        plugin = host().addInProcessPlugin(self);
+        plugin = hostdata::resetAsPlugin();
         *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
         handler = std::make_unique<CustomDatarefHandler>();
         // Counts the recorder's cycles by the snapshot's time stamps.

@@ -88,7 +88,7 @@ TEST_F(DatarefThreadsTest, HolderReadersSeeWholeUpdates) {
     EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
 }
 
-// D1: a worker never makes the snapshot call the simulator. A recorded sample
+// A worker never makes the snapshot call the simulator. A recorded sample
 // answers "not found"; the live snapshot adds the name at its next refresh.
 TEST_F(DatarefThreadsTest, WorkersNeverReadTheSimulator) {
     hostdata::defineFloat("sim/cockpit2/gauges/indicators/airspeed_kts_pilot", 140.0f);
@@ -134,6 +134,38 @@ TEST_F(DatarefThreadsTest, WorkersNeverReadTheSimulator) {
         holder.init("sim/flightmodel/position/phi");
     }).join();
     EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
+}
+
+// A worker's copy of the live snapshot answers from the values taken on the
+// main thread; a name it lacks goes to the live snapshot, never to the
+// simulator, and the copy itself stays as it was taken.
+TEST_F(DatarefThreadsTest, AWorkersCopyPassesTheNamesItLacksToTheLiveSnapshot) {
+    const std::string name = "sim/cockpit2/gauges/indicators/airspeed_kts_pilot";
+    hostdata::defineFloat(name, 140.0f);
+    AllDref live(AllDref::Role::Live);
+    live.init({});
+    live.update();
+    AllDref copy = live.workerCopy();
+    hostdata::setValue("sim/flightmodel/position/y_agl", 5.0);
+    live.update();
+
+    double value = 0;
+    EXPECT_TRUE(workerGets(copy, "sim/flightmodel/position/y_agl", &value));
+    EXPECT_EQ(value, 121.0) << "the value at the copy, not the live one";
+    EXPECT_FALSE(workerGets(copy, name));
+    EXPECT_EQ(live.pendingNames(), std::vector<std::string>{name});
+    EXPECT_TRUE(copy.pendingNames().empty());
+    EXPECT_EQ(copy.heldNames().size(), 23u);
+    EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
+
+    live.update();
+    AllDref next = live.workerCopy();
+    EXPECT_TRUE(workerGets(next, name, &value));
+    EXPECT_EQ(value, 140.0);
+    // A copy of a copy is a plain recorded sample again.
+    AllDref plain(copy);
+    EXPECT_FALSE(workerGets(plain, "sim/unknown"));
+    EXPECT_TRUE(live.pendingNames().empty());
 }
 
 // Names workers asked for under the previous aircraft's profile are dropped

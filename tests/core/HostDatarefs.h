@@ -24,6 +24,17 @@ inline void reset() {
     setLogSink(&XPLMDebugString);
 }
 
+// A fresh simulator in a temporary folder, in which the calling code runs as
+// the plug-in "Glideward" (its flight loops, datarefs and windows are the
+// plug-in's).
+inline simhost::Plugin resetAsPlugin() {
+    reset();
+    host().makeTemporarySimRoot();
+    simhost::InProcessPlugin self;
+    self.name = "Glideward";
+    return host().addInProcessPlugin(self);
+}
+
 // The value is set when the mask offers a scalar type (int, float, double).
 inline void defineScalar(const std::string& name, double value, int types, bool writable) {
     host().defineDataRef(name, types, writable);

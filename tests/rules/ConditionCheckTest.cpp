@@ -252,6 +252,26 @@ TEST_F(ConditionCheckTest, SamplePrefixesChooseTheSource) {
     EXPECT_TRUE(condition.isMet().met);
 }
 
+// An evaluation against one sample leaves the condition's own sources as they were.
+TEST_F(ConditionCheckTest, EvaluatingOnASampleKeepsTheSources) {
+    AllDref previous, current, next, other;
+    for (auto [snapshot, value] :
+         {std::pair{&previous, 100.0f}, {&current, 110.0f}, {&next, 120.0f}, {&other, 130.0f}}) {
+        hostdata::setValue("sim/flightmodel/position/y_agl", value);
+        snapshot->getAdditional("sim/flightmodel/position/y_agl", false);
+    }
+    ConditionCheck condition;
+    condition.setDrefSource(&previous, &current, &next);
+    condition.setCondition("$-sim/flightmodel/position/y_agl + $sim/flightmodel/position/y_agl + "
+                           "$+sim/flightmodel/position/y_agl == 330");
+    EXPECT_TRUE(condition.isMet().met);
+    EXPECT_FALSE(condition.isMetOn(other).met);
+    condition.setCondition("$-sim/flightmodel/position/y_agl + $sim/flightmodel/position/y_agl + "
+                           "$+sim/flightmodel/position/y_agl == 390");
+    EXPECT_TRUE(condition.isMetOn(other).met);
+    EXPECT_FALSE(condition.isMet().met) << "back on its own three samples";
+}
+
 // Copies carry the text, the sources, the tree and the state.
 TEST_F(ConditionCheckTest, CopiesCarryEverything) {
     ConditionCheck condition;

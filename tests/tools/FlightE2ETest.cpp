@@ -236,6 +236,38 @@ TEST_P(EveryScenarioThroughHost, PublishedRunwayAndApproachFollowTheTruth) {
     }
 }
 
+// The flight phase follows the flight: the phase changes and the recording
+// ends the plug-in logged, in order.
+TEST_P(EveryScenarioThroughHost, FlightPhaseFollowsTheFlight) {
+    const std::vector<std::string> landing = {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI",
+                                              "Recording finished. Total: 0"};
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"ils-landing", landing},
+        {"visual-landing", landing},
+        {"crosswind", landing},
+        {"bounce", landing},  // the bounce stays far below 100 ft: one rollout
+        {"touch-and-go", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> FLIGHT", "Recording finished. Total: 0"}},
+        {"go-around", {"DEP -> FLIGHT"}},
+        {"taxi-to-gate", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI", "Recording finished. Total: 0",
+                          "TAXI -> GATE"}},
+    };
+    const KindInfo kind = GetParam();
+    ASSERT_EQ(expected.count(kind.name), 1u) << kind.name;
+    const fly::RunResult r = fly(kind.kind);
+    expectCleanRun(r);
+    std::ifstream log(folder / "Log.txt");
+    const std::string level = "[DEBUG] ";
+    const std::string change = level + "Phase change: ";
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(log, line);) {
+        if (const auto at = line.find(change); at != std::string::npos)
+            seen.push_back(line.substr(at + change.size()));
+        else if (const auto end = line.find(level + "Recording finished"); end != std::string::npos)
+            seen.push_back(line.substr(end + level.size()));
+    }
+    EXPECT_EQ(seen, expected.at(kind.name));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenarios, EveryScenarioThroughHost, ::testing::ValuesIn(kinds()), nameOf);
 
 TEST_F(FlightThroughHost, DisableAndEnableInMidFlightRecovers) {
