@@ -28,7 +28,9 @@ function(gw_add_test)
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
-  set(properties TIMEOUT 300)
+  # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
+  # runs is a closed port unless the test names its own server.
+  set(properties TIMEOUT 300 ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()

@@ -1,7 +1,18 @@
 #include "online/ManagedSendHTTP.h"
 
+#include <exception>
+#include <utility>
+
 #include "XPLMProcessing.h"
 #include "core/Guard.h"
+#include "core/Log.h"
+#include "online/OnlineEndpoints.h"
+#include "online/UrlEncode.h"
+
+namespace {
+constexpr float kFirstCall = 3.0f;
+constexpr float kInterval = 1.0f;
+}  // namespace
 
 ManagedSendHTTP* ManagedSendHTTP::Instance() {
     static ManagedSendHTTP instance;
@@ -9,12 +20,14 @@ ManagedSendHTTP* ManagedSendHTTP::Instance() {
 }
 
 ManagedSendHTTP::~ManagedSendHTTP() {
-    // Stopped before unload; a worker still here must not end the process.
+    // Stopped before unload; a worker still here must neither run on nor end the process.
+    cancel.cancel();
     if (worker.joinable()) worker.join();
 }
 
 void ManagedSendHTTP::start() {
-    XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, 3.0f, this);
+    cancel.reset();
+    XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, kFirstCall, this);
 }
 
 void ManagedSendHTTP::stop() {
@@ -22,19 +35,92 @@ void ManagedSendHTTP::stop() {
                                                   "Error stopping %s: unknown exception"};
     gw::guarded("ManagedSendHTTP", [this] {
         XPLMUnregisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, this);
+        // The simulator waits here: the exchange in flight ends now, not at its deadlines.
+        cancel.cancel();
         if (worker.joinable()) worker.join();
     }, kStopFailure);
 }
 
 std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
     std::lock_guard<std::mutex> lock(queueLock);
-    request.id = nextId++;
-    const int id = request.id;
+    request.id = nextId;
+    auto& slot = results[request.id];
     queue.push_back(std::move(request));
-    return results[id];
+    ++nextId;
+    return slot;
 }
 
-float ManagedSendHTTP::flightLoopCallback(float, float, int, void*) {
-    // No worker performs the requests: they wait in the queue.
-    return 1.0f;
+float ManagedSendHTTP::flightLoopCallback(float, float, int, void* refcon) {
+    gw::guarded(__PRETTY_FUNCTION__,
+                [refcon] { static_cast<ManagedSendHTTP*>(refcon)->deliverAndStart(); });
+    return kInterval;
+}
+
+void ManagedSendHTTP::deliverAndStart() {
+    if (worker.joinable()) {
+        if (!finished) return;  // the exchange is still running
+        Log(DEBUG, "Stopping http thread");
+        worker.join();
+        finished = false;
+
+        std::function<void(std::optional<std::string>&)> callback;
+        std::optional<std::string>* result = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            if (!queue.empty()) {
+                callback = queue.front().callback;
+                result = &results[queue.front().id];  // a map node: stays where it is
+            }
+        }
+        // Without the lock: a callback may file new requests. Whatever it
+        // throws is logged, and its request is removed all the same.
+        if (callback && result)
+            gw::guarded(__PRETTY_FUNCTION__, [&] { callback(*result); });
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            if (!queue.empty()) queue.pop_front();
+        }
+    }
+
+    HTTPSendStruct next;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        if (queue.empty()) return;
+        next = queue.front();
+    }
+    const OnlineEndpoints endpoints = onlineEndpoints();
+    Log(DEBUG, "Starting http thread");
+    finished = false;
+    worker = std::thread(&ManagedSendHTTP::send_thread, this, std::move(next),
+                         ExchangeSettings{endpoints.extraCaFile, endpoints.phaseDeadline});
+}
+
+void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings settings) {
+    std::optional<std::string> result;
+    try {
+        HTTPContent content{request.host,
+                            request.port,
+                            request.verb == GET ? HTTPMethod::get : HTTPMethod::post,
+                            url_encode(request.target),
+                            request.body,
+                            result,
+                            settings.extraCaFile,
+                            settings.phaseDeadline,
+                            &cancel};
+        SendHTTPs exchange(content);
+    } catch (const std::exception& e) {
+        result.reset();
+        Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
+    } catch (...) {
+        result.reset();
+        Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, "unknown exception");
+    }
+    try {
+        std::lock_guard<std::mutex> lock(queueLock);
+        results[request.id] = std::move(result);
+    } catch (const std::exception& e) {
+        Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
+    }
+    // After the result is stored: the flight loop reads it once it sees the flag.
+    finished = true;
 }

@@ -1,9 +1,11 @@
 // The plug-in's single request queue: requesters file requests from any
-// thread; results reach them on the simulator thread in the queue's flight
-// loop. It keeps the queue and its start and stop; no network worker performs
-// the requests, so filed requests wait.
+// thread (the simulator's, an analysis thread); one worker thread at a time
+// performs the front request's HTTPS exchange; the queue's flight loop hands
+// each result to its requester's callback on the simulator thread and starts
+// the next request. Every result stays listed for the debug window.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -12,17 +14,19 @@
 #include <string>
 #include <thread>
 
+#include "online/SendHTTPs.h"
+
 enum HTTPVerb : int { GET = 0, POST = 1 };
 
 struct HTTPSendStruct {
     std::string host;
     std::string port;
-    int verb = GET;
-    std::string target;
+    int verb = GET;  // any value other than GET is sent as POST
+    std::string target;  // as the requester wrote it; percent-encoded by the worker
     std::string body;
-    int id = 0;
-    // Called with the result (empty on any failure) on the simulator thread;
-    // an empty function means the result is only kept.
+    int id = 0;  // set by the queue
+    // Called once with the result (empty on any failure) on the simulator
+    // thread, never under queueLock; an empty function means the result is only kept.
     std::function<void(std::optional<std::string>&)> callback;
 };
 
@@ -35,23 +39,40 @@ public:
 
     // Registers the queue's flight loop (first call after 3.0 s, then every 1.0 s).
     void start();
-    // Unregisters the loop and joins a running worker; never throws.
+    // Unregisters the loop, ends an exchange in flight at once and joins its
+    // worker; that request stays at the front and is sent again after the
+    // next start. Never throws.
     void stop();
-    // Files a copy of the request; returns its result slot.
+    // Files a copy of the request (any thread); returns its result slot.
     std::optional<std::string>& send(HTTPSendStruct request);
 
     static float flightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
                                     int counter, void* refcon);
 
-    // Guards queue, results and nextId.
+    // Guards queue, results and nextId. Lock order: a requester's own lock
+    // (the recorder's reportsLock) before this one.
     std::mutex queueLock;
+    // The front is the request in flight, or the next to start.
     std::deque<HTTPSendStruct> queue;
+    // One slot per request ever filed, by id; never erased.
     std::map<int, std::optional<std::string>> results;
     int nextId = 0;
 
 private:
-    ManagedSendHTTP() = default;
+    // What the worker takes along besides the request: read on the simulator thread.
+    struct ExchangeSettings {
+        std::string extraCaFile;
+        std::chrono::milliseconds phaseDeadline;
+    };
 
+    ManagedSendHTTP() = default;
+    // One call of the flight loop: delivers a finished exchange, starts the next.
+    void deliverAndStart();
+    void send_thread(HTTPSendStruct request, ExchangeSettings settings);
+
+    // Touched on the simulator thread only.
     std::thread worker;
+    // Set by the worker once its result is stored; cleared before a worker starts.
     std::atomic<bool> finished{false};
+    HTTPCancel cancel;
 };

@@ -1,4 +1,5 @@
-// Version information of the product's own repository.
+// Version information of the product's own repository; its report server
+// receives the anonymous usage data.
 #pragma once
 #include <vector>
 
@@ -11,14 +12,18 @@ public:
 
     std::string github_user() override;
     bool isDownloadedProfile(AircraftConfig& profile) override;
+    bool from_json(const nlohmann::ordered_json& document) override;
     bool processDownloadedVersionInfo(std::optional<std::string> answer) override;
+    // Also switches the product's report server on or off with the state.
     void isOnlineEvent(bool on) override;
 
     // Queues the request only while the general settings' online mode is on.
     bool downloadVersionInfo();
+    // Queues the request for the requirement-templates document (online mode only).
+    void downloadTemplates();
+    // Whether an answer came; the document itself is not read.
+    bool processDownloadedTemplates(std::optional<std::string> answer);
 
+    // Offered by the profile editor; nothing fills it.
     std::vector<RequirementGroup> templates;
 };
-
-// The product's repository, owner/name.
-const char* officialRepository();

@@ -1,9 +1,21 @@
 #include "online/OnlineInfoBase.h"
 
-#include "core/Log.h"
-#include "online/ManagedSendHTTP.h"
+#include <nlohmann/json.hpp>
 
-const char* rawFileHost() { return "raw.githubusercontent.com"; }
+#include "core/JsonDocument.h"
+#include "core/JsonReader.h"
+#include "core/Log.h"
+#include "core/Version.h"
+#include "online/ManagedSendHTTP.h"
+#include "online/OnlineEndpoints.h"
+#include "online/VersionDocument.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+// The reader's signature as its log lines name it.
+constexpr const char* kFromJsonSignature = "virtual bool OnlineInfoBase::from_json(const ordered_json&)";
+}  // namespace
 
 OnlineInfoBase::OnlineInfoBase(const OnlineInfoBase& other)
     : version(other.version),
@@ -31,9 +43,50 @@ Report_server OnlineInfoBase::getReportServer() const {
     return report_server;
 }
 
-bool OnlineInfoBase::from_json(const nlohmann::ordered_json&) {
-    // Version documents are read with the online services.
-    return false;
+std::optional<bool> OnlineInfoBase::updateAvailable() const {
+    if (!version) return std::nullopt;
+    return *version > plugin_version;
+}
+
+AircraftConfig OnlineInfoBase::getDownloadedAC() const {
+    if (downloadedAC.empty()) throw NoAcException();
+    return downloadedAC;
+}
+
+void OnlineInfoBase::setDownloadedAC(AircraftConfig profile) { downloadedAC = std::move(profile); }
+
+bool OnlineInfoBase::readDocument(const ordered_json& document, VersionDocument& read) {
+    return gw::readJsonLogged(kFromJsonSignature, [&] { read = readVersionDocument(document); });
+}
+
+void OnlineInfoBase::apply(const VersionDocument& read, OnlineSource source) {
+    version = read.version;
+    update_link = read.update_link;
+    std::lock_guard<std::mutex> lock(reportServerLock);
+    report_server.enabled = read.reportServerEnabled;
+    report_server.host = read.reportServerHost;
+    report_server.target = read.reportServerTarget;
+    report_server.min = read.minVersion;
+    report_server.max = read.maxVersion;
+    if (source != UNDEFINED) report_server.source = source;
+}
+
+bool OnlineInfoBase::from_json(const ordered_json& document) {
+    VersionDocument read;
+    if (!readDocument(document, read)) return false;
+    apply(read, UNDEFINED);
+    return true;
+}
+
+bool OnlineInfoBase::from_string(const std::string& text) {
+    ordered_json document;
+    try {
+        document = gw::parseJsonDocument(text, true);
+    } catch (const std::exception& e) {
+        Log(ERROR, "Could not parse received string: %s", e.what());
+        return false;
+    }
+    return from_json(document);
 }
 
 bool OnlineInfoBase::downloadVersionInfo() {
@@ -42,24 +95,46 @@ bool OnlineInfoBase::downloadVersionInfo() {
         Log(DEBUG, "No Github user/repo defined");
         return false;
     }
+    const OnlineEndpoints endpoints = onlineEndpoints();
     HTTPSendStruct request;
-    request.host = rawFileHost();
-    request.port = "443";
+    request.host = endpoints.rawFileHost;
+    request.port = endpoints.rawFilePort;
     request.verb = GET;
     request.target = "/" + repository + "/main/" + "plugin_version.json";
-    request.callback = [this](std::optional<std::string>& answer) {
-        processDownloadedVersionInfo(answer);
+    request.callback = [this, repository](std::optional<std::string>& answer) {
+        deliverVersionInfo(repository, answer);
     };
     ManagedSendHTTP::Instance()->send(std::move(request));
     return true;
 }
 
-bool OnlineInfoBase::processAnswer(const std::optional<std::string>& answer) {
+void OnlineInfoBase::deliverVersionInfo(const std::string& repository,
+                                        std::optional<std::string>& answer) {
+    if (github_user() != repository) {
+        Log(DEBUG, "Version information of %s dropped: the repository is no longer in use",
+            repository.c_str());
+        return;
+    }
+    processDownloadedVersionInfo(answer);
+}
+
+bool OnlineInfoBase::processAnswer(const std::optional<std::string>& answer,
+                                   void (*logUnsupported)(const Report_server& server)) {
     if (!answer) {
         Log(ERROR, "HTTP: No return content");
         isOnlineEvent(false);
         return false;
     }
-    // The document is not read: an answer changes nothing.
+    if (!from_string(*answer)) {
+        isOnlineEvent(false);
+        return false;
+    }
+    const Report_server server = getReportServer();
+    if (server.min <= plugin_version && plugin_version <= server.max) {
+        isOnlineEvent(true);
+        return true;
+    }
+    isOnlineEvent(false);
+    logUnsupported(server);
     return false;
 }

@@ -1,9 +1,11 @@
 // Version information of one online source (the product's repository or the
-// virtual airline's): whether it may be used, its report server and the
-// newest plug-in version it publishes. It requests the version document and
-// does not read the answer.
+// virtual airline's): whether it may be used, its report server, the newest
+// plug-in version it publishes and the last aircraft profile downloaded from
+// it. Written on the simulator thread only; the analysis thread reads the
+// online flag and a copy of the report server.
 #pragma once
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +16,14 @@
 #include "online/semver.h"
 #include "rules/AircraftConfig.h"
 
+struct VersionDocument;
+
+// No profile has been downloaded from the source.
+class NoAcException : public std::exception {
+public:
+    const char* what() const noexcept override { return "No aircraft config available"; }
+};
+
 class OnlineInfoBase {
 public:
     OnlineInfoBase() = default;
@@ -22,29 +32,49 @@ public:
 
     // owner/repository of the source; empty when none is set.
     virtual std::string github_user() = 0;
+    // Whether the profile is the one downloaded from this source.
     virtual bool isDownloadedProfile(AircraftConfig& profile) = 0;
+    // Reads a version document whole and applies it only when all of it is
+    // valid; false (logged) otherwise, with nothing changed.
     virtual bool from_json(const nlohmann::ordered_json& document);
+    // The answer to the version request: online when the document is valid
+    // and supports this plug-in version, offline otherwise.
     virtual bool processDownloadedVersionInfo(std::optional<std::string> answer) = 0;
+    // Applies a new online state.
     virtual void isOnlineEvent(bool on) = 0;
 
     // Queues the request for the source's version document; false when no
     // repository is set.
     bool downloadVersionInfo();
+    // Parses the text (nesting limited) and reads it with from_json.
+    bool from_string(const std::string& text);
+
+    // Absent before a document was read; else whether it names a newer version.
+    std::optional<bool> updateAvailable() const;
     bool isOnline() const { return online; }
+    // A copy taken under the object's lock: safe from the analysis thread.
     Report_server getReportServer() const;
+    AircraftConfig getDownloadedAC() const;  // throws NoAcException when none
+    void setDownloadedAC(AircraftConfig profile);
 
     std::optional<semver::version> version;
     std::string update_link;
-    AircraftConfig downloadedAC;
 
 protected:
-    // Shared by both sources: what happens to an answer before it is read.
-    bool processAnswer(const std::optional<std::string>& answer);
+    // Reads the common keys; logs and gives false for a document of the wrong shape.
+    bool readDocument(const nlohmann::ordered_json& document, VersionDocument& read);
+    // Takes over a document that was read whole.
+    void apply(const VersionDocument& read, OnlineSource source);
+    // The steps both sources share; `logUnsupported` writes the source's own
+    // message for a plug-in version outside the supported range.
+    bool processAnswer(const std::optional<std::string>& answer,
+                       void (*logUnsupported)(const Report_server& server));
+    // The request's callback: drops an answer for a repository that is no
+    // longer this source's.
+    void deliverVersionInfo(const std::string& repository, std::optional<std::string>& answer);
 
-    mutable std::mutex reportServerLock;
+    AircraftConfig downloadedAC;
+    mutable std::mutex reportServerLock;  // guards report_server
     Report_server report_server;
     std::atomic<bool> online{false};
 };
-
-// The raw-file host that serves the repositories' files.
-const char* rawFileHost();

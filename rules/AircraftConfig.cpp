@@ -59,20 +59,6 @@ AircraftConfig* AircraftConfig::Instance() {
     return &instance;
 }
 
-bool AircraftConfig::download(bool, bool) {
-    if (fileName.empty()) {
-        Log(DEBUG, "Aircraft fileName empty. No download.");
-        return false;
-    }
-    if (empty()) {
-        Log(DEBUG, "No ICAO/Author set. No download.");
-        return false;
-    }
-    // No repository is asked: nothing is queued.
-    Log(DEBUG, "AircraftConfig::download: No download");
-    return false;
-}
-
 bool operator==(const AircraftConfig& a, const AircraftConfig& b) {
     if (a.enabled != b.enabled || a.taxiSpeed != b.taxiSpeed || a.autoUpdate != b.autoUpdate)
         return false;

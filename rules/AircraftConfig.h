@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "online/ReportServer.h"
 #include "rules/CheckHeight.h"
 #include "rules/MinVector.h"
 #include "rules/RequirementGroup.h"
@@ -55,7 +57,15 @@ public:
     bool load();
     // Reads the plug-in's default profile into this one; `autosave` writes this aircraft's file.
     void loadDefaultProfile(bool autosave);
+    // Chooses the source (the virtual airline's repository when it supplies
+    // profiles and is online, else the official one while online) and queues
+    // the request for this profile's file; true when a request was queued.
     bool download(bool autosave, bool forceOfficial);
+    // The completion of a download: reads the answer into a new profile and
+    // takes its rules over only when the whole document was read; records the
+    // source's downloaded profile, falls back to the official source when the
+    // airline has none, and saves when `autosave`. True when the document was read.
+    bool processDownload(std::optional<std::string>& answer, OnlineSource source, bool autosave);
 
     std::string path;
     std::vector<std::pair<std::string, std::string>> replaceDref;
@@ -71,6 +81,26 @@ public:
     std::string icao;
     std::string author;
     std::function<bool(std::optional<std::string>)> downloadCallback;
+
+private:
+    // Tells a download's late answer whether the profile that asked still
+    // exists: every object has its own (a copy gets a new one, assignment
+    // keeps the target's), and it dies with the object.
+    class Anchor {
+    public:
+        Anchor() : token(std::make_shared<char>()) {}
+        Anchor(const Anchor&) : Anchor() {}
+        Anchor& operator=(const Anchor&) noexcept { return *this; }
+        std::weak_ptr<char> watch() const { return token; }
+
+    private:
+        std::shared_ptr<char> token;
+    };
+
+    // Takes over what a full profile reading fills, not the aircraft's identity.
+    void adoptRules(AircraftConfig&& read) noexcept;
+
+    Anchor anchor;
 };
 
 bool operator==(const AircraftConfig& a, const AircraftConfig& b);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +37,8 @@ class GeneralConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         simhost::Host::instance().reset();
+        // Requests are only filed here, never sent: they show the built-in host.
+        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
         dir = fs::temp_directory_path() /
               ("gw_settings_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -50,6 +50,12 @@ TEST(JsonDocumentTest, TextAfterTheDocumentIsIgnoredAndBrokenTextIsNotJson) {
         EXPECT_THROW(gw::parseJsonDocument(text), ordered_json::parse_error) << text;
 }
 
+TEST(JsonDocumentTest, ADocumentReceivedWholeAllowsOnlyBlanksAfterIt) {
+    EXPECT_EQ(gw::parseJsonDocument("  {\"a\": 1}\r\n", true).dump(), R"({"a":1})");
+    for (const char* text : {R"({"a": 1} trailing)", "{} {}", "7 8", ""})
+        EXPECT_THROW(gw::parseJsonDocument(text, true), ordered_json::parse_error) << text;
+}
+
 TEST(JsonDocumentTest, KeysKeepTheirOrder) {
     EXPECT_EQ(gw::parseJsonDocument(R"({"z": 1, "a": {"y": 2, "b": 3}})").dump(),
               R"({"z":1,"a":{"y":2,"b":3}})");

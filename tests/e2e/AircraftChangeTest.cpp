@@ -27,21 +27,7 @@ std::string defaultProfileFor(const std::string& icao, const std::string& author
     return profile.dump(4);
 }
 
-class AircraftChange : public PluginTest {
-protected:
-    void loadAircraft(const std::string& icao, const std::string& author) {
-        host.setText("sim/aircraft/view/acf_ICAO", icao);
-        host.setText("sim/aircraft/view/acf_author", author);
-    }
-
-    std::vector<std::string> checkHeightItems() const {
-        std::vector<std::string> names;
-        if (const auto menu = host.menu({"Plugins", "Glideward", "Active check height"}))
-            for (const auto& item : menu->items)
-                if (!item.separator) names.push_back(item.name);
-        return names;
-    }
-};
+using AircraftChange = PluginTest;
 }  // namespace
 
 TEST_F(AircraftChange, ANewAircraftGetsTheDefaultProfileAndIsRecorded) {

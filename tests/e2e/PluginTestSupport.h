@@ -52,6 +52,21 @@ protected:
         return gwtest::inOrder(messages(), texts);
     }
 
+    // The simulator now has this aircraft loaded.
+    void loadAircraft(const std::string& icao, const std::string& author) {
+        host.setText("sim/aircraft/view/acf_ICAO", icao);
+        host.setText("sim/aircraft/view/acf_author", author);
+    }
+
+    // The items of the plug-in's check-height menu, separators left out.
+    std::vector<std::string> checkHeightItems() const {
+        std::vector<std::string> names;
+        if (const auto menu = host.menu({"Plugins", "Glideward", "Active check height"}))
+            for (const auto& item : menu->items)
+                if (!item.separator) names.push_back(item.name);
+        return names;
+    }
+
     int count(const std::string& text) const {
         int n = 0;
         for (const auto& m : messages())

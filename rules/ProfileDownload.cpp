@@ -1,0 +1,146 @@
+// Downloading the aircraft's profile from the virtual airline's or the
+// official repository, and taking over what arrives.
+#include <nlohmann/json.hpp>
+
+#include "core/GeneralConfig.h"
+#include "core/JsonDocument.h"
+#include "core/Log.h"
+#include "online/ManagedSendHTTP.h"
+#include "online/OnlineEndpoints.h"
+#include "online/OnlineInfo.h"
+#include "online/VAInfo.h"
+#include "rules/AircraftConfig.h"
+
+namespace {
+const char* sourceName(OnlineSource source) {
+    switch (source) {
+        case OFFICIAL: return "OFFICIAL";
+        case VIRTUALAIRLINE: return "VIRTUALAIRLINE";
+        default: return "INVALID";
+    }
+}
+}  // namespace
+
+bool AircraftConfig::download(bool autosave, bool forceOfficial) {
+    VAInfo* airline = VAInfo::Instance();
+    OnlineInfo* official = OnlineInfo::Instance();
+    OnlineSource source;
+    std::string repository;
+    if (airline->use_custom && airline->isOnline() && !forceOfficial) {
+        source = VIRTUALAIRLINE;
+        Log(DEBUG, "Downloading aircraft profile using VA Setting");
+        repository = airline->github_user();
+    } else {
+        // With online mode off nothing goes to the product's repository.
+        if (!official->isOnline() || !GeneralConfig::Instance()->get_onlineMode()) {
+            Log(DEBUG, "AircraftConfig::download: No download");
+            return false;
+        }
+        source = OFFICIAL;
+        Log(DEBUG, "Downloading aircraft profile using Default Setting");
+        repository = official->github_user();
+    }
+    if (fileName.empty()) {
+        Log(DEBUG, "Aircraft fileName empty. No download.");
+        return false;
+    }
+    if (empty()) {
+        Log(DEBUG, "No ICAO/Author set. No download.");
+        return false;
+    }
+
+    // The answer may come after this object is gone or holds another
+    // aircraft (an aircraft change, the main object destroyed at disable):
+    // then it is dropped.
+    downloadCallback = [this, alive = anchor.watch(), icao = icao, author = author, source,
+                        autosave](std::optional<std::string> answer) {
+        const std::string aircraft = icao + "_by_" + author;
+        if (alive.expired()) {
+            Log(DEBUG, "Profile download for %s dropped: the profile that asked is gone",
+                aircraft.c_str());
+            return false;
+        }
+        if (this->icao != icao || this->author != author) {
+            Log(DEBUG, "Profile download for %s dropped: the aircraft changed", aircraft.c_str());
+            return false;
+        }
+        return processDownload(answer, source, autosave);
+    };
+
+    const OnlineEndpoints endpoints = onlineEndpoints();
+    HTTPSendStruct request;
+    request.host = endpoints.rawFileHost;
+    request.port = endpoints.rawFilePort;
+    request.verb = GET;
+    request.target = "/" + repository + "/main/" + "aircraftConfigs/" + fileName;
+    request.callback = [completion = downloadCallback](std::optional<std::string>& answer) {
+        completion(answer);
+    };
+    ManagedSendHTTP::Instance()->send(std::move(request));
+    downloadPending = true;
+    return true;
+}
+
+void AircraftConfig::adoptRules(AircraftConfig&& read) noexcept {
+    enabled = read.enabled;
+    taxiSpeed = read.taxiSpeed;
+    autoUpdate = read.autoUpdate;
+    replaceDref = std::move(read.replaceDref);
+    checkHeights = std::move(read.checkHeights);
+    requirementGroups = std::move(read.requirementGroups);
+}
+
+bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineSource source,
+                                     bool autosave) {
+    if (source == UNDEFINED) {
+        Log(ERROR, "Undefined download source. Aborting");
+        return false;
+    }
+    downloadPending = false;
+    if (!answer) {
+        if (source == OFFICIAL) {
+            officialUnavailable = true;
+        } else if (source == VIRTUALAIRLINE) {
+            vaUnavailable = true;
+            if (autosave && VAInfo::Instance()->revert_to_default) {
+                Log(DEBUG, "VA profile not available. Auto-download from official source");
+                download(true, true);
+            }
+        }
+        return false;
+    }
+    try {
+        const nlohmann::ordered_json document = gw::parseJsonDocument(*answer, true);
+        // Read whole into a profile of this aircraft first: a document that
+        // does not fit leaves this profile as it was.
+        AircraftConfig read;
+        read.icao = icao;
+        read.author = author;
+        const bool done = read.from_json(document, false);
+        if (done) {
+            // The process-wide profile is read by the monitor's worker under its lock.
+            std::unique_lock<std::mutex> lock(profileMutex(), std::defer_lock);
+            if (this == Instance()) lock.lock();
+            adoptRules(std::move(read));
+            if (source == OFFICIAL) {
+                officialUnavailable = false;
+                OnlineInfo::Instance()->setDownloadedAC(*this);
+            } else if (source == VIRTUALAIRLINE) {
+                vaUnavailable = false;
+                VAInfo::Instance()->setDownloadedAC(*this);
+            }
+        }
+        Log(DEBUG, "processDownload: autosave=%d,done=%d,source=%s", autosave ? 1 : 0,
+            done ? 1 : 0, sourceName(source));
+        if (autosave && done) {
+            Log(DEBUG, "AC autosave");
+            std::unique_lock<std::mutex> lock(profileMutex(), std::defer_lock);
+            if (this == Instance()) lock.lock();
+            save();
+        }
+        return done;
+    } catch (const std::exception& e) {
+        Log(ERROR, "Could not process aircraft config download: %s", e.what());
+    }
+    return false;
+}

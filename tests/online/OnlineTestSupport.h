@@ -1,0 +1,107 @@
+// What the tests of the online layer share: the headless host with this test
+// as the plug-in (in a temporary simulator folder that is the working
+// folder), the request queue emptied around each test, the TLS test server's
+// CA trusted, and a way to let the simulator run until a worker's exchange
+// (real time) has ended.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
+#include "core/GeneralConfig.h"
+#include "core/HostDatarefs.h"
+#include "core/SimulatorThread.h"
+#include "online/ManagedSendHTTP.h"
+#include "online/OnlineInfo.h"
+#include "online/VAInfo.h"
+#include "rules/AircraftConfig.h"
+#include "simhost/Host.h"
+
+class OnlineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostdata::reset();
+        // Reading a profile re-initialises the live snapshot from these.
+        hostdata::defineBuiltinDatarefs();
+        host().makeTemporarySimRoot();
+        simhost::InProcessPlugin self;
+        self.name = "Glideward";
+        plugin = host().addInProcessPlugin(self);
+        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
+        forgetRequests();
+    }
+    void TearDown() override {
+        queue()->stop();
+        forgetRequests();
+        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
+        EXPECT_TRUE(host().offMainThreadCalls().empty());
+        EXPECT_TRUE(host().faults().empty());
+        host().reset();
+    }
+
+    static simhost::Host& host() { return simhost::Host::instance(); }
+    static ManagedSendHTTP* queue() { return ManagedSendHTTP::Instance(); }
+
+    static void forgetRequests() {
+        std::lock_guard<std::mutex> lock(queue()->queueLock);
+        queue()->queue.clear();
+    }
+    static std::size_t queued() {
+        std::lock_guard<std::mutex> lock(queue()->queueLock);
+        return queue()->queue.size();
+    }
+    static std::optional<std::string> result(int id) {
+        std::lock_guard<std::mutex> lock(queue()->queueLock);
+        return queue()->results[id];
+    }
+
+    // Runs the simulator frame by frame until `done` holds, sleeping a little
+    // between frames so that the network worker (real time) gets along; false
+    // when it does not hold within `realSeconds`.
+    static bool runUntil(const std::function<bool()>& done, double realSeconds = 20.0) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            host().runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    simhost::Plugin plugin;
+};
+
+// The repository host served by a TLS test server, and the online sources,
+// the settings and the current profile as new around each test.
+class RepositoryTest : public OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        resetSources();
+        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+    }
+    void TearDown() override {
+        queue()->stop();  // no worker reads the environment while it changes
+        resetSources();
+        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+        OnlineTest::TearDown();
+    }
+    static void resetSources() {
+        GeneralConfig::Instance()->set_va_github("");
+        *GeneralConfig::Instance() = GeneralConfig();
+        *OnlineInfo::Instance() = OnlineInfo();
+        *VAInfo::Instance() = VAInfo();
+        *AircraftConfig::Instance() = AircraftConfig();
+    }
+
+    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
+};

@@ -1,0 +1,304 @@
+// Downloading an aircraft profile: which source is asked, what an answer does
+// to the profile that asked (and only to it), the airline's fallback to the
+// official repository, and answers that arrive too late.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LogWatch.h"
+#include "PublishedProfile.h"
+#include "OnlineTestSupport.h"
+#include "TestFiles.h"
+#include "TlsTestServer.h"
+#include "core/GeneralConfig.h"
+#include "core/JsonText.h"
+#include "online/OnlineInfo.h"
+#include "online/VAInfo.h"
+#include "rules/AircraftConfig.h"
+
+namespace fs = std::filesystem;
+using gwtest::TlsTestServer;
+
+namespace {
+
+const std::string kFile = "./Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg";
+const std::string kOfficialTarget = gwtest::kOfficialProfileTarget;
+const std::string kAirlineTarget = "/air/line/main/aircraftConfigs/B738_by_Zibo.gwcfg";
+const std::string kPublished = gwtest::kPublishedProfile;
+
+class ProfileDownload : public RepositoryTest {
+protected:
+    void SetUp() override {
+        RepositoryTest::SetUp();
+        // As the general settings leave it; the profile folder is made by the first save.
+        fs::create_directories("Output/preferences/Glideward");
+    }
+
+    // The product's source online in online mode; nothing left queued.
+    static void officialOnline() {
+        GeneralConfig::Instance()->set_onlineMode(true);
+        OnlineInfo::Instance()->isOnlineEvent(true);
+        forgetRequests();
+    }
+    // The airline supplies profiles and is online.
+    static void airlineOnline(bool revertToDefault = true) {
+        GeneralConfig::Instance()->set_va_github("air/line");
+        VAInfo::Instance()->use_custom = true;
+        VAInfo::Instance()->revert_to_default = revertToDefault;
+        VAInfo::Instance()->isOnlineEvent(true);
+        forgetRequests();
+    }
+    static std::vector<std::string> queuedTargets() {
+        std::lock_guard<std::mutex> lock(queue()->queueLock);
+        std::vector<std::string> targets;
+        for (const auto& request : queue()->queue)
+            targets.push_back(request.host + ":" + request.port + request.target);
+        return targets;
+    }
+    std::string at(const std::string& target) const { return server.hostAndPort() + target; }
+};
+
+}  // namespace
+
+TEST_F(ProfileDownload, TheSourceIsTheAirlineWhenItSuppliesProfilesElseTheOfficialWhileOnline) {
+    struct Case {
+        const char* name;
+        bool airlineSupplies, airlineOnline, officialOnline, onlineMode, forceOfficial;
+        std::string target;  // empty: nothing queued
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"airline", true, true, true, true, false, kAirlineTarget,
+         "Downloading aircraft profile using VA Setting"},
+        {"airline even with online mode off", true, true, false, false, false, kAirlineTarget,
+         "Downloading aircraft profile using VA Setting"},
+        {"official forced", true, true, true, true, true, kOfficialTarget,
+         "Downloading aircraft profile using Default Setting"},
+        {"official forced but offline", true, true, false, true, true, "",
+         "AircraftConfig::download: No download"},
+        {"airline offline", true, false, true, true, false, kOfficialTarget,
+         "Downloading aircraft profile using Default Setting"},
+        {"airline supplies no profiles", false, true, true, true, false, kOfficialTarget,
+         "Downloading aircraft profile using Default Setting"},
+        {"nothing online", false, false, false, true, false, "",
+         "AircraftConfig::download: No download"},
+        {"online mode off: nothing to the product's repository", false, false, true, false, false,
+         "", "AircraftConfig::download: No download"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSources();
+        GeneralConfig::Instance()->set_va_github("air/line");
+        VAInfo::Instance()->use_custom = c.airlineSupplies;
+        VAInfo::Instance()->isOnlineEvent(c.airlineOnline);
+        GeneralConfig::Instance()->set_onlineMode(c.onlineMode);
+        OnlineInfo::Instance()->isOnlineEvent(c.officialOnline);
+        forgetRequests();
+
+        AircraftConfig profile("B738", "Zibo", false);
+        LogWatch log;
+        EXPECT_EQ(profile.download(true, c.forceOfficial), !c.target.empty());
+        EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        EXPECT_EQ(profile.downloadPending, !c.target.empty());
+        EXPECT_FALSE(profile.vaUnavailable);
+        EXPECT_FALSE(profile.officialUnavailable);
+        if (c.target.empty()) {
+            EXPECT_TRUE(queuedTargets().empty());
+        } else {
+            EXPECT_EQ(queuedTargets(), std::vector<std::string>{at(c.target)});
+        }
+        forgetRequests();
+    }
+}
+
+TEST_F(ProfileDownload, AProfileWithoutNamesIsNotDownloaded) {
+    officialOnline();
+    LogWatch log;
+    AircraftConfig unnamed;
+    EXPECT_FALSE(unnamed.download(true, false));
+    AircraftConfig nameless = AircraftConfig("B738", "Zibo", false);
+    nameless.setICAO("");
+    nameless.setAuthor("");
+    EXPECT_FALSE(nameless.download(true, false));
+    EXPECT_TRUE(log.inOrder({"Aircraft fileName empty. No download.",
+                             "No ICAO/Author set. No download."}));
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(ProfileDownload, AnAnswerIsTakenOnlyWhenTheWholeDocumentIsAProfile) {
+    fs::create_directories(fs::path(kFile).parent_path());
+    const std::string stored = "{\"stored\": true}";
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        bool done;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"a profile", kPublished, true, "[DEBUG] processDownload: autosave=1,done=1,source=OFFICIAL"},
+        {"no answer", std::nullopt, false, nullptr},
+        {"not JSON", std::string("404 page"), false,
+         "[ERROR] Could not process aircraft config download: [json.exception.parse_error"},
+        {"nested too deep", std::string(100, '[') + std::string(100, ']'), false,
+         "[ERROR] Could not process aircraft config download: JSON document nested deeper than 64 "
+         "levels"},
+        {"a replacement without its new name, after valid keys",
+         std::string(R"({"speed": {"taxi": 5}, "checkHeights": [{"name": "Low", "height": 300}],
+                        "replace_dref": [{"old": "sim/a"}]})"),
+         false, "[ERROR] JSON exception in ("},
+        {"an empty answer", std::string(""), false,
+         "[ERROR] Could not process aircraft config download: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSources();
+        officialOnline();
+        writeFile(kFile, stored);
+        AircraftConfig profile("B738", "Zibo", false);
+        profile.taxiSpeed = 12;
+        ASSERT_TRUE(profile.download(true, false));
+        const AircraftConfig before = profile;
+        std::optional<std::string> answer = c.answer;
+        LogWatch log;
+        EXPECT_EQ(profile.processDownload(answer, OFFICIAL, true), c.done);
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        }
+        EXPECT_FALSE(profile.downloadPending);
+        if (c.done) {
+            EXPECT_EQ(profile.taxiSpeed, 18);
+            EXPECT_EQ(profile.checkHeights[0].getName(), "Visual");
+            EXPECT_FALSE(profile.officialUnavailable);
+            EXPECT_TRUE(OnlineInfo::Instance()->isDownloadedProfile(profile));
+            EXPECT_TRUE(log.contains("[DEBUG] AC autosave"));
+            EXPECT_EQ(readFile(kFile), gw::jsonFileText(profile.to_json()));
+        } else {
+            EXPECT_TRUE(profile == before);
+            EXPECT_EQ(profile.checkHeights[0].getName(), before.checkHeights[0].getName());
+            EXPECT_EQ(profile.officialUnavailable, !c.answer.has_value());
+            EXPECT_THROW(OnlineInfo::Instance()->getDownloadedAC(), NoAcException);
+            EXPECT_EQ(readFile(kFile), stored);
+        }
+    }
+}
+
+TEST_F(ProfileDownload, AnUndefinedSourceChangesNothing) {
+    AircraftConfig profile("B738", "Zibo", false);
+    profile.downloadPending = true;
+    std::optional<std::string> answer = kPublished;
+    LogWatch log;
+    EXPECT_FALSE(profile.processDownload(answer, UNDEFINED, true));
+    EXPECT_TRUE(log.contains("[ERROR] Undefined download source. Aborting"));
+    EXPECT_TRUE(profile.downloadPending);
+    EXPECT_EQ(profile.taxiSpeed, 30);
+}
+
+TEST_F(ProfileDownload, TheAirlinesMissingProfileFallsBackToTheOfficialOneWhenSaving) {
+    server.serve(kOfficialTarget, {200, kPublished});
+    officialOnline();
+    airlineOnline(true);
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    AircraftConfig& current = *AircraftConfig::Instance();
+    LogWatch log;
+    ASSERT_TRUE(current.download(true, false));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return server.count(kOfficialTarget) == 1 && queued() == 0; }));
+    EXPECT_TRUE(log.inOrder({"Downloading aircraft profile using VA Setting",
+                             "VA profile not available. Auto-download from official source",
+                             "Downloading aircraft profile using Default Setting",
+                             "processDownload: autosave=1,done=1,source=OFFICIAL", "AC autosave"}))
+        << log.dump();
+    EXPECT_EQ(server.count(kAirlineTarget), 1);
+    EXPECT_TRUE(current.vaUnavailable);
+    EXPECT_FALSE(current.officialUnavailable);
+    EXPECT_FALSE(current.downloadPending);
+    EXPECT_EQ(current.taxiSpeed, 18);
+    EXPECT_TRUE(OnlineInfo::Instance()->isDownloadedProfile(current));
+    EXPECT_EQ(readFile(kFile), gw::jsonFileText(current.to_json()));
+}
+
+TEST_F(ProfileDownload, FromTheSettingsWindowTheAirlinesMissingProfileIsOnlyReported) {
+    server.serve(kOfficialTarget, {200, kPublished});
+    officialOnline();
+    airlineOnline(true);
+    AircraftConfig workingCopy("B738", "Zibo", false);
+    ASSERT_TRUE(workingCopy.download(false, false));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return queued() == 0; }));
+    host().runFor(3.0);
+    EXPECT_TRUE(workingCopy.vaUnavailable);
+    EXPECT_EQ(server.count(kOfficialTarget), 0);
+    EXPECT_FALSE(fs::exists(kFile));
+}
+
+TEST_F(ProfileDownload, ADownloadWithoutSavingChangesOnlyTheCopyThatAsked) {
+    server.serve(kOfficialTarget, {200, kPublished});
+    officialOnline();
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    AircraftConfig official = *AircraftConfig::Instance();
+    ASSERT_TRUE(official.download(false, true));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !official.downloadPending; }));
+    EXPECT_EQ(official.taxiSpeed, 18);
+    EXPECT_EQ(AircraftConfig::Instance()->taxiSpeed, 30);
+    EXPECT_TRUE(OnlineInfo::Instance()->isDownloadedProfile(official));
+    EXPECT_FALSE(fs::exists(kFile));
+}
+
+TEST_F(ProfileDownload, TwoRequestsForOneProfileEachGetTheirAnswer) {
+    server.serve(kOfficialTarget, {200, kPublished});
+    officialOnline();
+    AircraftConfig profile("B738", "Zibo", false);
+    ASSERT_TRUE(profile.download(false, false));
+    ASSERT_TRUE(profile.download(false, false));
+    LogWatch log;
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return log.count("processDownload:") == 1; }));
+    EXPECT_FALSE(profile.downloadPending);  // although the second is still queued
+    EXPECT_EQ(queued(), 1u);
+    ASSERT_TRUE(runUntil([&] { return log.count("processDownload:") == 2; }));
+}
+
+TEST_F(ProfileDownload, ALateAnswerReachesNoReplacedOrDestroyedProfile) {
+    server.serve(kOfficialTarget, {200, kPublished});
+    officialOnline();
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    ASSERT_TRUE(AircraftConfig::Instance()->download(true, false));
+    {
+        AircraftConfig remembered("B738", "Zibo", false);
+        ASSERT_TRUE(remembered.download(false, true));
+    }  // gone before its answer, as the main object's copy at disable
+    // The aircraft changed before the answers came.
+    *AircraftConfig::Instance() = AircraftConfig("A320", "Abcdefgh", false);
+    LogWatch log;
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return queued() == 0; }));
+    EXPECT_TRUE(log.inOrder(
+        {"[DEBUG] Profile download for B738_by_Zibo dropped: the aircraft changed",
+         "[DEBUG] Profile download for B738_by_Zibo dropped: the profile that asked is gone"}))
+        << log.dump();
+    EXPECT_EQ(log.count("processDownload:"), 0);
+    EXPECT_EQ(AircraftConfig::Instance()->getICAO(), "A320");
+    EXPECT_EQ(AircraftConfig::Instance()->taxiSpeed, 30);
+    EXPECT_THROW(OnlineInfo::Instance()->getDownloadedAC(), NoAcException);
+    EXPECT_FALSE(fs::exists(kFile));
+}
+
+TEST_F(ProfileDownload, GoingOnlineDownloadsTheCurrentProfileWhenItUpdatesItself) {
+    GeneralConfig::Instance()->set_onlineMode(true);
+    forgetRequests();
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    AircraftConfig::Instance()->autoUpdate = false;
+    OnlineInfo::Instance()->isOnlineEvent(true);
+    EXPECT_EQ(queued(), 0u);
+    OnlineInfo::Instance()->isOnlineEvent(false);
+    AircraftConfig::Instance()->autoUpdate = true;
+    OnlineInfo::Instance()->isOnlineEvent(true);
+    EXPECT_EQ(queuedTargets(), std::vector<std::string>{at(kOfficialTarget)});
+    EXPECT_TRUE(AircraftConfig::Instance()->downloadPending);
+}

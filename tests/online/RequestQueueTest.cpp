@@ -1,0 +1,232 @@
+// The request queue in the headless host against the TLS test server: when
+// requests start and results arrive, what reaches the callbacks and on which
+// thread, filing from several threads, and stopping during an exchange.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogWatch.h"
+#include "OnlineTestSupport.h"
+#include "TlsTestServer.h"
+#include "core/SimulatorThread.h"
+
+using gwtest::TlsTestServer;
+
+namespace {
+
+class RequestQueue : public OnlineTest {
+protected:
+    HTTPSendStruct request(const std::string& target, std::vector<std::string>* answers = nullptr) {
+        HTTPSendStruct r;
+        r.host = "127.0.0.1";
+        r.port = server.port();
+        r.verb = GET;
+        r.target = target;
+        if (answers)
+            r.callback = [answers](std::optional<std::string>& answer) {
+                EXPECT_TRUE(gw::onSimulatorThread());
+                answers->push_back(answer.value_or("(none)"));
+                Log(DEBUG, "delivered %s", answers->back().c_str());
+            };
+        return r;
+    }
+
+    // The time field of the first log line since `log` began that contains the text.
+    static std::string timeOf(const LogWatch& log, const std::string& text) {
+        for (const std::string& line : log.lines())
+            if (line.find(text) != std::string::npos) return line.substr(0, line.find(' '));
+        return "missing: " + text;
+    }
+
+    TlsTestServer server{gwtest::testCertificates().loopback};
+};
+
+}  // namespace
+
+TEST_F(RequestQueue, StartsThreeSecondsAfterStartAndTheNextInTheCallThatDeliversTheLast) {
+    server.serve("/one", {200, "first"});
+    server.serve("/two", {200, "second"});
+    std::vector<std::string> answers;
+    LogWatch log;
+    // Filed before the start; they wait.
+    queue()->send(request("/one", &answers));
+    queue()->send(request("/two", &answers));
+    int firstId = -1, secondId = -1;
+    {
+        std::lock_guard<std::mutex> lock(queue()->queueLock);
+        firstId = queue()->queue[0].id;
+        secondId = queue()->queue[1].id;
+    }
+    EXPECT_EQ(secondId, firstId + 1);
+
+    queue()->start();
+    host().runFor(2.9);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(log.contains("Starting http thread"));
+    EXPECT_EQ(server.received().size(), 0u);
+
+    host().runFor(0.2);  // the first call, at 3.0 s
+    EXPECT_EQ(log.count("Starting http thread"), 1);
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{"first"});
+    // The second request starts in the same call that delivered the first.
+    EXPECT_TRUE(log.inOrder({"Starting http thread", "Stopping http thread", "delivered first",
+                             "Starting http thread"}))
+        << log.dump();
+    EXPECT_EQ(timeOf(log, "delivered first"), timeOf(log, "Stopping http thread"));
+    const auto lines = log.lines();
+    std::string secondStart;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->find("Starting http thread") != std::string::npos) {
+            secondStart = it->substr(0, it->find(' '));
+            break;
+        }
+    EXPECT_EQ(secondStart, timeOf(log, "delivered first"));
+
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(result(firstId), "first");
+    EXPECT_EQ(result(secondId), "second");
+    host().runFor(5.0);  // each callback once
+    EXPECT_EQ(answers.size(), 2u);
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(RequestQueue, TargetsArePercentEncodedAndAnyVerbButGetIsPost) {
+    server.serve("/a%20b/%C3%A4", {200, "ok"});
+    HTTPSendStruct post = request("/a b/\xC3\xA4");
+    post.verb = 2;
+    post.body = "{}";
+    std::optional<std::string>& slot = queue()->send(post);
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return queued() == 0; }));
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].target, "/a%20b/%C3%A4");
+    EXPECT_EQ(received[0].body, "{}");
+    // Without a callback the result is only kept.
+    std::lock_guard<std::mutex> lock(queue()->queueLock);
+    EXPECT_EQ(slot, "ok");
+}
+
+TEST_F(RequestQueue, AFailedExchangeDeliversAnEmptyResultAndACallbackMayFileTheNextRequest) {
+    server.serve("/next", {200, "after"});
+    std::vector<std::string> answers;
+    HTTPSendStruct missing = request("/missing", &answers);
+    missing.callback = [&, inner = missing.callback](std::optional<std::string>& answer) {
+        inner(answer);
+        queue()->send(request("/next", &answers));  // takes the queue's lock: no deadlock
+    };
+    queue()->send(missing);
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"(none)", "after"}));
+    EXPECT_EQ(server.count("/missing"), 1);
+    EXPECT_EQ(server.count("/next"), 1);
+}
+
+TEST_F(RequestQueue, ACallbackThatThrowsIsLoggedAndTheQueueGoesOn) {
+    server.serve("/a", {200, "a"});
+    server.serve("/b", {200, "b"});
+    std::vector<std::string> answers;
+    HTTPSendStruct throwing = request("/a");
+    throwing.callback = [](std::optional<std::string>&) { throw std::runtime_error("bad requester"); };
+    queue()->send(throwing);
+    queue()->send(request("/b", &answers));
+    LogWatch log;
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{"b"});
+    EXPECT_TRUE(log.contains("[ERROR] Exception in (void ManagedSendHTTP::deliverAndStart()) = bad requester"))
+        << log.dump();
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST_F(RequestQueue, AnExchangeThatCannotBeSetUpIsLoggedAndDeliversNothing) {
+    ::setenv("GLIDEWARD_EXTRA_CA_FILE", "/nonexistent/ca.pem", 1);
+    std::vector<std::string> answers;
+    queue()->send(request("/a", &answers));
+    LogWatch log;
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{"(none)"});
+    EXPECT_TRUE(log.contains("[ERROR] Exception in (void ManagedSendHTTP::send_thread("))
+        << log.dump();
+    EXPECT_EQ(server.received().size(), 0u);
+}
+
+TEST_F(RequestQueue, StopEndsAnExchangeAtOnceAndTheRequestIsSentAgainAfterTheNextStart) {
+    server.serve("/slow", {200, std::string(2000, 's'), TlsTestServer::Misbehaviour::stallMidBody});
+    std::vector<std::string> answers;
+    queue()->send(request("/slow", &answers));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return server.count("/slow") == 1; }));
+
+    const auto before = std::chrono::steady_clock::now();
+    queue()->stop();  // the phase deadline is 30 s
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 10.0);
+    host().runFor(5.0);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(queued(), 1u);
+
+    server.serve("/slow", {200, "now fast"});
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
+    host().runFor(3.0);
+    EXPECT_EQ(answers, std::vector<std::string>{"now fast"});
+    EXPECT_EQ(server.count("/slow"), 2);
+}
+
+TEST_F(RequestQueue, ThreadsFileInOneOrderWhileCallbacksTakeTheirOwnLock) {
+    // An analysis thread files its upload while holding the recorder's lock;
+    // the simulator thread's callbacks take that lock: the queue's lock is
+    // never held around a callback, so neither waits for the other for good.
+    server.serve("/r", {200, "r"});
+    std::mutex requesterLock;
+    std::atomic<int> delivered{0};
+    HTTPSendStruct locking = request("/r");
+    locking.callback = [&](std::optional<std::string>&) {
+        std::lock_guard<std::mutex> lock(requesterLock);
+        ++delivered;
+    };
+    constexpr int kThreads = 4, kEach = 25;
+    std::vector<std::vector<int>> idsByThread(kThreads);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    queue()->start();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < kEach; ++i) {
+                std::lock_guard<std::mutex> lock(requesterLock);
+                HTTPSendStruct r = locking;
+                r.target = "/r";
+                queue()->send(r);
+                std::lock_guard<std::mutex> queueLock(queue()->queueLock);
+                idsByThread[t].push_back(queue()->queue.back().id);
+            }
+        });
+    go = true;
+    for (int i = 0; i < 20; ++i) host().runFor(1.0);  // deliveries while the threads file
+    for (auto& thread : threads) thread.join();
+
+    std::set<int> all;
+    for (const auto& ids : idsByThread) {
+        ASSERT_EQ(ids.size(), static_cast<std::size_t>(kEach));
+        for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]);
+        all.insert(ids.begin(), ids.end());
+    }
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(*all.rbegin() - *all.begin(), kThreads * kEach - 1);  // no gaps, no repeats
+    std::lock_guard<std::mutex> lock(queue()->queueLock);
+    for (std::size_t i = 1; i < queue()->queue.size(); ++i)
+        EXPECT_LT(queue()->queue[i - 1].id, queue()->queue[i].id);
+    EXPECT_EQ(queue()->nextId, *all.rbegin() + 1);
+}

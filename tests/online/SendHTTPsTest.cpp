@@ -1,0 +1,223 @@
+// One HTTPS exchange against a real TLS server on 127.0.0.1: the request as it
+// arrives, what becomes the result, and every way a server can fail the
+// client, each with its log line and within the phase deadline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "LogWatch.h"
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
+#include "online/SendHTTPs.h"
+
+using gwtest::TlsTestServer;
+using Misbehaviour = TlsTestServer::Misbehaviour;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const gwtest::TestCertificates& certificates() { return gwtest::testCertificates(); }
+
+struct Exchange {
+    std::optional<std::string> result;
+    double seconds = 0;
+};
+
+Exchange exchange(const std::string& port, HTTPMethod verb, const std::string& target,
+                  const std::string& body = "",
+                  std::chrono::milliseconds deadline = std::chrono::seconds(10),
+                  const std::string& caFile = certificates().trustedCaFile,
+                  HTTPCancel* cancel = nullptr) {
+    Exchange done;
+    HTTPContent content{"127.0.0.1", port, verb, target, body, done.result, caFile, deadline,
+                        cancel};
+    const auto start = Clock::now();
+    SendHTTPs run(content);
+    done.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return done;
+}
+
+}  // namespace
+
+TEST(SendHTTPs, SendsAnHttp10RequestWithTheHeaderFieldsInOrder) {
+    struct Case {
+        const char* name;
+        HTTPMethod verb;
+        std::string body;
+        const char* method;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"GET without body", HTTPMethod::get, "", "GET",
+         {{"Host", "127.0.0.1"}, {"User-Agent", "Boost.Beast/277"}}},
+        {"POST without body: no Content-Type, no Content-Length", HTTPMethod::post, "", "POST",
+         {{"Host", "127.0.0.1"}, {"User-Agent", "Boost.Beast/277"}}},
+        {"POST with body", HTTPMethod::post, R"({"a":"\u00e4"})", "POST",
+         {{"Host", "127.0.0.1"},
+          {"User-Agent", "Boost.Beast/277"},
+          {"Content-Type", "application/json"},
+          {"Content-Length", "14"}}},
+        {"GET with body", HTTPMethod::get, "{}", "GET",
+         {{"Host", "127.0.0.1"},
+          {"User-Agent", "Boost.Beast/277"},
+          {"Content-Type", "application/json"},
+          {"Content-Length", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TlsTestServer server(certificates().loopback);
+        server.serve("/a/b%20c", {200, "fine"});
+        EXPECT_EQ(exchange(server.port(), c.verb, "/a/b%20c", c.body).result, "fine");
+        const auto received = server.received();
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].method, c.method);
+        EXPECT_EQ(received[0].target, "/a/b%20c");
+        EXPECT_EQ(received[0].version, 10u);
+        EXPECT_EQ(received[0].fields, c.fields);
+        EXPECT_EQ(received[0].body, c.body);
+    }
+}
+
+TEST(SendHTTPs, TheBodyIsTheResultWhateverTheStatusUnlessItSaysNotFound) {
+    struct Case {
+        const char* name;
+        TlsTestServer::Reply reply;
+        std::optional<std::string> result;
+        const char* logLine;  // nullptr: none expected
+    };
+    const Case cases[] = {
+        {"document", {200, R"({"x": 1})"}, R"({"x": 1})", nullptr},
+        {"server error with a body", {500, "Internal trouble"}, "Internal trouble", nullptr},
+        {"empty body: a present, empty text", {200, ""}, "", nullptr},
+        {"not found", {404, "404: Not Found"}, std::nullopt, "[INFO] HTTPs error: 404: Not Found"},
+        {"not found inside a 200 body", {200, "sorry, 404: Not Found here"}, std::nullopt,
+         "[INFO] HTTPs error: sorry, 404: Not Found here"},
+        {"close without notification after the whole reply",
+         {200, "whole", Misbehaviour::closeAfterReplyWithoutNotify},
+         "whole",
+         "[DEBUG] Stream truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TlsTestServer server(certificates().loopback);
+        server.serve("/doc", c.reply);
+        LogWatch log;
+        EXPECT_EQ(exchange(server.port(), HTTPMethod::get, "/doc").result, c.result);
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        }
+        EXPECT_EQ(log.count("[ERROR]"), 0) << log.dump();
+        EXPECT_TRUE(log.contains("[DEBUG] Host: '127.0.0.1', Port '" + server.port() +
+                                 "', Target '/doc';"));
+    }
+}
+
+TEST(SendHTTPs, AServerThatFailsTheClientGivesNoResultALogLineAndKeepsTheDeadline) {
+    // The stalls wait out a short deadline; the other rows have time for
+    // their transfer even in a slow sanitizer build on a busy machine.
+    const auto stall = std::chrono::milliseconds(800);
+    const auto ample = std::chrono::milliseconds(30000);
+    const std::string big(9 * 1024 * 1024, 'x');
+    struct Case {
+        const char* name;
+        const gwtest::ServerIdentity& identity;
+        bool stallBeforeHandshake;
+        TlsTestServer::Reply reply;
+        const char* logLine;
+        std::string caFile;
+        std::chrono::milliseconds deadline;
+    };
+    const std::string trusted = certificates().trustedCaFile;
+    const Case cases[] = {
+        {"stall before the handshake", certificates().loopback, true, {200, "x"},
+         "[ERROR] HTTP: handshake : The socket was closed due to a timeout", trusted, stall},
+        {"stall in the middle of the body", certificates().loopback, false,
+         {200, std::string(4000, 'y'), Misbehaviour::stallMidBody},
+         "[ERROR] HTTP: read : The socket was closed due to a timeout", trusted, stall},
+        {"close without notification inside a body without length", certificates().loopback,
+         false, {200, "cut here", Misbehaviour::closeWithoutNotify},
+         "[ERROR] HTTP: read : stream truncated", trusted, ample},
+        {"body over the parser's limit", certificates().loopback, false, {200, big},
+         "[ERROR] HTTP: read : body limit exceeded", trusted, ample},
+        {"body over the limit, delimited by the end of the connection", certificates().loopback,
+         false, {200, big, Misbehaviour::closeWithoutNotify},
+         "[ERROR] HTTP: read : body limit exceeded", trusted, ample},
+        {"certificate from an untrusted CA", certificates().untrusted, false, {200, "x"},
+         "[ERROR] HTTP: handshake : certificate verify failed (unable to get local issuer "
+         "certificate)",
+         trusted, ample},
+        {"certificate for another name", certificates().wrongName, false, {200, "x"},
+         "[ERROR] HTTP: handshake : certificate verify failed (IP address mismatch)", trusted,
+         ample},
+        {"the test CA is not trusted without being named", certificates().loopback, false,
+         {200, "x"}, "[ERROR] HTTP: handshake : certificate verify failed", "", ample},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TlsTestServer server(c.identity, c.stallBeforeHandshake);
+        server.serve("/doc", c.reply);
+        LogWatch log;
+        const Exchange done =
+            exchange(server.port(), HTTPMethod::get, "/doc", "", c.deadline, c.caFile);
+        EXPECT_FALSE(done.result.has_value());
+        EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        if (c.deadline == stall) {
+            EXPECT_LT(done.seconds, 0.8 + 5.0);  // the deadline, and slack for a slow build
+        }
+    }
+}
+
+TEST(SendHTTPs, AClosedPortFailsTheConnection) {
+    std::string port;
+    {
+        TlsTestServer gone(certificates().loopback);
+        port = gone.port();
+    }
+    LogWatch log;
+    EXPECT_EQ(exchange(port, HTTPMethod::get, "/doc").result, std::nullopt);
+    EXPECT_TRUE(log.contains("[ERROR] HTTP: connect : Connection refused")) << log.dump();
+}
+
+TEST(SendHTTPs, ACancelEndsAStalledExchangeAtOnceAndRefusesTheNextUntilReset) {
+    TlsTestServer server(certificates().loopback);
+    server.serve("/slow", {200, std::string(1000, 'z'), Misbehaviour::stallMidBody});
+    HTTPCancel cancel;
+    std::thread stopper([&] {
+        while (server.count("/slow") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancel.cancel();
+    });
+    LogWatch log;
+    const Exchange stopped =
+        exchange(server.port(), HTTPMethod::get, "/slow", "", std::chrono::seconds(30),
+                 certificates().trustedCaFile, &cancel);
+    stopper.join();
+    EXPECT_EQ(stopped.result, std::nullopt);
+    EXPECT_LT(stopped.seconds, 10.0);  // not the 30 s deadline
+    EXPECT_TRUE(log.contains("[INFO] HTTP: exchange with 127.0.0.1 stopped: the request queue stops"))
+        << log.dump();
+
+    server.serve("/fast", {200, "quick"});
+    EXPECT_EQ(exchange(server.port(), HTTPMethod::get, "/fast", "", std::chrono::seconds(10),
+                       certificates().trustedCaFile, &cancel)
+                  .result,
+              std::nullopt);
+    EXPECT_EQ(server.count("/fast"), 0);
+    cancel.reset();
+    EXPECT_EQ(exchange(server.port(), HTTPMethod::get, "/fast", "", std::chrono::seconds(10),
+                       certificates().trustedCaFile, &cancel)
+                  .result,
+              "quick");
+}
+
+TEST(SendHTTPs, AMissingExtraCaFileIsTheTlsLibrarysError) {
+    std::optional<std::string> result;
+    HTTPContent content{"127.0.0.1", "1", HTTPMethod::get, "/", "", result, "/nonexistent/ca.pem"};
+    EXPECT_THROW(SendHTTPs run(content), std::exception);
+    EXPECT_EQ(result, std::nullopt);
+}
