@@ -75,8 +75,6 @@ void Recorder::onRecordingEnd() {
     Log(DEBUG, "%s", line.c_str());
 }
 
-void Recorder::loadOldReports() {}
-
 float Recorder::flightLoopCallback(float, float, int, void* refcon) {
     auto* recorder = static_cast<Recorder*>(refcon);
     try {

@@ -3,9 +3,13 @@
 // phase, records approaches and landings and keeps the finished reports.
 #pragma once
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
+#include "analysis/Report.h"
 #include "core/AllDref.h"
+#include "navdata/NavRecords.h"
 
 class Tape;
 
@@ -21,6 +25,18 @@ public:
     // analysis, which keeps it alive after the recorder lets go.
     std::vector<std::shared_ptr<Tape>> tapes;
 
+    // The reports of this session's landings and of earlier ones loaded from
+    // their files, oldest landing first; the report windows page through it.
+    std::vector<Report> finishedReports;
+    // The landing runway of the last analysed landing; while present, showing
+    // that landing's report is pending.
+    std::optional<Rwy_struct> lastRunway;
+    // Guards finishedReports, lastRunway and runningAnalyses: analysis threads
+    // hand their reports over under it. Taken before the request queue's lock.
+    std::mutex reportsLock;
+    // Analysis threads started and not yet ended.
+    unsigned runningAnalyses = 0;
+
     // Re-initialises the live snapshot with the profile's replacement datarefs;
     // does nothing off the simulator thread.
     void init();
@@ -34,7 +50,15 @@ public:
     // Called by the flight phase when a landing, a touch-and-go or a
     // go-around ends the current recording.
     void onRecordingEnd();
+
+    // Lists every report file of the reports folder whose report is not yet
+    // listed (by identifier), then sorts the list. Takes reportsLock itself.
     void loadOldReports();
+    // Stable sort of finishedReports by compareReportTime; the caller holds reportsLock.
+    void sortFinishedReports();
+    // Whether a's first touchdown is earlier than b's. Reports without a first
+    // touchdown time sort before all others.
+    static bool compareReportTime(const Report& a, const Report& b);
 
     // The recorder's loop: every frame below 20 m above ground, every 0.2 s
     // below 1000 m, every 5 s above.

@@ -6,12 +6,7 @@ option(GW_PACKAGE "Build the release zip for pilots and its load check (scripts/
 option(GW_BUILD_FUZZERS "Build the libFuzzer targets of tests/fuzz (clang only; implies GW_SANITIZE=address)" OFF)
 set(GW_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan) or 'thread'")
 
-# Salt of the report integrity hash. Chosen once; changing it breaks every
-# stored report's hash, so it is a build setting and never edited in code.
-set(GW_REPORT_SEED "4711" CACHE STRING "Report hash salt: exactly four decimal digits")
-if(NOT GW_REPORT_SEED MATCHES "^[0-9][0-9][0-9][0-9]$")
-  message(FATAL_ERROR "GW_REPORT_SEED must be four decimal digits, got '${GW_REPORT_SEED}'")
-endif()
+include(GlidewardReportSeed)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "core/JsonNumbers.h"
 #include "core/Log.h"
 
 // Floats go out as their double widening so that a report read back gives the
@@ -29,12 +30,12 @@ bool Rwy_end_struct::from_json(const ordered_json& j) {
         name = j.at("name").get<std::string>();
         lat = j.at("lat").get<double>();
         lon = j.at("lon").get<double>();
-        disp = j.at("disp").get<float>();
-        overrun = j.at("overrun").get<float>();
-        markings = j.at("markings").get<int>();
-        appLights = j.at("appLights").get<int>();
-        tdzLights = j.at("tdzLights").get<int>();
-        reil = j.at("reil").get<int>();
+        disp = gw::jsonToFloat(j.at("disp"));
+        overrun = gw::jsonToFloat(j.at("overrun"));
+        markings = gw::jsonToInt(j.at("markings"));
+        appLights = gw::jsonToInt(j.at("appLights"));
+        tdzLights = gw::jsonToInt(j.at("tdzLights"));
+        reil = gw::jsonToInt(j.at("reil"));
         return true;
     } catch (const std::exception& e) {
         Log(ERROR, "Could not parse json (Rwy_end_struct): %s", e.what());
@@ -65,19 +66,19 @@ ordered_json Rwy_struct::to_json() const {
 
 bool Rwy_struct::from_json(const ordered_json& j) {
     try {
-        type = j.at("type").get<int>();
-        width = j.at("width").get<float>();
-        surface = j.at("surface").get<int>();
-        shoulder = j.at("shoulder").get<int>();
-        smooth = j.at("smooth").get<float>();
-        centerLights = j.at("centerLights").get<int>();
-        edgeLights = j.at("edgeLights").get<int>();
-        distSigns = j.at("distSigns").get<int>();
-        rwyHDG_t = j.at("rwyHDG_t").get<float>();
+        type = gw::jsonToInt(j.at("type"));
+        width = gw::jsonToFloat(j.at("width"));
+        surface = gw::jsonToInt(j.at("surface"));
+        shoulder = gw::jsonToInt(j.at("shoulder"));
+        smooth = gw::jsonToFloat(j.at("smooth"));
+        centerLights = gw::jsonToInt(j.at("centerLights"));
+        edgeLights = gw::jsonToInt(j.at("edgeLights"));
+        distSigns = gw::jsonToInt(j.at("distSigns"));
+        rwyHDG_t = gw::jsonToFloat(j.at("rwyHDG_t"));
         const ordered_json& length = j.at("length");
-        total = length.at("total").get<float>();
-        useable = length.at("useable").get<float>();
-        tdz = length.at("tdz").get<float>();
+        total = gw::jsonToFloat(length.at("total"));
+        useable = gw::jsonToFloat(length.at("useable"));
+        tdz = gw::jsonToFloat(length.at("tdz"));
         // A broken end is logged by the end itself; the runway stays usable.
         begin.from_json(j.at("begin"));
         end.from_json(j.at("end"));
@@ -102,7 +103,7 @@ ordered_json Apt_struct::to_json(bool withRunways) const {
 
 bool Apt_struct::from_json(const ordered_json& j) {
     try {
-        type = j.at("type").get<int>();
+        type = gw::jsonToInt(j.at("type"));
         icao = j.at("icao").get<std::string>();
         name = j.at("name").get<std::string>();
         // null gives nothing, arrays and objects give their elements, and any

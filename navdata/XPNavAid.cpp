@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/JsonNumbers.h"
 #include "core/Log.h"
 #include "navdata/TextNumbers.h"
 
@@ -116,22 +117,22 @@ bool XPNavAid::from_json(const ordered_json& j) {
     static const char* const kSignature = "bool XPNavAid::from_json(const ordered_json&)";
     try {
         raw = j.at("raw").get<std::string>();
-        type = j.at("type").get<int>();
-        lat = j.at("lat").get<float>();
-        lon = j.at("lon").get<float>();
-        elev = j.at("elev").get<int>();
-        freq = j.at("freq").get<int>();
+        type = gw::jsonToInt(j.at("type"));
+        lat = gw::jsonToFloat(j.at("lat"));
+        lon = gw::jsonToFloat(j.at("lon"));
+        elev = gw::jsonToInt(j.at("elev"));
+        freq = gw::jsonToInt(j.at("freq"));
         ident = j.at("ident").get<std::string>();
         icao = j.at("icao").get<std::string>();
         region = j.at("region").get<std::string>();
         if (isApproachAid(type)) {
-            range = j.at("range").get<int>();
-            bearing_true = j.at("bearing_true").get<float>();
+            range = gw::jsonToInt(j.at("range"));
+            bearing_true = gw::jsonToFloat(j.at("bearing_true"));
             runway = j.at("runway").get<std::string>();
             name = j.at("name").get<std::string>();
         }
-        if (isLocalizer(type)) bearing_mag = j.at("bearing_mag").get<float>();
-        if (type == 6) gs_angle = j.at("gs_angle").get<float>();
+        if (isLocalizer(type)) bearing_mag = gw::jsonToFloat(j.at("bearing_mag"));
+        if (type == 6) gs_angle = gw::jsonToFloat(j.at("gs_angle"));
     } catch (const nlohmann::json::exception& e) {
         Log(ERROR, "JSON exception in (%s) = %s", kSignature, e.what());
     } catch (const std::exception& e) {

@@ -2,39 +2,20 @@
 // embedded in reports. Readers stop at the first error, keep what they read
 // before it and log; they never throw.
 #include <nlohmann/json.hpp>
-#include <type_traits>
 
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
+#include "core/JsonNumbers.h"
+#include "core/JsonReader.h"
 #include "core/Log.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
-#include "rules/JsonInt.h"
 #include "rules/Requirement.h"
 #include "rules/RequirementGroup.h"
 
 using nlohmann::ordered_json;
 
-namespace {
-// Runs one reader's body; a failure ends the reading with its log line (the
-// reader's own signature and the reason) and false, and never escapes.
-template <typename Body>
-bool readLogged(const char* signature, Body body) {
-    try {
-        if constexpr (std::is_void_v<decltype(body())>) {
-            body();
-            return true;
-        } else {
-            return body();
-        }
-    } catch (const ordered_json::exception& e) {
-        Log(ERROR, "JSON exception in (%s) = %s", signature, e.what());
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", signature, e.what());
-    }
-    return false;
-}
-}  // namespace
+using gw::readJsonLogged;
 
 // ---- Requirement ----
 
@@ -64,7 +45,7 @@ ordered_json Requirement::to_json() const {
 }
 
 void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
-    readLogged(__PRETTY_FUNCTION__, [&] {
+    readJsonLogged(__PRETTY_FUNCTION__, [&] {
         setName(j.at("name").get<std::string>());
         type = gw::jsonIntOr(j, "type", 2);
         if (!conditionsSkipped) {
@@ -97,7 +78,7 @@ ordered_json CheckHeight::to_json() const {
 }
 
 void CheckHeight::from_json(const ordered_json& j, bool) {
-    readLogged(__PRETTY_FUNCTION__, [&] {
+    readJsonLogged(__PRETTY_FUNCTION__, [&] {
         setName(j.at("name").get<std::string>());
         height = gw::jsonIntOr(j, "height", 1000);
         primaryCondition.setCondition(j.value("primaryCondition", "1"));
@@ -121,7 +102,7 @@ ordered_json RequirementGroup::to_json() const {
 }
 
 void RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
-    readLogged(__PRETTY_FUNCTION__, [&] {
+    readJsonLogged(__PRETTY_FUNCTION__, [&] {
         const ordered_json list = j.value("requirements", ordered_json::object());
         requirements.clear();
         // Walked as the library walks any value: array elements, object members,
@@ -167,7 +148,7 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         Log(ERROR, "AircraftConfig::from_json: ICAO/Author not set. Aborting.");
         return false;
     }
-    return readLogged(__PRETTY_FUNCTION__, [&] {
+    return readJsonLogged(__PRETTY_FUNCTION__, [&] {
         const ordered_json acf = j.value("acf", ordered_json::object());
         const std::string fileIcao = acf.value("icao", "default");
         const std::string fileAuthor = acf.value("author", "default");

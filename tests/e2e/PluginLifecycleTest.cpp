@@ -88,6 +88,28 @@ TEST_F(PluginLifecycle, WithoutLoadingOldReportsEnablingLogsNoLoadLine) {
     EXPECT_EQ(count("Auto load old reports"), 0);
 }
 
+TEST_F(PluginLifecycle, EnablingListsTheStoredReportsWhenTheSettingIsOn) {
+    const fs::path reports = fs::path(simRoot) / "Output/preferences/Glideward/reports";
+    fs::create_directories(reports);
+    for (const char* name : {"landing.report", "go-around.report"})
+        fs::copy_file(std::string(GW_FIXTURES_DIR) + "/reports/" + name, reports / name);
+    loadEnabled();
+    EXPECT_TRUE(inOrder({"[DEBUG] Auto load old reports", "[DEBUG] Loading report:", "[DEBUG] Loading report:",
+                         "[DEBUG] XPluginEnable_end"}));
+    EXPECT_EQ(count("[ERROR]"), 0);
+
+    // Switched off, nothing is read.
+    host.reset();
+    simRoot = host.makeTemporarySimRoot();
+    fs::create_directories(fs::path(simRoot) / "Output/preferences/Glideward/reports");
+    fs::copy_file(std::string(GW_FIXTURES_DIR) + "/reports/landing.report",
+                  fs::path(simRoot) / "Output/preferences/Glideward/reports/landing.report");
+    std::ofstream(fs::path(simRoot) / "Output/preferences/Glideward/general.cfg")
+        << R"({"loadOldReports": false, "userID": "2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f"})";
+    loadEnabled();
+    EXPECT_EQ(count("Loading report:"), 0);
+}
+
 TEST_F(PluginLifecycle, TheLogShowsOnlyTheStartOfTheUserID) {
     loadEnabled();
     const std::string settings = readFile(fs::path(simRoot) / "Output/preferences/Glideward/general.cfg");

@@ -158,6 +158,38 @@ TEST(NavRecordsJson, AirportFailuresAndAppending) {
     EXPECT_EQ(fresh.icao, "");
 }
 
+// Report files can be edited: a number the field cannot hold fails the
+// record's reading instead of converting with undefined behaviour.
+TEST(NavRecordsJson, NumbersBeyondTheirFieldFailTheReading) {
+    struct Case {
+        const char* key;
+        double value;
+    };
+    for (const Case& c : {Case{"type", 1e300}, Case{"surface", -3e9}, Case{"distSigns", 2147483648.0},
+                          Case{"width", 1e39}, Case{"rwyHDG_t", -1e300}}) {
+        ordered_json j = sampleRunway().to_json();
+        j[c.key] = c.value;
+        LogLines log;
+        Rwy_struct read;
+        EXPECT_FALSE(read.from_json(j)) << c.key;
+        EXPECT_EQ(log.count("[ERROR] Could not parse json (Rwy_struct): "), 1) << c.key;
+    }
+    ordered_json end = sampleRunway().begin.to_json();
+    end["markings"] = 1e300;
+    Rwy_end_struct readEnd;
+    EXPECT_FALSE(readEnd.from_json(end));
+    ordered_json airport = sampleAirport().to_json(false);
+    airport["type"] = -1e20;
+    Apt_struct readAirport;
+    EXPECT_FALSE(readAirport.from_json(airport));
+    // Whole numbers written as floats still read, cut toward zero.
+    ordered_json runway = sampleRunway().to_json();
+    runway["type"] = 100.9;
+    Rwy_struct read;
+    EXPECT_TRUE(read.from_json(runway));
+    EXPECT_EQ(read.type, 100);
+}
+
 TEST(NavRecordsDefaults, EveryRunwayNumberStartsAtMinusOne) {
     const Rwy_struct r;
     const ordered_json j = r.to_json();

@@ -184,3 +184,16 @@ TEST(XPNavAidJson, MissingKeyIsLoggedAndEarlierKeysStay) {
     EXPECT_TRUE(fromArray.from_json(ordered_json::array({1, 2})));
     EXPECT_EQ(wrongKind.count("[ERROR] JSON exception in ("), 1);
 }
+
+TEST(XPNavAidJson, NumbersBeyondTheirFieldAreLoggedAndStopTheReading) {
+    const ordered_json row = XPNavAid(std::string("5 45.57 10.11 410 10810 18 78700.009 IGBB XGBB LI 22 LOC")).to_json();
+    for (const char* key : {"elev", "freq", "range", "type", "lat", "bearing_mag"}) {
+        ordered_json j = row;
+        j[key] = 1e300;
+        LogLines log;
+        XPNavAid read;
+        EXPECT_TRUE(read.from_json(j));
+        EXPECT_EQ(log.count(std::string("[ERROR] Exception in (") + kSignature + ") = number "), 1) << key;
+        EXPECT_NE(read.to_json().dump(), row.dump()) << key;
+    }
+}

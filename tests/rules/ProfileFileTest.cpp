@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ProfileTestSupport.h"
+#include "Unprivileged.h"
 #include "rules/AircraftConfig.h"
 #include "ui/WelcomeWindow.h"
 
@@ -22,21 +23,6 @@ const std::string kPath = "./Output/preferences/Glideward/aircraftConfigs/A320_b
 std::string defaultFileFor(const std::string& icao, const std::string& author) {
     return AircraftConfig(icao, author, false).to_json().dump(4);
 }
-
-// Root ignores permission bits; to meet a read-only folder as the simulator's
-// user would, the test drops to an unprivileged user for the call.
-class Unprivileged {
-public:
-    Unprivileged() : wasRoot(::geteuid() == 0) {
-        if (wasRoot && ::seteuid(65534) != 0) ADD_FAILURE() << "cannot drop privileges";
-    }
-    ~Unprivileged() {
-        if (wasRoot && ::seteuid(0) != 0) std::abort();
-    }
-
-private:
-    bool wasRoot;
-};
 
 const char* kValidProfile = R"({
     "enabled": true,

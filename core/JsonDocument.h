@@ -1,0 +1,29 @@
+// Reading JSON documents that come from outside (files a pilot or another
+// program may have changed): bounded in size and nesting depth, so that no
+// document can exhaust memory, block on a special file, or overflow the stack
+// of the code that walks or writes it later.
+#pragma once
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+// Deeper than any document the plug-in reads or writes.
+constexpr std::size_t kJsonNestingLimit = 64;
+// Settings, profiles and reports are a few kilobytes.
+constexpr std::size_t kJsonFileLimit = 16 * 1024 * 1024;
+
+// The first JSON value of `text`; text after it is ignored. Throws the JSON
+// library's parse error for text that is not JSON, and std::runtime_error for
+// a document nested deeper than kJsonNestingLimit.
+nlohmann::ordered_json parseJsonDocument(std::string_view text);
+
+// The bytes of the regular file (or link to one) at `path`. Throws
+// std::runtime_error naming the reason for anything else (a folder, a FIFO, a
+// device, a file larger than `limit` bytes, a failed read); a special file is
+// never waited on.
+std::string readRegularFile(const std::string& path, std::size_t limit);
+
+}  // namespace gw

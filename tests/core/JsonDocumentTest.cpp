@@ -1,0 +1,97 @@
+// Reading outside JSON documents: the nesting limit, text after the document,
+// and the files that are never read (special files, oversized files).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "core/JsonDocument.h"
+#include "navdata/TempFolder.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string nested(std::size_t levels, const char* open, const char* close) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += open;
+    text += "1";
+    for (std::size_t i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+TEST(JsonDocumentTest, DocumentsUpToTheNestingLimitAreRead) {
+    EXPECT_EQ(gw::parseJsonDocument(nested(gw::kJsonNestingLimit, "[", "]")).dump(),
+              nested(gw::kJsonNestingLimit, "[", "]"));
+    EXPECT_NO_THROW(gw::parseJsonDocument(nested(gw::kJsonNestingLimit, "{\"a\":", "}")));
+    EXPECT_NO_THROW(gw::parseJsonDocument(nested(gw::kJsonNestingLimit - 1, "[", "]") + " trailing"));
+}
+
+TEST(JsonDocumentTest, DeeperDocumentsAreNotJson) {
+    for (const std::string& text : {nested(gw::kJsonNestingLimit + 1, "[", "]"),
+                                    nested(gw::kJsonNestingLimit + 1, "{\"a\":", "}"),
+                                    nested(100000, "[", "]"), std::string(100000, '[')}) {
+        try {
+            gw::parseJsonDocument(text);
+            ADD_FAILURE() << "accepted " << text.size() << " bytes";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "JSON document nested deeper than 64 levels");
+        }
+    }
+}
+
+TEST(JsonDocumentTest, TextAfterTheDocumentIsIgnoredAndBrokenTextIsNotJson) {
+    EXPECT_EQ(gw::parseJsonDocument(R"({"a": 1} trailing words {)").dump(), R"({"a":1})");
+    EXPECT_EQ(gw::parseJsonDocument("  7\n\n").dump(), "7");
+    for (const char* text : {"", "   ", "{", R"({"a": })", "nul", "[1,]", "\xff"})
+        EXPECT_THROW(gw::parseJsonDocument(text), ordered_json::parse_error) << text;
+}
+
+TEST(JsonDocumentTest, KeysKeepTheirOrder) {
+    EXPECT_EQ(gw::parseJsonDocument(R"({"z": 1, "a": {"y": 2, "b": 3}})").dump(),
+              R"({"z":1,"a":{"y":2,"b":3}})");
+}
+
+TEST(JsonDocumentTest, ReadsRegularFilesAndLinksToThemUpToTheLimit) {
+    TempFolder folder;
+    const fs::path file = folder.write("doc.json", std::string(100, 'x'));
+    fs::create_symlink(file, folder.path() / "link.json");
+    EXPECT_EQ(gw::readRegularFile(file.string(), 100), std::string(100, 'x'));
+    EXPECT_EQ(gw::readRegularFile((folder.path() / "link.json").string(), 100).size(), 100u);
+    EXPECT_EQ(gw::readRegularFile(folder.write("empty", "").string(), 100), "");
+    try {
+        gw::readRegularFile(file.string(), 99);
+        ADD_FAILURE() << "oversized file read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "File larger than 99 bytes: " + file.string());
+    }
+}
+
+TEST(JsonDocumentTest, SpecialFilesAndFoldersAreRefusedWithoutWaiting) {
+    TempFolder folder;
+    const fs::path fifo = folder.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    const Case cases[] = {{fifo, "Not a regular file: "},
+                          {folder.path(), "Not a regular file: "},
+                          {"/dev/zero", "Not a regular file: "},
+                          {folder.path() / "missing", "Cannot open "}};
+    // A FIFO without a writer would block a plain open forever.
+    for (const Case& c : cases) {
+        try {
+            gw::readRegularFile(c.path.string(), gw::kJsonFileLimit);
+            ADD_FAILURE() << c.path << " read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.reason, 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.path.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
