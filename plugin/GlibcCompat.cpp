@@ -58,24 +58,17 @@ GW_REBIND(double, exp, (double x), (x))
 GW_REBIND(double, log, (double x), (x))
 GW_REBIND(double, pow, (double x, double y), (x, y))
 
-// Until glibc 2.33 the stat calls went through __xstat and friends, which
-// take the structure's layout version (1 on x86-64).
-constexpr int kStatLayout = 1;
-int gw_old___xstat(int layout, const char* path, struct stat* buffer);
-GW_OLD_VERSION(__xstat, "GLIBC_2.2.5");
-int gw_old___lxstat(int layout, const char* path, struct stat* buffer);
-GW_OLD_VERSION(__lxstat, "GLIBC_2.2.5");
-int gw_old___fxstat(int layout, int fd, struct stat* buffer);
-GW_OLD_VERSION(__fxstat, "GLIBC_2.2.5");
-
+// Until glibc 2.33 the stat calls were no functions of their own. On x86-64
+// the C library's stat structure is the kernel's, and glibc makes these same
+// system calls.
 GW_HIDDEN int __wrap_stat(const char* path, struct stat* buffer) {
-    return gw_old___xstat(kStatLayout, path, buffer);
+    return static_cast<int>(::syscall(SYS_newfstatat, AT_FDCWD, path, buffer, 0));
 }
 GW_HIDDEN int __wrap_lstat(const char* path, struct stat* buffer) {
-    return gw_old___lxstat(kStatLayout, path, buffer);
+    return static_cast<int>(::syscall(SYS_newfstatat, AT_FDCWD, path, buffer, AT_SYMLINK_NOFOLLOW));
 }
 GW_HIDDEN int __wrap_fstat(int fd, struct stat* buffer) {
-    return gw_old___fxstat(kStatLayout, fd, buffer);
+    return static_cast<int>(::syscall(SYS_fstat, fd, buffer));
 }
 // On x86-64 the 64-bit forms are the same calls.
 GW_HIDDEN int __wrap_stat64(const char* path, struct stat* buffer) { return __wrap_stat(path, buffer); }

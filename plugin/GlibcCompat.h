@@ -1,9 +1,9 @@
 // The released plug-in runs on older Linux systems than the one that builds
 // it. Its link redirects (-Wl,--wrap) every C library symbol whose newest
 // version is newer than the oldest glibc it supports to a replacement here:
-// the same function under its oldest version, or, for functions that older
-// systems lack, an equal implementation that uses the system's own function
-// where it has one. The release link (package/CMakeLists.txt) reads the
+// the same function under its oldest version, or an equal implementation
+// (the system call glibc itself makes, or the system's own function where
+// the system has it). The release link (package/CMakeLists.txt) reads the
 // replaced names from GlibcCompat.cpp; the package's load check proves that no
 // newer symbol version is left.
 #pragma once
@@ -18,7 +18,7 @@
 
 extern "C" {
 
-// Same functions, oldest versions.
+// Same functions, oldest versions or the same system calls.
 int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
                           void* (*start)(void*), void* argument);
 int __wrap_pthread_join(pthread_t thread, void** result);
