@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "navdata/TempFolder.h"
 #include "online/TrustStore.h"
 
 namespace fs = std::filesystem;
@@ -35,11 +35,6 @@ struct Entry {
 class TrustStoreSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("gw_trust_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
         for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"}) {
             if (const char* value = std::getenv(name)) saved[name] = value;
             ::unsetenv(name);
@@ -50,12 +45,10 @@ protected:
             ::unsetenv(name);
             if (saved.count(name)) ::setenv(name, saved[name].c_str(), 1);
         }
-        fs::remove_all(root);
     }
 
     void lay(const std::vector<Entry>& entries) {
-        fs::remove_all(root);
-        fs::create_directories(root);
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
         for (const Entry& e : entries) {
             const fs::path at = root / fs::path(e.path).relative_path();
             fs::create_directories(at.parent_path());
@@ -76,7 +69,8 @@ protected:
 
     std::string onRoot(const std::string& path) const { return (root / fs::path(path).relative_path()).string(); }
 
-    fs::path root;
+    TempFolder machine;
+    const fs::path& root = machine.path();
     std::map<std::string, std::string> saved;
 };
 

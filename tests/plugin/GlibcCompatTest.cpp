@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "navdata/TempFolder.h"
 #include "plugin/GlibcCompat.h"
 
 namespace fs = std::filesystem;
@@ -26,15 +27,8 @@ namespace {
 
 class GlibcCompat : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("gw_glibc_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    TempFolder temporary;
+    const fs::path& folder = temporary.path();
 };
 
 struct StatResult {
