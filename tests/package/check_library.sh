@@ -23,9 +23,9 @@ simulator_symbols='^(XPLM|XPWidget|XPUI)'
 # objdump -T: address, flags (w: weak), section, then after a tab the size,
 # the version (in parentheses when only needed) and the name.
 symbols="$(objdump -T "$file" | awk -F'\t' '/^[0-9a-f]+ / {
-  split($1, head, " "); weak = (substr($1, 19, 1) == "w") ? "weak" : "strong"
+  h = split($1, head, " "); weak = (substr($1, 19, 1) == "w") ? "weak" : "strong"
   n = split($2, tail, " "); version = (n >= 3) ? tail[2] : "Base"; gsub(/[()]/, "", version)
-  print head[length(head)], weak, version, tail[n] }')"
+  print head[h], weak, version, tail[n] }')"
 
 exports="$(echo "$symbols" | awk '$1 != "*UND*" && $4 != "" {print $4}' | sort | tr '\n' ' ')"
 [ "$exports" = "$entry_points " ] || fault "exports '${exports% }' instead of '$entry_points'"
