@@ -5,6 +5,7 @@
 
 #include "XPLMProcessing.h"
 #include "analysis/Phase.h"
+#include "analysis/Tape.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
@@ -44,6 +45,7 @@ void Recorder::start() {
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
     XPLMRegisterFlightLoopCallback(&Recorder::flightLoopCallback, kFirstCall, this);
     registered = true;
+    tapes.push_back(std::make_shared<Tape>());
 }
 
 void Recorder::setAircraftEnabled(bool enabled) {
@@ -67,12 +69,23 @@ void Recorder::setAircraftEnabled(bool enabled) {
 void Recorder::stop() {
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
     registered = false;
+    // A tape being analysed stays with its analysis until that ends.
     tapes.clear();
+    joinEndedAnalyses();
 }
 
 void Recorder::onRecordingEnd() {
+    if (!tapes.empty()) tapes.back()->finish();
     const std::string line = "Recording finished. Total: " + std::to_string(tapes.size());
     Log(DEBUG, "%s", line.c_str());
+}
+
+void Recorder::record() {
+    if (tapes.empty() || tapes.back()->isLocked()) {
+        tapes.push_back(std::make_shared<Tape>());
+        Log(DEBUG, "Starting new Recording.");
+    }
+    tapes.back()->add(liveSnapshot);
 }
 
 float Recorder::flightLoopCallback(float, float, int, void* refcon) {
@@ -88,6 +101,9 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
         if (recorder->liveSnapshot.getAdditional("sim/time/is_in_replay", false).val() == 1)
             return kDuringReplay;
         Phase::Instance()->update();
+        const PhaseEnum phase = Phase::Instance()->get();
+        if (phase == FLIGHT || phase == ROLLOUT) recorder->record();
+        recorder->showPendingReport();
     } catch (const std::exception& e) {
         Log(FATAL, "Exception in(%s) = %s", __PRETTY_FUNCTION__, e.what());
         return kEveryFrame;

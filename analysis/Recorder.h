@@ -2,9 +2,13 @@
 // database renew the current runway and approach from it, follows the flight
 // phase, records approaches and landings and keeps the finished reports.
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "analysis/Report.h"
@@ -16,6 +20,8 @@ class Tape;
 class Recorder {
 public:
     static Recorder* Instance();
+    // Waits for every analysis: no thread outlives the recorder.
+    ~Recorder();
 
     // The live values: refreshed only by the recorder's loop, read by the flight
     // phase, the runway and approach detection, the approach monitor and every
@@ -48,8 +54,18 @@ public:
     // Unregisters the recorder's loop and drops the tapes; never throws.
     void stop();
     // Called by the flight phase when a landing, a touch-and-go or a
-    // go-around ends the current recording.
+    // go-around ends the current recording: finishes the last tape.
     void onRecordingEnd();
+
+    // Runs the tape's analysis on a thread of its own that shares the tape;
+    // counted in runningAnalyses until it ends. Simulator thread.
+    void startAnalysis(std::shared_ptr<Tape> tape);
+    // Waits at most `bound` for the running analyses to end (at disable), then
+    // joins those that ended; false, after a log line naming how many still
+    // run, when some did not end in time.
+    bool waitForAnalyses(std::chrono::milliseconds bound);
+    // Waits for every analysis to end and joins it (at unload).
+    void joinAnalyses();
 
     // Lists every report file of the reports folder whose report is not yet
     // listed (by identifier), then sorts the list. Takes reportsLock itself.
@@ -71,7 +87,27 @@ private:
     Recorder() = default;
     // The loop's interval for the live snapshot's height above ground.
     float intervalByHeight();
+    // Appends the live snapshot to the newest tape, starting a new tape when
+    // the newest one has ended.
+    void record();
+    // Shows the newest report when the moment the settings name has come.
+    void showPendingReport();
+    // Joins the analysis threads that have ended.
+    void joinEndedAnalyses();
+
+    struct AnalysisThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    // Started on the simulator thread, joined there once ended.
+    std::vector<AnalysisThread> analysisThreads;
+    // Notified, under reportsLock, whenever runningAnalyses drops.
+    std::condition_variable analysisEnded;
 
     float nextCallbackReturn = -1;
     bool registered = false;
 };
+
+// Shows the newest report: the short report window when it is enabled,
+// otherwise the detailed report window's last page, for the settings' time.
+void showLastWindow();

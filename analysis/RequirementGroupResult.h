@@ -4,9 +4,20 @@
 #include <optional>
 #include <string>
 
+#include "analysis/RequirementResult.h"
+
 using ordered_json = nlohmann::ordered_json;
 
 struct RequirementGroupResult {
+    RequirementGroupResult() = default;
+    // The group's result decided by one requirement's outcome.
+    explicit RequirementGroupResult(const RequirementResult& deciding)
+        : primary(deciding.result),
+          name(deciding.name),
+          error(deciding.error),
+          description(deciding.description),
+          type(deciding.type) {}
+
     // true: passed; false: failed; absent: no requirement of the group applied.
     // A default result therefore counts as failed.
     std::optional<bool> primary = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/Clock.h"
+#include "core/UtcTimePoint.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "rules/AircraftConfig.h"
@@ -41,11 +41,6 @@ const std::array<const char*, 25> AllDref::builtinNames = {
 namespace {
 using ReadLock = std::shared_lock<std::shared_mutex>;
 using WriteLock = std::unique_lock<std::shared_mutex>;
-
-boost::posix_time::ptime utcTimestamp() {
-    static const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
-    return epoch + boost::posix_time::microseconds(gw::utcMicroseconds());
-}
 
 // The profile's replacement for a name, or the name itself. Only the main
 // thread changes the profile, so it reads without the profile lock; every
@@ -132,7 +127,7 @@ void AllDref::update() {
     WriteLock guard(lock);
     addPendingNames();
     for (auto& holder : datarefs) holder.update();
-    timestamp = utcTimestamp();
+    timestamp = gw::utcTimePointNow();
 }
 
 void AllDref::addPendingNames() {

@@ -1,5 +1,6 @@
 #include "core/Glideward.h"
 
+#include <chrono>
 #include <mutex>
 #include <type_traits>
 
@@ -27,6 +28,8 @@ std::unique_ptr<Glideward> environment;
 namespace {
 constexpr const char* kSettingsFile = "./Output/preferences/Glideward/general.cfg";
 constexpr float kFirstMainLoopCall = 4.0f;
+// How long a disable waits for running landing analyses.
+constexpr std::chrono::seconds kAnalysisWaitAtDisable{10};
 
 void sendUpdateMenuMessage() {
     XPLMSendMessageToPlugin(XPLMGetMyID(), kUpdateMenuMessage, nullptr);
@@ -92,6 +95,9 @@ void Glideward::unregisterLoops() {
 
 void Glideward::stopComponents() {
     gw::guarded("Recorder::stop", [] { Recorder::Instance()->stop(); });
+    // A landing handed over just before the disable still gets its report;
+    // analyses that take longer are waited for at unload.
+    gw::guarded("Recorder::waitForAnalyses", [] { Recorder::Instance()->waitForAnalyses(kAnalysisWaitAtDisable); });
     gw::guarded("EarthNav::stop", [] { EarthNav::Instance()->stop(); });
     gw::guarded("ManagedSendHTTP::stop", [] { ManagedSendHTTP::Instance()->stop(); });
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });

@@ -9,6 +9,7 @@
 #include "XPLMDefs.h"
 #include "XPLMPlugin.h"
 #include "XPLMUtilities.h"
+#include "analysis/Recorder.h"
 #include "core/Glideward.h"
 #include "core/Guard.h"
 #include "core/Log.h"
@@ -80,6 +81,8 @@ PLUGIN_API void XPluginDisable(void) {
 PLUGIN_API void XPluginStop(void) {
     Log(DEBUG, "XPluginStop_begin");
     try {
+        // No landing analysis runs once the plug-in is unloaded.
+        Recorder::Instance()->joinAnalyses();
         XPImgWindowCleanup();
         UnregisterMenuItems();
     } catch (const std::exception& e) {

@@ -32,6 +32,8 @@ protected:
     }
     void TearDown() override {
         Recorder::Instance()->stop();
+        // A landing's recording ended in the test is being analysed.
+        Recorder::Instance()->joinAnalyses();
         handler.reset();
         EXPECT_TRUE(host().offMainThreadCalls().empty());
         EXPECT_TRUE(host().faults().empty());
@@ -86,7 +88,7 @@ TEST_F(PhaseTest, AFlightFromTheGateToTheGate) {
     const std::vector<std::string> changes = {
         "[DEBUG] Phase change: DEP -> FLIGHT",     "[DEBUG] Phase change: FLIGHT -> HIGH",
         "[DEBUG] Phase change: HIGH -> FLIGHT",    "[DEBUG] Phase change: FLIGHT -> ROLLOUT",
-        "[DEBUG] Phase change: ROLLOUT -> TAXI",   "[DEBUG] Recording finished. Total: 0",
+        "[DEBUG] Phase change: ROLLOUT -> TAXI",   "[DEBUG] Recording finished. Total: 1",
         "[DEBUG] Phase change: TAXI -> GATE",      "[DEBUG] Phase change: GATE -> DEP",
     };
     EXPECT_TRUE(log.inOrder(changes));
@@ -101,7 +103,7 @@ TEST_F(PhaseTest, ATouchAndGoEndsTheRecordingWhenClimbingAgain) {
     LogWatch log;
     fly(101, false, 140);
     EXPECT_EQ(phase(), FLIGHT);
-    EXPECT_TRUE(log.inOrder({"[DEBUG] Phase change: ROLLOUT -> FLIGHT", "[DEBUG] Recording finished. Total: 0"}));
+    EXPECT_TRUE(log.inOrder({"[DEBUG] Phase change: ROLLOUT -> FLIGHT", "[DEBUG] Recording finished. Total: 1"}));
     EXPECT_EQ(log.count("Recording finished"), 1);
 }
 

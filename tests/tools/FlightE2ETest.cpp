@@ -240,15 +240,15 @@ TEST_P(EveryScenarioThroughHost, PublishedRunwayAndApproachFollowTheTruth) {
 // ends the plug-in logged, in order.
 TEST_P(EveryScenarioThroughHost, FlightPhaseFollowsTheFlight) {
     const std::vector<std::string> landing = {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI",
-                                              "Recording finished. Total: 0"};
+                                              "Recording finished. Total: 1"};
     const std::map<std::string, std::vector<std::string>> expected = {
         {"ils-landing", landing},
         {"visual-landing", landing},
         {"crosswind", landing},
         {"bounce", landing},  // the bounce stays far below 100 ft: one rollout
-        {"touch-and-go", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> FLIGHT", "Recording finished. Total: 0"}},
+        {"touch-and-go", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> FLIGHT", "Recording finished. Total: 1"}},
         {"go-around", {"DEP -> FLIGHT"}},
-        {"taxi-to-gate", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI", "Recording finished. Total: 0",
+        {"taxi-to-gate", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI", "Recording finished. Total: 1",
                           "TAXI -> GATE"}},
     };
     const KindInfo kind = GetParam();

@@ -1,0 +1,75 @@
+// The analysis run of a locked tape, on a thread of its own: the steps in
+// their order, then the hand-over of the finished report.
+#include <boost/uuid/random_generator.hpp>
+#include <exception>
+#include <mutex>
+
+#include "analysis/Recorder.h"
+#include "analysis/Tape.h"
+#include "analysis/TapeTime.h"
+#include "core/Log.h"
+
+void Tape::analyse() {
+    try {
+        TimeMeasure stopwatch;
+        samples.assign(recording.begin(), recording.end());
+        Log(DEBUG, "ANALYSE time: %s | Converting", stopwatch.resetStr().c_str());
+
+        if (!findTimestamps()) {
+            Log(ERROR, "Could not generate neccescarry timestamps for landing-analysis");
+            return;
+        }
+        Log(DEBUG, "ANALYSE time: %s | Timestamps", stopwatch.resetStr().c_str());
+
+        if (!findRunway()) {
+            Log(ERROR, "No runway/airport found during landing report.analysis. Did you land on a runway?");
+            return;
+        }
+        Log(DEBUG, "ANALYSE time: %s | Find runway", stopwatch.resetStr().c_str());
+
+        Analysis& analysis = report.analysis;
+        if (analysis.app) analyzeApproach(*analysis.app);
+        Log(DEBUG, "ANALYSE time: %s | Analyse Approach", stopwatch.resetStr().c_str());
+
+        for (Touchdown& touchdown : analysis.touchdowns) analyzeTouchdown(touchdown);
+        Log(DEBUG, "ANALYSE time: %s | Anylse Touchdown", stopwatch.resetStr().c_str());
+
+        if (analysis.touchdowns.empty()) {
+            Log(ERROR, "Touchdown size 0");
+            return;
+        }
+        analysis.touchdown_combined = Touchdown_combined();
+        analysis.touchdown_combined.from_vector(analysis.touchdowns);
+
+        analyzeRollout(analysis.rollout, analysis.touchdowns, analysis.rwy);
+        Log(DEBUG, "ANALYSE time: %s | Anylse Rollout", stopwatch.resetStr().c_str());
+
+        if (analysis.app && analysis.rollout) {
+            for (RequirementGroup& group : analysis.aircraft.requirementGroups) {
+                group.setAnalysisTree(analysis.to_json());
+                if (auto result = analyzeRequirementGroup(group)) report.messages.push_back(std::move(*result));
+            }
+        }
+        Log(DEBUG, "ANALYSE: %s | Requirements", stopwatch.resetStr().c_str());
+
+        analysis.id = boost::uuids::random_generator()();
+        postProcessReport(report);
+        Log(DEBUG, "ANALYSE: %s | PostProcess", stopwatch.resetStr().c_str());
+    } catch (const std::exception& e) {
+        Log(ERROR, "Exception in Analyse: %s", e.what());
+    } catch (...) {
+        Log(ERROR, "Unknown error/exception in Anylse");
+    }
+}
+
+bool Tape::postProcessReport(Report& finished) {
+    Log(INFO, "New report ready!");
+    // Written before the lock is taken: the simulator thread never waits on a file.
+    if (handOver.reportAutoSave) finished.save();
+    Recorder* recorder = Recorder::Instance();
+    std::lock_guard<std::mutex> guard(recorder->reportsLock);
+    recorder->finishedReports.push_back(finished);
+    // Arms the automatic showing of this report.
+    recorder->lastRunway = finished.analysis.rwy;
+    return true;
+}
