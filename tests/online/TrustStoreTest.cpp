@@ -8,11 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "navdata/TempFolder.h"
 #include "online/TrustStore.h"
@@ -34,19 +34,6 @@ struct Entry {
 
 class TrustStoreSearch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"}) {
-            if (const char* value = std::getenv(name)) saved[name] = value;
-            ::unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"}) {
-            ::unsetenv(name);
-            if (saved.count(name)) ::setenv(name, saved[name].c_str(), 1);
-        }
-    }
-
     void lay(const std::vector<Entry>& entries) {
         for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
         for (const Entry& e : entries) {
@@ -69,9 +56,10 @@ protected:
 
     std::string onRoot(const std::string& path) const { return (root / fs::path(path).relative_path()).string(); }
 
+    // The TLS library's own overrides would steer the search.
+    WithoutEnvironment overrides{{"SSL_CERT_FILE", "SSL_CERT_DIR"}};
     TempFolder machine;
     const fs::path& root = machine.path();
-    std::map<std::string, std::string> saved;
 };
 
 }  // namespace
