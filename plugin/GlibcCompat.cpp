@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <link.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,11 +19,14 @@
 // system's headers and libraries would pick.
 #define GW_OLD_VERSION(name, version) __asm__(".symver gw_old_" #name ", " #name "@" version)
 
-// __wrap_NAME calls NAME as the oldest x86-64 glibc (2.2.5) names it.
-#define GW_REBIND(returns, name, params, args)              \
-    returns gw_old_##name params;                           \
-    GW_OLD_VERSION(name, "GLIBC_2.2.5");                    \
+// __wrap_NAME calls NAME under an older version.
+#define GW_REBIND_TO(returns, name, params, args, version) \
+    returns gw_old_##name params;                          \
+    GW_OLD_VERSION(name, version);                         \
     GW_HIDDEN returns __wrap_##name params { return gw_old_##name args; }
+
+// __wrap_NAME calls NAME as the oldest x86-64 glibc (2.2.5) names it.
+#define GW_REBIND(returns, name, params, args) GW_REBIND_TO(returns, name, params, args, "GLIBC_2.2.5")
 
 extern "C" {
 
@@ -46,6 +50,9 @@ GW_REBIND(int, pthread_rwlock_destroy, (pthread_rwlock_t * lock), (lock))
 GW_REBIND(int, pthread_rwlock_rdlock, (pthread_rwlock_t * lock), (lock))
 GW_REBIND(int, pthread_rwlock_wrlock, (pthread_rwlock_t * lock), (lock))
 GW_REBIND(int, pthread_rwlock_unlock, (pthread_rwlock_t * lock), (lock))
+GW_REBIND(int, pthread_sigmask, (int how, const sigset_t* set, sigset_t* old), (how, set, old))
+GW_REBIND_TO(int, pthread_condattr_setclock, (pthread_condattr_t * attributes, clockid_t clock),
+             (attributes, clock), "GLIBC_2.3.3")
 GW_REBIND(void*, dlopen, (const char* file, int mode), (file, mode))
 GW_REBIND(void*, dlsym, (void* handle, const char* name), (handle, name))
 GW_REBIND(int, dlclose, (void* handle), (handle))

@@ -9,6 +9,7 @@
 #pragma once
 #include <dlfcn.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -33,6 +34,8 @@ int __wrap_pthread_rwlock_destroy(pthread_rwlock_t* lock);
 int __wrap_pthread_rwlock_rdlock(pthread_rwlock_t* lock);
 int __wrap_pthread_rwlock_wrlock(pthread_rwlock_t* lock);
 int __wrap_pthread_rwlock_unlock(pthread_rwlock_t* lock);
+int __wrap_pthread_sigmask(int how, const sigset_t* set, sigset_t* old);
+int __wrap_pthread_condattr_setclock(pthread_condattr_t* attributes, clockid_t clock);
 void* __wrap_dlopen(const char* file, int mode);
 void* __wrap_dlsym(void* handle, const char* name);
 int __wrap_dlclose(void* handle);

@@ -145,6 +145,25 @@ TEST(GlibcCompatThreads, ThreadsKeysOnceAndLocksWork) {
     EXPECT_EQ(__wrap_pthread_rwlock_unlock(&lock), 0);
     EXPECT_EQ(__wrap_pthread_rwlock_destroy(&lock), 0);
 
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    EXPECT_EQ(__wrap_pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC), 0);
+    clockid_t clock = CLOCK_REALTIME;
+    pthread_condattr_getclock(&attributes, &clock);
+    EXPECT_EQ(clock, CLOCK_MONOTONIC);
+    EXPECT_EQ(__wrap_pthread_condattr_setclock(&attributes, CLOCK_PROCESS_CPUTIME_ID), EINVAL);
+    pthread_condattr_destroy(&attributes);
+
+    sigset_t blocked, before, now;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    ASSERT_EQ(__wrap_pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    __wrap_pthread_sigmask(SIG_SETMASK, nullptr, &now);
+    EXPECT_TRUE(sigismember(&now, SIGUSR2));
+    EXPECT_EQ(__wrap_pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
+    __wrap_pthread_sigmask(SIG_SETMASK, nullptr, &now);
+    EXPECT_EQ(sigismember(&now, SIGUSR2), sigismember(&before, SIGUSR2));
+
     // The runtime must never take the plug-in's process for single-threaded.
     EXPECT_EQ(__wrap___libc_single_threaded, 0);
 }
