@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <random>
 
+#include "core/InputFile.h"
+#include "core/JsonDocument.h"
+
 namespace gw {
 
 namespace fs = std::filesystem;
@@ -87,14 +90,45 @@ Temporary writeTemporaryBeside(const std::string& target, const std::string& con
 // `suffix`, then + suffix + ".1", ".2", ... `place` is tried with each until it
 // succeeds or fails for another reason than the name being taken (EEXIST); it
 // must never replace an existing file, so nothing set aside earlier is lost.
+std::string sideName(const std::string& path, const std::string& suffix, int number) {
+    return path + suffix + (number == 0 ? "" : "." + std::to_string(number));
+}
+
 template <typename Place>
 MoveResult placeOnFreeSideName(const std::string& path, const std::string& suffix, Place place) {
     for (int number = 0; number < kSideNames; ++number) {
-        const std::string name = path + suffix + (number == 0 ? "" : "." + std::to_string(number));
+        const std::string name = sideName(path, suffix, number);
         if (place(name)) return {true, name, ""};
         if (errno != EEXIST) return {false, "", systemError("Cannot place", name)};
     }
     return {false, "", "No free name beside " + path + " for " + suffix};
+}
+
+// The name of a file set aside beside `path` that holds exactly `content`;
+// empty when there is none.
+std::string identicalSideFile(const std::string& path, const std::string& suffix,
+                              const std::string& content) {
+    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    const std::string first = fs::path(sideName(path, suffix, 0)).filename().string();
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        // path + suffix, or path + suffix + "." + a number
+        if (name.compare(0, first.size(), first) != 0) continue;
+        const std::string number = name.substr(first.size());
+        if (!number.empty() && (number[0] != '.' || number.size() == 1 ||
+                                number.find_first_not_of("0123456789", 1) != std::string::npos))
+            continue;
+        std::error_code sizeError;
+        if (!entry.is_regular_file(sizeError) || entry.file_size(sizeError) != content.size()) continue;
+        try {
+            if (readRegularFile(entry.path().string(), content.size()) == content)
+                return (fs::path(path).parent_path() / name).string();
+        } catch (const std::exception&) {
+            // Unreadable: it cannot count as the copy.
+        }
+    }
+    return "";
 }
 }  // namespace
 
@@ -124,6 +158,7 @@ MoveResult moveAsideWithoutReplacing(const std::string& path, const std::string&
     } catch (const fs::filesystem_error& e) {
         return {false, "", e.what()};
     }
+    if (inputKind(source) == InputKind::Other) return {false, "", "Not a regular file, left unchanged: " + source};
     MoveResult moved = placeOnFreeSideName(
         source, suffix, [&source](const std::string& name) { return renameWithoutReplacing(source, name); });
     if (!moved.ok) moved.error = "Cannot move " + source + " aside: " + moved.error;
@@ -132,6 +167,8 @@ MoveResult moveAsideWithoutReplacing(const std::string& path, const std::string&
 
 MoveResult copyAsideWithoutReplacing(const std::string& path, const std::string& suffix,
                                      const std::string& content) {
+    const std::string earlier = identicalSideFile(path, suffix, content);
+    if (!earlier.empty()) return {true, earlier, "", true};
     const Temporary copy = writeTemporaryBeside(path, content, 0644);
     if (!copy.ok) return {false, "", copy.error};
     MoveResult placed = placeOnFreeSideName(
@@ -151,11 +188,12 @@ WriteResult writeFileAtomically(const std::string& path, const std::string& cont
     } catch (const fs::filesystem_error& e) {
         return {false, e.what()};
     }
-    if (isWriteProtected(targetText))
-        return {false, "File is write-protected, left unchanged: " + targetText};
-
     struct stat existing {};
     const bool exists = ::stat(targetText.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return {false, "Not a regular file, left unchanged: " + targetText};
+    if (isWriteProtected(targetText))
+        return {false, "File is write-protected, left unchanged: " + targetText};
     const Temporary temporary = writeTemporaryBeside(targetText, content, exists ? (existing.st_mode & 07777) : 0644);
     if (!temporary.ok) return {false, temporary.error};
     if (::rename(temporary.name.c_str(), targetText.c_str()) != 0) {

@@ -13,7 +13,8 @@ struct WriteResult {
 
 // Writes `content` to a temporary file beside `path`, flushes it and renames it
 // over `path` (over the target of a symbolic link). An existing `path` that is
-// not writable is left untouched and reported as a failure. The folder must exist.
+// not writable, or is no regular file (a FIFO, a device, a folder), is left
+// untouched and reported as a failure. The folder must exist.
 WriteResult writeFileAtomically(const std::string& path, const std::string& content);
 
 // The file that `path` names once symbolic links are followed, also a link
@@ -28,17 +29,20 @@ bool isWriteProtected(const std::string& path);
 
 struct MoveResult {
     bool ok = false;
-    std::string movedTo;  // the name the file (or the copy) now has
-    std::string error;    // why it failed, naming the file
+    std::string movedTo;      // the name the file (or the copy) now has
+    std::string error;        // why it failed, naming the file
+    bool keptBefore = false;  // a copy: an identical one was there already
 };
 
-// Renames the file `path` names (the target of a link) to that name +
+// Renames the regular file `path` names (the target of a link) to that name +
 // `suffix`, or, when that name is taken, + suffix + ".1", ".2", ... in the same
 // folder. An existing file is never replaced.
 MoveResult moveAsideWithoutReplacing(const std::string& path, const std::string& suffix);
 
 // Writes `content` as a new file beside `path`, named as a file moved aside
 // is, so that it never replaces one; written in full before it gets its name.
+// While a copy with the same content is there, none is made and that copy's
+// name is given back, so a file that keeps being set aside is kept once.
 MoveResult copyAsideWithoutReplacing(const std::string& path, const std::string& suffix,
                                      const std::string& content);
 

@@ -1,14 +1,10 @@
 #include "core/GeneralConfig.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include <boost/uuid/random_generator.hpp>
@@ -17,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/AtomicFile.h"
+#include "core/InputFile.h"
+#include "core/JsonDocument.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/SaveFile.h"
@@ -236,6 +234,12 @@ struct SettingsFile {
         }
     }
 
+    // What the file must not lose before a save replaces it; false (after
+    // logging) when it must stay as it is.
+    static bool keepBeforeReplacing(GeneralConfig& c) {
+        return moveUnreadableAside(c) && copyRejectedAside(c);
+    }
+
     // Moves a file that could not be read aside before it is replaced; false
     // (after logging) when it must stay where it is.
     static bool moveUnreadableAside(GeneralConfig& c) {
@@ -254,6 +258,32 @@ struct SettingsFile {
         Log(ERROR, "The settings file (%s) could not be read and was moved aside as %s",
             c.path.c_str(), moved.movedTo.c_str());
         c.file.unreadable = false;
+        return true;
+    }
+
+    // Keeps a copy of a file with a rejected key, as the pilot wrote it,
+    // before a save replaces it; false (after logging) when it must stay.
+    static bool copyRejectedAside(GeneralConfig& c) {
+        if (!c.file.rejectedKey || gw::inputKind(c.path) != gw::InputKind::Regular) {
+            c.file.rejectedKey = false;
+            return true;
+        }
+        if (gw::isWriteProtected(c.path)) return true;  // the atomic write refuses it
+        gw::MoveResult copied;
+        try {
+            copied = gw::copyAsideWithoutReplacing(gw::resolveLink(c.path), ".rejected",
+                                                   gw::readRegularFile(c.path, gw::kJsonFileLimit));
+        } catch (const std::exception& e) {
+            copied.error = e.what();
+        }
+        if (!copied.ok) {
+            Log(ERROR, "Could not keep a copy of the settings file (%s), left unchanged: %s",
+                c.path.c_str(), copied.error.c_str());
+            return false;
+        }
+        Log(ERROR, "The settings file (%s) held a key of the wrong type; it is kept as %s",
+            c.path.c_str(), copied.movedTo.c_str());
+        c.file.rejectedKey = false;
         return true;
     }
 };
@@ -334,19 +364,19 @@ bool GeneralConfig::save() {
     document = std::make_shared<const json>(std::move(built));
     return gw::saveTextFile(
         path, [this] { return gw::jsonFileText(*document); },
-        [this] { return SettingsFile::moveUnreadableAside(*this); });
+        [this] { return SettingsFile::keepBeforeReplacing(*this); });
 }
 
 bool GeneralConfig::load() {
     Log(DEBUG, "%s", ("LoadFile(" + path + ")").c_str());
+    document = std::make_shared<const json>(json::object());
     json parsed = json::object();
     try {
         if (!fs::exists(path)) {
             Log(INFO, "GeneralConfig does not exist yet");
         } else {
-            std::ifstream in(path);
-            if (!in) throw std::runtime_error(std::strerror(errno));
-            in >> parsed;  // the first JSON value; text after it is ignored
+            // The first JSON value; text after it is ignored.
+            parsed = gw::parseJsonDocument(gw::readRegularFile(path, gw::kJsonFileLimit));
         }
     } catch (const std::exception& e) {
         Log(ERROR, "Could not load file (%s) : %s", path.c_str(), e.what());
@@ -354,7 +384,7 @@ bool GeneralConfig::load() {
         return false;
     }
     document = std::make_shared<const json>(parsed);
-    file.unreadable = false;
+    file.forget();
 
     if (!parsed.is_object()) {
         // Nothing of the file can be applied, and it holds no user ID.
@@ -376,6 +406,7 @@ bool GeneralConfig::load() {
                     key->path, e.what());
                 value = readDefault(*key);
                 everyKeyRead = false;
+                file.rejectedKey = true;
             }
             SettingsFile::apply(*this, *key, value);
         }

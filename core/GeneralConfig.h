@@ -20,7 +20,7 @@ public:
     // no longer applies.
     void init(std::string filePath) {
         path = std::move(filePath);
-        file.unreadable = false;
+        file.forget();
     }
     // Reads the file and applies it; false after a read or processing failure.
     bool load();
@@ -83,9 +83,14 @@ private:
         // The file existed but could not be read or parsed: the next save moves
         // it aside before writing, so the pilot's file is never silently replaced.
         bool unreadable = false;
+        // A key of the file had the wrong type and took its default: the next
+        // save keeps a copy of the file before replacing it, with the value the
+        // pilot wrote.
+        bool rejectedKey = false;
         FileState() = default;
         FileState(const FileState&) {}
         FileState& operator=(const FileState&) { return *this; }
+        void forget() { unreadable = rejectedKey = false; }
     };
     FileState file;
 };

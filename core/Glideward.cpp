@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "XPLMDataAccess.h"
 #include "XPLMPlugin.h"
 #include "XPLMProcessing.h"
 #include "analysis/ApproachMonitor.h"
@@ -126,7 +127,7 @@ void Glideward::detectChanges() {
     // while the rest of this loop goes on with the profile in place.
     const bool retry = profileRetry.pending() && profileRetry.aircraft() == aircraft;
     const bool aircraftChanged = lastConfig.getICAO() != icao || lastConfig.getAuthor() != author;
-    if (retry ? profileRetry.due(gw::utcMicroseconds()) : aircraftChanged) {
+    if (retry ? profileRetry.due(gw::utcMicroseconds()) || missingDatarefAppeared() : aircraftChanged) {
         applyAircraftChange(icao, author, retry);
         // Applied or not, the new aircraft's profile is the one in place now:
         // the menu follows it.
@@ -147,6 +148,13 @@ void Glideward::detectChanges() {
         Log(DEBUG, "AircraftConfig changes detected. Updating menu.");
         rememberProfile();
     }
+}
+
+bool Glideward::missingDatarefAppeared() const {
+    const std::string& name = profileRetry.missingDataref();
+    if (name.empty()) return false;
+    const XPLMDataRef ref = XPLMFindDataRef(name.c_str());
+    return ref != nullptr && XPLMGetDataRefTypes(ref) != xplmType_Unknown;
 }
 
 static_assert(std::is_nothrow_move_assignable_v<AircraftConfig>,
@@ -171,6 +179,7 @@ void Glideward::applyAircraftChange(const std::string& icao, const std::string& 
         Log(INFO, "Aircraft change detected:%s_by_%s->%s_by_%s;", lastConfig.getICAO().c_str(),
             lastConfig.getAuthor().c_str(), icao.c_str(), author.c_str());
     std::string reason;
+    std::string missing;
     try {
         loadAircraftConfig(!retry);
         if (retry) Log(INFO, "Aircraft profile of %s applied.", aircraft.c_str());
@@ -178,10 +187,11 @@ void Glideward::applyAircraftChange(const std::string& icao, const std::string& 
         return;
     } catch (const AdditionalDatarefNotFoundException& e) {
         reason = std::string(e.what()) + ": '" + e.name() + "'";
+        missing = e.name();
     } catch (const std::exception& e) {
         reason = e.what();
     }
-    if (profileRetry.failed(aircraft, gw::utcMicroseconds()))
+    if (profileRetry.failed(aircraft, gw::utcMicroseconds(), missing))
         Log(ERROR, "Could not apply the aircraft profile of %s: %s. Trying again in %lld s, then less often.",
             aircraft.c_str(), reason.c_str(), static_cast<long long>(profileRetry.delaySeconds()));
 }

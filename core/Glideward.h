@@ -48,6 +48,8 @@ private:
     // Applies the profile of the aircraft now loaded, or arranges a later
     // retry; `retry` when that aircraft's earlier try failed.
     void applyAircraftChange(const std::string& icao, const std::string& author, bool retry);
+    // Whether the dataref a pending retry waits for exists now.
+    bool missingDatarefAppeared() const;
     void unregisterLoops();
     static void stopComponents();
 

@@ -70,12 +70,13 @@ struct FileDescriptor {
 
 }  // namespace
 
-ordered_json parseJsonDocument(std::string_view text) {
+ordered_json parseJsonDocument(std::string_view text, bool wholeText) {
     ordered_json result;
     LimitedDomBuilder builder(result);
-    // Not strict: whatever follows the first value is not read.
+    // Strict or not, as asked: whatever follows the first value is not read
+    // unless the whole text must be the document.
     const bool complete = ordered_json::sax_parse(text.begin(), text.end(), &builder,
-                                                  nlohmann::detail::input_format_t::json, false);
+                                                  nlohmann::detail::input_format_t::json, wholeText);
     if (builder.tooDeep)
         throw std::runtime_error("JSON document nested deeper than " +
                                  std::to_string(kJsonNestingLimit) + " levels");
@@ -117,6 +118,23 @@ std::string readRegularFile(const std::string& path, std::size_t limit) {
     if (filled > limit) throw tooLarge();
     content.resize(filled);
     return content;
+}
+
+const ordered_json& jsonMember(const ordered_json& j, const char* key, const ordered_json& absent) {
+    if (!j.is_object())
+        throw ordered_json::type_error::create(306, std::string("cannot use value() with ") + j.type_name(), &j);
+    const auto it = j.find(key);
+    return it == j.end() ? absent : *it;
+}
+
+const ordered_json& emptyJsonObject() {
+    static const ordered_json empty = ordered_json::object();
+    return empty;
+}
+
+const ordered_json& nullJson() {
+    static const ordered_json null;
+    return null;
 }
 
 }  // namespace gw

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/JsonDocument.h"
+
 namespace gw {
 
 // An int; a floating value is cut toward zero, as the file formats allow.
@@ -36,9 +38,11 @@ inline int jsonToInt(const nlohmann::ordered_json& v) {
     return v.get<int>();  // any other type: the library's own type error
 }
 
-// j[key] as an int, `fallback` when absent; j must be an object.
+// j[key] as an int, `fallback` when absent; j must be an object. The value
+// is read in place, never copied.
 inline int jsonIntOr(const nlohmann::ordered_json& j, const char* key, int fallback) {
-    return jsonToInt(j.value(key, nlohmann::ordered_json(fallback)));
+    const nlohmann::ordered_json& value = jsonMember(j, key, nullJson());
+    return &value == &nullJson() ? fallback : jsonToInt(value);
 }
 
 // An unsigned 64-bit count or position; a floating value is cut toward zero.

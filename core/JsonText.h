@@ -12,4 +12,12 @@ std::string jsonFileText(const Json& document) {
     return document.dump(4, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
+// A text as a file written so reads it back: with the bytes that are not
+// UTF-8 replaced as jsonFileText replaces them.
+inline std::string asWrittenInFile(const std::string& text) {
+    const nlohmann::json written = nlohmann::json::parse(nlohmann::json(text).dump(
+        -1, ' ', false, nlohmann::detail::error_handler_t::replace));
+    return written.get<std::string>();
+}
+
 }  // namespace gw

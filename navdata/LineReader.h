@@ -2,27 +2,44 @@
 // 100 MB airport file are looked at, almost all of them only at their first
 // word, and copying each into a string of its own would cost more than the
 // rest of the reading. Lines end at '\n'; a '\r' before it (files written on
-// Windows) is dropped; a last line without a line end still counts.
+// Windows) is dropped; a last line without a line end still counts. A line
+// longer than the limit is skipped with a log line, so that one endless line
+// cannot fill the memory.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <istream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class LineReader {
 public:
-    explicit LineReader(std::istream& in, std::size_t blockSize = 1 << 18);
+    static constexpr std::size_t kMaxLineBytes = 1 << 20;
+
+    // `name` names the stream in the log. When `stop` is set, the reading ends
+    // at the next block, also in the middle of an over-long line.
+    LineReader(std::istream& in, std::string name, const std::atomic<bool>* stop = nullptr,
+               std::size_t blockSize = 1 << 18, std::size_t maxLineBytes = kMaxLineBytes);
 
     // The next line, valid until the following call; false at the end of the
-    // stream or on a read failure.
+    // stream, on a read failure or on a stop request.
     bool next(std::string_view& line);
+    // The number of the line last returned (or skipped), counted from 1.
+    std::size_t lineNumber() const { return lineNumber_; }
+    const std::string& name() const { return name_; }
 
 private:
     bool fill();
+    void skipped();
 
     std::istream& in_;
+    std::string name_;
+    const std::atomic<bool>* stop_;
+    std::size_t maxLineBytes_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last byte read
+    std::size_t lineNumber_ = 0;
     bool eof_ = false;
 };

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <utility>
 
+#include "core/InputFile.h"
 #include "core/Log.h"
 #include "navdata/Geodesy.h"
 #include "navdata/LineReader.h"
+#include "navdata/RowNumbers.h"
 #include "navdata/TextNumbers.h"
 
 namespace fs = std::filesystem;
@@ -17,17 +19,36 @@ using textnumbers::toDouble;
 using textnumbers::toFloat;
 using textnumbers::toInt;
 
+namespace {
+// Opens a navigation file unless something other than a regular file is in
+// its place (a FIFO would block the open, a device never end): that is logged
+// and never waited on. True when the file is open.
+bool openNavFile(std::ifstream& file, const fs::path& path) {
+    if (gw::inputKind(path) == gw::InputKind::Other) {
+        Log(ERROR, "Not a regular file, skipped: %s", path.string().c_str());
+        return false;
+    }
+    file.open(path);
+    return file.is_open();
+}
+
+void logSkippedRow(const LineReader& lines, const char* reason) {
+    Log(ERROR, "Skipped the row at line %zu of %s: %s", lines.lineNumber(), lines.name().c_str(), reason);
+}
+}  // namespace
+
 std::vector<std::string> readSceneryPacks(const fs::path& simRoot) {
     std::vector<std::string> packs;
-    std::ifstream file(simRoot / navpaths::sceneryPacks);
-    if (!file.is_open()) {
+    const fs::path path = simRoot / navpaths::sceneryPacks;
+    std::ifstream file;
+    if (!openNavFile(file, path)) {
         Log(ERROR, "Could not open scenery_packs.ini file");
         return packs;
     }
     // "SCENERY_PACK <path>" and "SCENERY_PACK_DISABLED <path>" share the
     // keyword's first 12 characters; character 12 is dropped.
     static const std::string kKeyword = "SCENERY_PACK";
-    LineReader lines(file);
+    LineReader lines(file, path.string());
     std::string_view line;
     while (lines.next(line))
         if (line.size() > kKeyword.size() && line.compare(0, kKeyword.size(), kKeyword) == 0)
@@ -112,17 +133,17 @@ bool AirportFileReader::readAll() {
 void AirportFileReader::readPackFile(const std::string& pack) {
     fs::path path = simRoot_ / pack / navpaths::packAirports;
     try {
-        std::ifstream file(path);
-        if (file.is_open()) {
+        std::ifstream file;
+        if (openNavFile(file, path)) {
             Log(DEBUG, "Loading addon-airport (relative): %s", path.string().c_str());
-            parse(file);
+            parse(file, path.string());
             return;
         }
+        if (gw::inputKind(path) == gw::InputKind::Other) return;  // skipped, with its line
         path = fs::path(pack) / navpaths::packAirports;
-        file.open(path);
-        if (file.is_open()) {
+        if (openNavFile(file, path)) {
             Log(DEBUG, "Loading addon-airport (absolute): %s", path.string().c_str());
-            parse(file);
+            parse(file, path.string());
         }
     } catch (...) {
         Log(ERROR, "Could not read file(%s):", path.string().c_str());
@@ -134,19 +155,25 @@ void AirportFileReader::readDefaultFile() {
     const std::string text = path.string();
     Log(DEBUG, "Default apt.dat location: %s", text.c_str());
     try {
-        std::ifstream file(path);
-        if (!file.is_open()) Log(ERROR, "Could not open file(%s)", text.c_str());
-        parse(file);
+        std::ifstream file;
+        if (!openNavFile(file, path)) Log(ERROR, "Could not open file(%s)", text.c_str());
+        try {
+            parse(file, text);
+        } catch (const std::ios_base::failure&) {
+            throw;
+        } catch (...) {
+            Log(ERROR, "Could not read file(%s):", text.c_str());
+        }
     } catch (const std::ios_base::failure& e) {
         Log(ERROR, "Exception opening/reading/closing file\nPath: %s\nError:%s", text.c_str(), e.what());
     } catch (const std::exception& e) {
         Log(ERROR, "Error parsing default apt.dat file: %s", e.what());
     } catch (...) {
-        Log(ERROR, "Could not read file(%s):", text.c_str());
+        Log(ERROR, "Error parsing default apt.dat file: %s", "unknown failure");
     }
 }
 
-void AirportFileReader::parse(std::ifstream& file) {
+void AirportFileReader::parse(std::ifstream& file, const std::string& name) {
     firstAirportPending_ = true;
     if (!file.is_open()) {
         Log(FATAL, "Could not open apt file\n");
@@ -155,11 +182,12 @@ void AirportFileReader::parse(std::ifstream& file) {
     Apt_struct current;
     currentRunways_.clear();
     int row = 0;
-    LineReader lines(file);
+    LineReader lines(file, name, &stopRequested_);
     std::string_view line;
     std::vector<std::string_view> words;
     while (true) {
-        if (!lines.next(line)) {
+        const bool more = lines.next(line);
+        if (!more && !stopRequested_) {
             storeCurrent(current);
             file.close();
             return;
@@ -186,6 +214,7 @@ void AirportFileReader::parse(std::ifstream& file) {
             Log(ERROR, "%d : %s", row, e.what());
             Log(ERROR, "%.*s", static_cast<int>(line.size()), line.data());
             for (const std::string_view w : words) Log(DEBUG, "'%.*s'", static_cast<int>(w.size()), w.data());
+            logSkippedRow(lines, e.what());
         }
         ++row;
     }
@@ -195,6 +224,7 @@ void AirportFileReader::parseAirportHeader(const std::vector<std::string_view>& 
     storeCurrent(current);
     current = Apt_struct();
     current.type = toInt(word(words, 0));
+    requireNumbersInRange(words, {floatWord(1, "elevation")});
     current.elevation = toFloat(word(words, 1));
     current.icao = word(words, 4);
     current.name = word(words, 5);
@@ -204,6 +234,10 @@ void AirportFileReader::parseAirportHeader(const std::vector<std::string_view>& 
 void AirportFileReader::parseRunway(const std::vector<std::string_view>& words) {
     // Every word is converted before the airport changes: a broken row adds nothing.
     word(words, 25);
+    requireNumbersInRange(words, {floatWord(1, "width"), floatWord(4, "smoothness"), latitudeWord(9),
+                                  longitudeWord(10), floatWord(11, "displaced threshold"),
+                                  floatWord(12, "overrun"), latitudeWord(18), longitudeWord(19),
+                                  floatWord(20, "displaced threshold"), floatWord(21, "overrun")});
     Rwy_struct forward;
     forward.type = toInt(words[0]);
     forward.width = toFloat(words[1]);
@@ -271,28 +305,21 @@ bool isNavHeaderLine(std::string_view line) {
 bool NavaidFileReader::readAll() {
     try {
         fs::path path = simRoot_ / navpaths::customNavaids;
-        if (!std::ifstream(path).is_open()) {
+        std::ifstream file;
+        if (!openNavFile(file, path)) {
             Log(INFO, "Custom navdata not found at '%s'. Using default navdata.", path.string().c_str());
             path = simRoot_ / navpaths::defaultNavaids;
-            if (!std::ifstream(path).is_open()) {
+            if (!openNavFile(file, path)) {
                 Log(ERROR, "Coult not find '%s'", path.string().c_str());
                 return false;
             }
         }
-        std::ifstream file(path);
-        if (!file.is_open()) {
-            Log(FATAL, "Could not open nav file\n");
-            return false;
-        }
         bool inHeader = true;
-        LineReader lines(file);
+        LineReader lines(file, path.string(), &stopRequested_);
         std::string_view line;
+        std::vector<std::string_view> words;
         while (lines.next(line)) {
-            if (stopRequested_) {
-                Log(DEBUG, "Reading navaid file terminated.");
-                navaids_.clear();
-                return false;
-            }
+            if (stopRequested_) break;
             if (inHeader && isNavHeaderLine(line)) continue;
             inHeader = false;
             int type;
@@ -303,7 +330,20 @@ bool NavaidFileReader::readAll() {
                     line.data(), e.what());
                 continue;
             }
-            if (type >= 4 && type <= 6) navaids_.emplace_back(std::string(line));
+            if (type < 4 || type > 6) continue;
+            try {
+                splitWords(line, words);
+                requireNumbersInRange(words, {latitudeWord(1), longitudeWord(2), floatWord(6, "bearing")});
+            } catch (const std::out_of_range& e) {
+                logSkippedRow(lines, e.what());
+                continue;
+            }
+            navaids_.emplace_back(std::string(line));
+        }
+        if (stopRequested_) {
+            Log(DEBUG, "Reading navaid file terminated.");
+            navaids_.clear();
+            return false;
         }
         Log(DEBUG, "Found %zu navaids", navaids_.size());
         file.close();

@@ -41,8 +41,8 @@ public:
     // that the next load starts from nothing.
     bool readAll();
 
-    // One opened airport file (closed afterwards).
-    void parse(std::ifstream& file);
+    // One opened airport file (closed afterwards); `name` names it in the log.
+    void parse(std::ifstream& file, const std::string& name = "airport file");
 
     // Stores one airport unless its ICAO code is taken or it is the placeholder
     // a file's parse holds before its first airport header.

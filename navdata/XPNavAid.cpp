@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/JsonNumbers.h"
+#include "core/JsonReader.h"
 #include "core/Log.h"
 #include "navdata/TextNumbers.h"
 
@@ -114,8 +115,7 @@ ordered_json XPNavAid::to_json() const {
 }
 
 bool XPNavAid::from_json(const ordered_json& j) {
-    static const char* const kSignature = "bool XPNavAid::from_json(const ordered_json&)";
-    try {
+    gw::readJsonLogged("bool XPNavAid::from_json(const ordered_json&)", [&] {
         raw = j.at("raw").get<std::string>();
         type = gw::jsonToInt(j.at("type"));
         lat = gw::jsonToFloat(j.at("lat"));
@@ -133,10 +133,6 @@ bool XPNavAid::from_json(const ordered_json& j) {
         }
         if (isLocalizer(type)) bearing_mag = gw::jsonToFloat(j.at("bearing_mag"));
         if (type == 6) gs_angle = gw::jsonToFloat(j.at("gs_angle"));
-    } catch (const nlohmann::json::exception& e) {
-        Log(ERROR, "JSON exception in (%s) = %s", kSignature, e.what());
-    } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", kSignature, e.what());
-    }
+    });
     return true;
 }

@@ -1,15 +1,11 @@
 // Saving and loading the aircraft profile file, and the default profile that a
 // new aircraft starts from.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <stdexcept>
 
 #include "XPLMPlugin.h"
 #include "core/AtomicFile.h"
+#include "core/JsonDocument.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/SaveFile.h"
@@ -22,15 +18,6 @@ using nlohmann::ordered_json;
 namespace {
 constexpr int kMinTaxiSpeed = 3;
 constexpr int kMaxTaxiSpeed = 30;
-
-std::string readWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("cannot read " + file.string());
-    return text.str();
-}
 
 bool isEmptyValue(const ordered_json& value) {
     return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
@@ -65,8 +52,9 @@ bool AircraftConfig::load() {
         ordered_json value;
         try {
             if (fs::exists(path)) {
-                text = readWholeFile(path);
-                value = ordered_json::parse(text);
+                // The whole file is the one document.
+                text = gw::readRegularFile(path, gw::kJsonFileLimit);
+                value = gw::parseJsonDocument(text, true);
             } else {
                 Log(INFO, "AircraftConfig does not exist yet");
             }
@@ -86,10 +74,12 @@ bool AircraftConfig::load() {
 
         // Valid JSON, but not a profile we can use: keep the pilot's (or the
         // virtual airline's) rules beside it before the default replaces them.
-        // An older copy (an earlier rejected file) is kept too.
+        // An older copy (an earlier rejected file) is kept too; a file that
+        // stays (a locked one) is not copied again at every load.
         const gw::MoveResult copied = gw::copyAsideWithoutReplacing(path, ".rejected", text);
         if (copied.ok) {
-            Log(ERROR, "Rejected aircraft profile kept as %s", copied.movedTo.c_str());
+            Log(ERROR, "Rejected aircraft profile %s as %s", copied.keptBefore ? "already kept" : "kept",
+                copied.movedTo.c_str());
         } else {
             Log(ERROR, "Could not keep the rejected aircraft profile (%s) : %s",
                 (path + ".rejected").c_str(), copied.error.c_str());
@@ -121,7 +111,7 @@ void AircraftConfig::loadDefaultProfile(bool autosave) {
             Log(FATAL, "Default profile not found (%s)", file.c_str());
             return;
         }
-        value = ordered_json::parse(readWholeFile(file));
+        value = gw::parseJsonDocument(gw::readRegularFile(file.string(), gw::kJsonFileLimit), true);
     } catch (const std::exception& e) {
         Log(FATAL, "Could not load default profile (%s) = %s", file.c_str(), e.what());
         return;

@@ -5,8 +5,10 @@
 
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
+#include "core/JsonDocument.h"
 #include "core/JsonNumbers.h"
 #include "core/JsonReader.h"
+#include "core/JsonText.h"
 #include "core/Log.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
@@ -15,7 +17,19 @@
 
 using nlohmann::ordered_json;
 
-using gw::readJsonLogged;
+namespace {
+// The readers' own signatures, as their failure lines name them.
+constexpr const char* kRequirementReader = "void Requirement::from_json(const ordered_json&, bool)";
+constexpr const char* kCheckHeightReader = "void CheckHeight::from_json(const ordered_json&, bool)";
+constexpr const char* kGroupReader = "void RequirementGroup::from_json(const ordered_json&, bool)";
+constexpr const char* kProfileReader = "bool AircraftConfig::from_json(const ordered_json&, bool)";
+
+// The file's author or ICAO code is compared with the aircraft's as the file
+// would hold the aircraft's: bytes that are not UTF-8 are written replaced.
+bool sameAsWritten(const std::string& fromFile, const std::string& own) {
+    return fromFile == own || fromFile == gw::asWrittenInFile(own);
+}
+}  // namespace
 
 // ---- Requirement ----
 
@@ -45,7 +59,7 @@ ordered_json Requirement::to_json() const {
 }
 
 void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
-    readJsonLogged(__PRETTY_FUNCTION__, [&] {
+    gw::readJsonLogged(kRequirementReader, [&] {
         setName(j.at("name").get<std::string>());
         type = gw::jsonIntOr(j, "type", 2);
         if (!conditionsSkipped) {
@@ -78,7 +92,7 @@ ordered_json CheckHeight::to_json() const {
 }
 
 void CheckHeight::from_json(const ordered_json& j, bool) {
-    readJsonLogged(__PRETTY_FUNCTION__, [&] {
+    gw::readJsonLogged(kCheckHeightReader, [&] {
         setName(j.at("name").get<std::string>());
         height = gw::jsonIntOr(j, "height", 1000);
         primaryCondition.setCondition(j.value("primaryCondition", "1"));
@@ -88,7 +102,7 @@ void CheckHeight::from_json(const ordered_json& j, bool) {
 
 // ---- RequirementGroup ----
 
-RequirementGroup::RequirementGroup(ordered_json j, bool conditionsSkipped) {
+RequirementGroup::RequirementGroup(const ordered_json& j, bool conditionsSkipped) {
     from_json(j, conditionsSkipped);
 }
 
@@ -102,8 +116,8 @@ ordered_json RequirementGroup::to_json() const {
 }
 
 void RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
-    readJsonLogged(__PRETTY_FUNCTION__, [&] {
-        const ordered_json list = j.value("requirements", ordered_json::object());
+    gw::readJsonLogged(kGroupReader, [&] {
+        const ordered_json& list = gw::jsonMember(j, "requirements", gw::emptyJsonObject());
         requirements.clear();
         // Walked as the library walks any value: array elements, object members,
         // nothing for null, a single value once.
@@ -148,8 +162,8 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         Log(ERROR, "AircraftConfig::from_json: ICAO/Author not set. Aborting.");
         return false;
     }
-    return readJsonLogged(__PRETTY_FUNCTION__, [&] {
-        const ordered_json acf = j.value("acf", ordered_json::object());
+    return gw::readJsonLogged(kProfileReader, [&] {
+        const ordered_json& acf = gw::jsonMember(j, "acf", gw::emptyJsonObject());
         const std::string fileIcao = acf.value("icao", "default");
         const std::string fileAuthor = acf.value("author", "default");
         if (headerOnly) {
@@ -157,19 +171,19 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
             author = fileAuthor;
         } else if (fileIcao != "default" && fileAuthor != "default") {
             // A profile meant for another aircraft is still read, but the pilot is told.
-            if (fileIcao != icao)
+            if (!sameAsWritten(fileIcao, icao))
                 Log(ERROR,
                     "Aircraft ICAO missmatch. Looks like there is an mistake in the loaded "
                     "profile.\nProfile:%s;\nCurrent:%s;",
                     fileIcao.c_str(), icao.c_str());
-            if (fileAuthor != author)
+            if (!sameAsWritten(fileAuthor, author))
                 Log(ERROR,
                     "Aircraft Author missmatch. Looks like there is an mistake in the loaded "
                     "profile. Maybe the profile was not designed for this "
                     "aircraft.\nProfile:%s;\nCurrent:%s;",
                     fileAuthor.c_str(), author.c_str());
         }
-        const ordered_json speed = j.value("speed", ordered_json::object());
+        const ordered_json& speed = gw::jsonMember(j, "speed", gw::emptyJsonObject());
         taxiSpeed = gw::jsonIntOr(speed, "taxi", 30);
         enabled = j.value("enabled", true);
         autoUpdate = j.value("autoUpdate", true);
@@ -185,7 +199,7 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         }
 
         std::vector<CheckHeight> heights;
-        for (const ordered_json& value : j.value("checkHeights", ordered_json())) {
+        for (const ordered_json& value : gw::jsonMember(j, "checkHeights", gw::nullJson())) {
             CheckHeight height;
             height.from_json(value, false);
             heights.push_back(std::move(height));
@@ -193,11 +207,11 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         checkHeights = CheckHeightsVector(std::move(heights));
 
         requirementGroups.clear();
-        for (const ordered_json& value : j.value("requirementGroups", ordered_json()))
+        for (const ordered_json& value : gw::jsonMember(j, "requirementGroups", gw::nullJson()))
             requirementGroups.emplace_back(value, false);
 
         replaceDref.clear();
-        for (const ordered_json& value : j.value("replace_dref", ordered_json()))
+        for (const ordered_json& value : gw::jsonMember(j, "replace_dref", gw::nullJson()))
             replaceDref.emplace_back(value.at("old").get<std::string>(),
                                      value.at("new").get<std::string>());
         return true;

@@ -14,7 +14,7 @@ public:
     // A group of exactly this one requirement, unnamed.
     explicit RequirementGroup(Requirement requirement);
     // Holds exactly the requirements that `j` lists, possibly none.
-    RequirementGroup(nlohmann::ordered_json j, bool conditionsSkipped);
+    RequirementGroup(const nlohmann::ordered_json& j, bool conditionsSkipped);
 
     // Refuses the name "requirement" (false); an empty text clears the name.
     bool setGroupName(const std::string& text);

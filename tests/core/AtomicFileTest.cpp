@@ -158,3 +158,55 @@ TEST_F(AtomicFileTest, ACopyAsideIntoAMissingFolderFailsWithItsName) {
     EXPECT_NE(copied.error.find("x.gwcfg"), std::string::npos) << copied.error;
     EXPECT_TRUE(fs::is_empty(dir));
 }
+
+TEST_F(AtomicFileTest, ACopyAsideIsNotMadeAgainWhileAnIdenticalOneExists) {
+    const std::string file = (dir / "A320_by_Abcde.gwcfg").string();
+    // Names that only look like copies beside it do not count.
+    std::ofstream(file + ".rejectedA") << "locked";
+    std::ofstream(file + ".rejected.1x") << "locked";
+    struct Step {
+        const char* content;
+        std::string copy;  // where it is kept
+        bool keptBefore;
+    };
+    const Step steps[] = {
+        {"locked", file + ".rejected", false},   {"locked", file + ".rejected", true},
+        {"other", file + ".rejected.1", false},  {"locked", file + ".rejected", true},
+        {"other", file + ".rejected.1", true},   {"locke", file + ".rejected.2", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.content);
+        const gw::MoveResult copied = gw::copyAsideWithoutReplacing(file, ".rejected", step.content);
+        ASSERT_TRUE(copied.ok) << copied.error;
+        EXPECT_EQ(copied.movedTo, step.copy);
+        EXPECT_EQ(copied.keptBefore, step.keptBefore);
+        EXPECT_EQ(read(step.copy), step.content);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+
+    // Once the pilot removed the copy, the next one is made again.
+    fs::remove(file + ".rejected");
+    const gw::MoveResult again = gw::copyAsideWithoutReplacing(file, ".rejected", "locked");
+    EXPECT_FALSE(again.keptBefore);
+    EXPECT_EQ(read(file + ".rejected"), "locked");
+}
+
+TEST_F(AtomicFileTest, OnlyARegularFileIsReplacedOrMovedAside) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    fs::create_symlink(dir / "fifo", dir / "link-to-fifo.cfg");
+    fs::create_directory(dir / "folder.cfg");
+    for (const char* name : {"fifo", "link-to-fifo.cfg", "folder.cfg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        const gw::WriteResult written = gw::writeFileAtomically(path, "settings");
+        EXPECT_FALSE(written.ok);
+        EXPECT_EQ(written.error.rfind("Not a regular file, left unchanged: ", 0), 0u) << written.error;
+        const gw::MoveResult moved = gw::moveAsideWithoutReplacing(path, ".unreadable");
+        EXPECT_FALSE(moved.ok);
+        EXPECT_EQ(moved.error.rfind("Not a regular file, left unchanged: ", 0), 0u) << moved.error;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link-to-fifo.cfg"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.cfg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}

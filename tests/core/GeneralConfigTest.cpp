@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "InOrder.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
@@ -112,7 +114,7 @@ bool isVersion4(const std::string& id) {
 // ---------------------------------------------------------------------------
 // One kind of settings file and everything loading it must yield.
 
-enum class FileAfter { Untouched, Rewritten, MovedAsideAndRewritten };
+enum class FileAfter { Untouched, Rewritten, MovedAsideAndRewritten, CopiedAsideAndRewritten };
 
 struct FileCase {
     const char* name;
@@ -265,11 +267,22 @@ std::vector<FileCase> fileCases() {
              EXPECT_EQ(c.reportHideTime, INT_MAX);
              EXPECT_EQ(c.reportShowMode, INT_MIN);
          }},
-        // The user ID itself of the wrong type: no valid ID is stored, so a new one is made.
+        // The user ID itself of the wrong type: no valid ID is stored, so a new
+        // one is made and saved, after the file the pilot wrote is kept.
         {"UserIDOfWrongType", std::string("{\"userID\": 42, \"dev_mode\": true}"), false,
-         {std::string("userID ") + kWrongType, "Show welcome window(1,1)", "Save File"}, {}, false,
-         FileAfter::Rewritten,
+         {std::string("userID ") + kWrongType, "Show welcome window(1,1)", "Save File",
+          "held a key of the wrong type; it is kept as "},
+         {}, false, FileAfter::CopiedAsideAndRewritten,
          [](const GeneralConfig& c) { EXPECT_TRUE(c.devMode); }},
+        // Nested beyond any settings file: not JSON, and the file stays as it is.
+        {"NestedDeeperThan64Levels",
+         withID("\"dev_mode\": true, \"x\": " + std::string(64, '[') + std::string(64, ']')), false,
+         {") : JSON document nested deeper than 64 levels"},
+         {"GW OnlineMode", "Save File"}, false,
+         FileAfter::Untouched, [](const GeneralConfig& c) { EXPECT_FALSE(c.devMode); }},
+        {"Nested64LevelsIsRead",
+         withID("\"dev_mode\": true, \"x\": " + std::string(63, '[') + std::string(63, ']')), true, {},
+         {"Could not"}, true, FileAfter::Untouched, [](const GeneralConfig& c) { EXPECT_TRUE(c.devMode); }},
     };
 }
 
@@ -304,6 +317,7 @@ TEST_P(SettingsFileTable, LoadingYieldsTheExpectedLogFieldsAndFile) {
     for (const auto& line : log.lines()) EXPECT_EQ(line.find(id), std::string::npos) << line;
 
     const fs::path aside = file.string() + ".unreadable";
+    const fs::path copy = file.string() + ".rejected";
     switch (c.fileAfter) {
         case FileAfter::Untouched:
             if (c.content)
@@ -320,6 +334,13 @@ TEST_P(SettingsFileTable, LoadingYieldsTheExpectedLogFieldsAndFile) {
             EXPECT_EQ(readFile(aside), *c.content);
             EXPECT_NE(readFile(file).find("\"userID\": \"" + id + "\""), std::string::npos);
             break;
+        case FileAfter::CopiedAsideAndRewritten:
+            EXPECT_EQ(readFile(copy), *c.content);
+            EXPECT_NE(readFile(file).find("\"userID\": \"" + id + "\""), std::string::npos);
+            break;
+    }
+    if (c.fileAfter != FileAfter::CopiedAsideAndRewritten) {
+        EXPECT_FALSE(fs::exists(copy));
     }
     if (c.fields) c.fields(settings());
 }
@@ -530,6 +551,45 @@ TEST_F(GeneralConfigTest, AnUnreadableFileBehindALinkIsMovedAsideAtItsTarget) {
     EXPECT_EQ(readFile(real.string() + ".unreadable"), "{");
     EXPECT_NE(readFile(real).find("\"userID\""), std::string::npos);
     EXPECT_FALSE(fs::exists(file.string() + ".unreadable"));
+}
+
+// The value the pilot wrote under a wrong-typed key is not lost to the next
+// ordinary save: the file is kept beside it first, once.
+TEST_F(GeneralConfigTest, AFileWithAWrongTypedKeyIsKeptOnceBeforeASaveReplacesIt) {
+    const std::string copy = file.string() + ".rejected";
+    const std::string wrote = withID("\"report\": {\"hide_time\": \"2 minutes\"}");
+    writeFile(file, wrote);
+    LogWatch log;
+    EXPECT_FALSE(settings().load());
+    EXPECT_FALSE(fs::exists(copy));  // loading writes nothing
+
+    settings().shortReportPos = WndRect{1, 2, 3, 4};  // a report window saves its place
+    ASSERT_TRUE(settings().save());
+    EXPECT_EQ(readFile(copy), wrote);
+    EXPECT_TRUE(log.inOrder({"report.hide_time has the wrong type", "Save File: ",
+                             "The settings file (" + file.string() +
+                                 ") held a key of the wrong type; it is kept as " + copy}));
+    EXPECT_NE(readFile(file).find("\"hide_time\": 60"), std::string::npos);
+
+    ASSERT_TRUE(settings().save());  // the file holds no wrong key any more
+    EXPECT_EQ(log.count("held a key of the wrong type"), 1);
+
+    // The same file again (the pilot restored it): its copy is there already.
+    writeFile(file, wrote);
+    EXPECT_FALSE(settings().load());
+    ASSERT_TRUE(settings().save());
+    EXPECT_EQ(log.count("held a key of the wrong type; it is kept as " + copy), 2);
+    EXPECT_FALSE(fs::exists(copy + ".1"));
+}
+
+TEST_F(GeneralConfigTest, TheDocumentIsAnEmptyObjectFromTheStartOfEveryLoad) {
+    writeFile(file, withID("\"dev_mode\": true"));
+    ASSERT_TRUE(settings().load());
+    EXPECT_EQ(settings().getDocument()["dev_mode"], true);
+
+    writeFile(file, "{\"dev_mode\": tr");
+    EXPECT_FALSE(settings().load());
+    EXPECT_EQ(settings().getDocument(), nlohmann::ordered_json::object());
 }
 
 TEST_F(GeneralConfigTest, AReadableFileAfterAnUnreadableOneIsNotMovedAside) {

@@ -95,3 +95,24 @@ TEST(JsonDocumentTest, SpecialFilesAndFoldersAreRefusedWithoutWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonDocumentTest, AWholeTextDocumentIsNothingButItsValue) {
+    EXPECT_EQ(gw::parseJsonDocument(" {\"a\": 1}\n\t", true).dump(), R"({"a":1})");
+    for (const char* text : {R"({"a": 1} trailing)", "{} {}", "7 8"})
+        EXPECT_THROW(gw::parseJsonDocument(text, true), ordered_json::parse_error) << text;
+    EXPECT_THROW(gw::parseJsonDocument(nested(gw::kJsonNestingLimit + 1, "[", "]"), true), std::runtime_error);
+}
+
+TEST(JsonDocumentTest, MembersAreReadInPlace) {
+    const ordered_json j = gw::parseJsonDocument(R"({"speed": {"taxi": 12}, "list": [1]})");
+    EXPECT_EQ(&gw::jsonMember(j, "speed", gw::emptyJsonObject()), &j["speed"]);
+    EXPECT_EQ(&gw::jsonMember(j, "none", gw::emptyJsonObject()), &gw::emptyJsonObject());
+    EXPECT_TRUE(gw::emptyJsonObject().is_object() && gw::emptyJsonObject().empty());
+    EXPECT_TRUE(gw::nullJson().is_null());
+    // As for j.value(), a value that is no object has no members.
+    EXPECT_THROW(gw::jsonMember(j["list"], "speed", gw::nullJson()), ordered_json::type_error);
+}
+
+}  // namespace

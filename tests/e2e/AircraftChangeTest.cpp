@@ -102,7 +102,7 @@ TEST_F(AircraftChange, SwitchingAircraftInFlightReadsTheNewOnesFile) {
     EXPECT_TRUE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg"));
 }
 
-TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsRetriedWithBackOff) {
+TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsAppliedOnceItsDatarefAppears) {
     // The aircraft's own plug-in publishes its altitude dataref only later.
     fs::create_directories(kProfiles);
     std::ofstream(kProfiles + "A320_by_Abcde.gwcfg")
@@ -132,10 +132,12 @@ TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsRetriedWithBackOff) {
     runUntil(34.5);  // 20 s later
     EXPECT_EQ(count(retried), 2);
 
+    // The missing name is looked up once a second: the profile applies at
+    // once, not at the next back-off slot 40 s later.
     host.defineDataRef("a320/agl", 2);
-    runUntil(73.5);
+    runUntil(34.9);
     EXPECT_EQ(count("setAircraftEnable(true)"), 0);
-    runUntil(74.5);  // 40 s later: applied
+    runUntil(35.5);
     EXPECT_EQ(count(retried), 3);
     EXPECT_EQ(count("[INFO] Aircraft profile of A320_by_Abcdefgh applied."), 1);
     EXPECT_EQ(count("setAircraftEnable(true)"), 1);

@@ -3,13 +3,11 @@
 // The simulated clock stands still while the test waits (in real time) for a
 // thread, so every log line has a fixed time. The database is process-wide and
 // keeps its lists, so each case needs a process of its own, as ctest runs them.
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -178,28 +176,19 @@ TEST_F(EarthNavTest, LoadSequenceFollowsTheLoopTimes) {
 }
 
 TEST_F(EarthNavTest, StopDuringALoadDropsThePartialListAndTheNextStartLoadsAgain) {
-    // The default airport file is a pipe: the loader waits on it after the
-    // packs until the test writes, so the stop lands in the middle of the load.
+    // The default airport file ends in one line of 64 GiB of zero bytes (a
+    // sparse file: nothing on the disk). The loader reads the packs, then skips
+    // that line block by block, and the stop lands while it does.
     const fs::path defaultFile = fs::path(simRoot) / navpaths::defaultAirports;
     std::stringstream original;
     original << std::ifstream(defaultFile).rdbuf();
-    fs::remove(defaultFile);
-    ASSERT_EQ(::mkfifo(defaultFile.c_str(), 0600), 0);
-    std::promise<void> started;
-    std::thread writer([&] {
-        std::ofstream out(defaultFile);  // opens once the loader opens the file
-        out << "I\n1100 Version\n\n" << std::flush;
-        started.set_value();
-        std::this_thread::sleep_for(200ms);
-        out << original.str();
-    });
+    fs::resize_file(defaultFile, std::uintmax_t{64} << 30);
 
     nav->start();
     host.runFor(2.0);
-    started.get_future().wait();
+    ASSERT_TRUE(waitFor([&] { return host.logContains("Default apt.dat location"); }));
     EXPECT_TRUE(SplashWindow::Instance()->loading);
-    nav->stop();  // the loader sees the request at its next line; stop joins it
-    writer.join();
+    nav->stop();  // the loader sees the request at its next block; stop joins it
     // The load the loop will never collect is not shown as loading any more.
     EXPECT_FALSE(SplashWindow::Instance()->loading);
     EXPECT_EQ(timedMessages({"terminated", "Finished"}),

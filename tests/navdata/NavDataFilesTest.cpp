@@ -2,6 +2,7 @@
 // on small files and on the simulator-folder fixtures.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "LogLines.h"
 #include "TempFolder.h"
+#include "navdata/LineReader.h"
 #include "navdata/NavDataFiles.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +41,7 @@ struct AirportLoad {
     void parse(const std::string& text) {
         TempFolder folder;
         std::ifstream file(folder.write("apt.dat", text));
-        reader().parse(file);
+        reader().parse(file, "apt.dat");
         EXPECT_FALSE(file.is_open());
     }
 
@@ -54,6 +56,17 @@ std::string lines(std::initializer_list<const char*> rows, const char* end = "\n
     std::string text;
     for (const char* row : rows) text.append(row).append(end);
     return text;
+}
+
+// The idents the navaid reader takes from a custom navaid file of this text.
+std::vector<std::string> navaidIdents(const TempFolder& sim, const std::string& text) {
+    sim.write(navpaths::customNavaids, text);
+    std::vector<XPNavAid> navaids;
+    std::atomic<bool> stop{false};
+    EXPECT_TRUE(NavaidFileReader(navaids, stop, sim.path()).readAll());
+    std::vector<std::string> idents;
+    for (const auto& n : navaids) idents.push_back(n.ident);
+    return idents;
 }
 
 }  // namespace
@@ -193,16 +206,78 @@ TEST(AirportFile, BrokenRunwayRowIsLoggedAndAddsNothing) {
     EXPECT_EQ(load.airports[0].runways.size(), 2u);
 
     const std::vector<std::string> messages = log.messages();
-    ASSERT_EQ(messages.size(), 2u * 3 + 25 + 26);
+    ASSERT_EQ(messages.size(), 2u * 4 + 25 + 26);
     EXPECT_EQ(messages[0], "[ERROR] Error parsing airport file at row:");
     // Rows are counted among the selected ones: header, metadata, runway, this one.
     EXPECT_EQ(messages[1].rfind("[ERROR] 3 : ", 0), 0u) << messages[1];
     EXPECT_EQ(messages[2], "[ERROR] " + shortRow);
     EXPECT_EQ(messages[3], "[DEBUG] '100'");
     EXPECT_EQ(messages[27], "[DEBUG] '0'");
-    EXPECT_EQ(messages[28], "[ERROR] Error parsing airport file at row:");
-    EXPECT_EQ(messages[29], "[ERROR] 4 : stod");
-    EXPECT_EQ(messages[40], "[DEBUG] 'N45.585'");
+    // Lines are counted in the file.
+    EXPECT_EQ(messages[28], "[ERROR] Skipped the row at line 4 of apt.dat: missing word 25 (the row has 25)");
+    EXPECT_EQ(messages[29], "[ERROR] Error parsing airport file at row:");
+    EXPECT_EQ(messages[30], "[ERROR] 4 : stod");
+    EXPECT_EQ(messages[41], "[DEBUG] 'N45.585'");
+    EXPECT_EQ(messages[58], "[ERROR] Skipped the row at line 5 of apt.dat: stod");
+}
+
+TEST(AirportFile, RowsWhoseNumbersAreNoRealValuesAreSkipped) {
+    // The airport's intact runways come first and last: a broken row in
+    // between must cost nothing but itself.
+    struct Case {
+        const char* row;
+        const char* reason;
+    };
+    const char* const kIntact18 =
+        "100 30.00 1 0 0.25 0 2 0 18 45.51 10.00 0.00 0.00 3 0 0 0 36 45.49 10.00 0.00 0.00 3 0 0 0";
+    const Case cases[] = {
+        {"100 45 1 0 0.25 1 2 1 09X nan 9.98 0 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "latitude nan is not a finite number"},
+        {"100 45 1 0 0.25 1 2 1 09X 45.5 -inf 0 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "longitude -inf is not a finite number"},
+        {"100 45 1 0 0.25 1 2 1 09X 91 9.98 0 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "latitude 91 is out of range"},
+        {"100 45 1 0 0.25 1 2 1 09X 45.5 9.98 0 0 3 0 0 1 27X -90.5 10.02 0 0 3 2 1 0", "latitude -90.5 is out of range"},
+        {"100 45 1 0 0.25 1 2 1 09X 45.5 9.98 0 0 3 0 0 1 27X 45.49 180.01 0 0 3 2 1 0", "longitude 180.01 is out of range"},
+        {"100 45 1 0 0.25 1 2 1 09X 1e308 9.98 0 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "latitude 1e308 is out of range"},
+        {"100 45 1 0 0.25 1 2 1 09X 1e400 9.98 0 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "latitude 1e400 is out of range"},
+        {"100 NaN 1 0 0.25 1 2 1 09X 45.5 9.98 0 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "width NaN is not a finite number"},
+        {"100 45 1 0 inf 1 2 1 09X 45.5 9.98 0 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "smoothness inf is not a finite number"},
+        {"100 45 1 0 0.25 1 2 1 09X 45.5 9.98 nan 0 3 0 0 1 27X 45.49 10.02 0 0 3 2 1 0", "displaced threshold nan is not a finite number"},
+        {"100 45 1 0 0.25 1 2 1 09X 45.5 9.98 0 0 3 0 0 1 27X 45.49 10.02 0 infinity 3 2 1 0", "overrun infinity is not a finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        AirportLoad load;
+        LogLines log;
+        load.parse(lines({"1 10 0 0 XGAA Alpha", kRunway09L27R, c.row, kIntact18}));
+        ASSERT_EQ(load.airports.size(), 1u);
+        std::vector<std::string> ends;
+        for (const Rwy_struct& runway : load.airports[0].runways) ends.push_back(runway.begin.name);
+        EXPECT_EQ(ends, (std::vector<std::string>{"09L", "27R", "18", "36"}));
+        EXPECT_EQ(log.count(std::string("[ERROR] Skipped the row at line 3 of apt.dat: ") + c.reason), 1);
+    }
+
+    // The edges of the earth are real positions.
+    AirportLoad edges;
+    edges.parse(lines({"1 10 0 0 XGPP Pole", "100 45 1 0 0.25 1 2 1 09 90 -180 0 0 3 0 0 1 27 -90 180 0 0 3 2 1 0"}));
+    ASSERT_EQ(edges.airports.size(), 1u);
+    EXPECT_EQ(edges.airports[0].runways.size(), 2u);
+
+    // A header's elevation that is no real value fails the header as any
+    // failure after its row code does.
+    AirportLoad header;
+    LogLines headerLog;
+    header.parse(lines({"1 nan 0 0 XGFF Broken Elevation", kRunway09L27R}));
+    ASSERT_EQ(header.codes(), std::vector<std::string>{""});
+    EXPECT_EQ(headerLog.count("[ERROR] Skipped the row at line 1 of apt.dat: elevation nan is not a finite number"), 1);
+}
+
+TEST(AirportFile, ALineOverOneMebibyteIsSkippedAndTheRowsAfterItAreRead) {
+    AirportLoad load;
+    LogLines log;
+    const std::string longLine = "1302 note " + std::string(LineReader::kMaxLineBytes, 'x');
+    load.parse(lines({"1 10 0 0 XGAA Alpha", longLine.c_str(), kRunway09L27R}));
+    ASSERT_EQ(load.airports.size(), 1u);
+    EXPECT_EQ(load.airports[0].runways.size(), 2u);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"[ERROR] Skipped line 2 of apt.dat: longer than 1048576 bytes"});
 }
 
 TEST(AirportFile, BrokenHeaderStartsAnAirportWithoutTexts) {
@@ -283,10 +358,14 @@ TEST(AirportFiles, FixtureTreeLoadsPacksInOrderThenTheDefaultFile) {
     std::vector<std::string> withoutRowErrors;
     for (const std::string& m : log.messages())
         if (m.find("Error parsing") == std::string::npos && m.rfind("[DEBUG] '", 0) != 0 &&
-            m.find(" : ") == std::string::npos && m.rfind("[ERROR] 100 ", 0) != 0)
+            m.find(" : ") == std::string::npos && m.rfind("[ERROR] 100 ", 0) != 0 &&
+            m.rfind("[ERROR] Skipped the row", 0) != 0)
             withoutRowErrors.push_back(m);
     EXPECT_EQ(withoutRowErrors, expected);
     EXPECT_EQ(log.count("[ERROR] Error parsing airport file at row:"), 2);
+    const std::string regional = root + "/Custom Scenery/Regional Fields/Earth nav data/apt.dat";
+    EXPECT_EQ(log.count("[ERROR] Skipped the row at line 7 of " + regional + ": missing word 25"), 1);
+    EXPECT_EQ(log.count("[ERROR] Skipped the row at line 8 of " + regional + ": stod"), 1);
 }
 
 TEST(AirportFiles, MissingListAndMissingDefaultFile) {
@@ -375,16 +454,84 @@ TEST(NavaidFile, RowsAndHeaders) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder sim;
-        sim.write(navpaths::customNavaids, c.text);
-        std::vector<XPNavAid> navaids;
-        std::atomic<bool> stop{false};
         LogLines log;
-        EXPECT_TRUE(NavaidFileReader(navaids, stop, sim.path()).readAll());
-        std::vector<std::string> idents;
-        for (const auto& n : navaids) idents.push_back(n.ident);
-        EXPECT_EQ(idents, c.idents);
+        EXPECT_EQ(navaidIdents(sim, c.text), c.idents);
         EXPECT_EQ(log.count("[DEBUG] Could not determine nav type: "), c.typeLines);
     }
+}
+
+TEST(NavaidFile, RowsWhoseNumbersAreNoRealValuesAreSkipped) {
+    struct Case {
+        const char* row;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"4 nan 9.97 320 11030 18 272.0 IBAD XGAA LI 09L ILS", "latitude nan is not a finite number"},
+        {"4 45.50 200 320 11030 18 272.0 IBAD XGAA LI 09L ILS", "longitude 200 is out of range"},
+        {"4 45.50 9.97 320 11030 18 nan IBAD XGAA LI 09L ILS", "bearing nan is not a finite number"},
+        {"5 45.50 9.97 320 11030 18 -inf IBAD XGAA LI 09L LOC", "bearing -inf is not a finite number"},
+        {"6 45.50 9.97 320 11030 18 1e39 IBAD XGAA LI 09L GS", "bearing 1e39 is out of range"},
+        {"6 1e308 9.97 320 11030 18 300272.0 IBAD XGAA LI 09L GS", "latitude 1e308 is out of range"},
+    };
+    const char* loc = "4 45.50 9.97 320 11030 18 272.0 IGAA XGAA LI 27R ILS";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        TempFolder sim;
+        LogLines log;
+        EXPECT_EQ(navaidIdents(sim, lines({"I", "1200 Version", loc, c.row, loc})),
+                  (std::vector<std::string>{"IGAA", "IGAA"}));
+        const std::string file = (sim.path() / navpaths::customNavaids).string();
+        EXPECT_EQ(log.messages(), (std::vector<std::string>{"[ERROR] Skipped the row at line 4 of " + file + ": " +
+                                                                c.reason,
+                                                            "[DEBUG] Found 2 navaids"}));
+    }
+}
+
+TEST(NavDataFiles, EntriesThatAreNoFilesAreSkippedWithoutWaiting) {
+    TempFolder sim;
+    sim.write(navpaths::sceneryPacks, "SCENERY_PACK Custom Scenery/Pack/\n");
+    const fs::path packAirports = sim.path() / "Custom Scenery/Pack" / navpaths::packAirports;
+    fs::create_directories(packAirports.parent_path());
+    ASSERT_EQ(::mkfifo(packAirports.c_str(), 0644), 0);
+    const fs::path defaultAirports = sim.path() / navpaths::defaultAirports;
+    fs::create_directories(defaultAirports);  // a folder in the file's place
+    const fs::path customNavaids = sim.path() / navpaths::customNavaids;
+    fs::create_directories(customNavaids.parent_path());
+    fs::create_symlink("/dev/zero", customNavaids);
+    sim.write(navpaths::defaultNavaids, lines({"I", "1200 Version", "4 45.50 9.97 320 11030 18 272.0 IGAA XGAA LI 27R ILS"}));
+
+    AirportLoad load;
+    LogLines log;
+    EXPECT_TRUE(load.reader(sim.path()).readAll());
+    EXPECT_TRUE(load.airports.empty());
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"[DEBUG] Found 1 addon scenerys",
+                                        "[ERROR] Not a regular file, skipped: " + packAirports.string(),
+                                        "[DEBUG] Found 0 airports in Custom Scenery",
+                                        "[DEBUG] Default apt.dat location: " + defaultAirports.string(),
+                                        "[ERROR] Not a regular file, skipped: " + defaultAirports.string(),
+                                        "[ERROR] Could not open file(" + defaultAirports.string() + ")",
+                                        "[FATAL] Could not open apt file", "[DEBUG] Found 0 airports"}));
+
+    std::vector<XPNavAid> navaids;
+    std::atomic<bool> stop{false};
+    LogLines navLog;
+    EXPECT_TRUE(NavaidFileReader(navaids, stop, sim.path()).readAll());
+    EXPECT_EQ(navaids.size(), 1u);
+    EXPECT_EQ(navLog.messages(),
+              (std::vector<std::string>{"[ERROR] Not a regular file, skipped: " + customNavaids.string(),
+                                        "[INFO] Custom navdata not found at '" + customNavaids.string() +
+                                            "'. Using default navdata.",
+                                        "[DEBUG] Found 1 navaids"}));
+
+    // The scenery-pack list itself.
+    fs::remove(sim.path() / navpaths::sceneryPacks);
+    ASSERT_EQ(::mkfifo((sim.path() / navpaths::sceneryPacks).c_str(), 0644), 0);
+    LogLines listLog;
+    EXPECT_TRUE(readSceneryPacks(sim.path()).empty());
+    EXPECT_EQ(listLog.messages(),
+              (std::vector<std::string>{"[ERROR] Not a regular file, skipped: " + (sim.path() / navpaths::sceneryPacks).string(),
+                                        "[ERROR] Could not open scenery_packs.ini file"}));
 }
 
 TEST(NavaidFile, MissingFilesAndStopRequest) {

@@ -315,8 +315,8 @@ TEST_F(AircraftConfigTest, WrongShapesAreRejected) {
 }
 
 TEST_F(AircraftConfigTest, EveryReaderNamesItselfInItsFailureLine) {
-    // The reader's own signature as the build writes it (the JSON type's
-    // spelling varies with the library), not that of a helper inside it.
+    // The reader's own signature, written as the profile's readers are
+    // declared, not that of a helper inside it.
     struct Case {
         std::string function;
         std::function<void()> read;
@@ -333,12 +333,61 @@ TEST_F(AircraftConfigTest, EveryReaderNamesItselfInItsFailureLine) {
     for (const Case& c : cases) {
         ProfileLog log;
         c.read();
-        const int at = log.indexOf("[ERROR] JSON exception in (" + c.function + "(const ");
-        ASSERT_GE(at, 0) << c.function << log.dump();
-        const std::string line = log.lines()[static_cast<std::size_t>(at)];
-        EXPECT_NE(line.find("ordered_json&, bool)) = [json.exception.type_error."), std::string::npos)
-            << line;
-        EXPECT_EQ(line.find("lambda"), std::string::npos) << line;
+        EXPECT_EQ(log.count("[ERROR] JSON exception in (" + c.function +
+                            "(const ordered_json&, bool)) = [json.exception.type_error."),
+                  1)
+            << c.function << log.dump();
         EXPECT_EQ(log.count("JSON exception in"), 1) << log.dump();
     }
+}
+
+namespace {
+// A value nested `levels` deep, built without any copy.
+ordered_json nestedValue(int levels) {
+    ordered_json value = 1;
+    for (int i = 0; i < levels; ++i) {
+        ordered_json level = ordered_json::array();
+        level.push_back(std::move(value));
+        value = std::move(level);
+    }
+    return value;
+}
+}  // namespace
+
+// A document handed to the readers directly (a download, a report's profile)
+// need not come through the file's nesting limit. The readers look at its
+// parts in place: a copy of one would recurse as deep as it nests.
+TEST_F(AircraftConfigTest, ReadersLookAtTheDocumentsPartsInPlace) {
+    constexpr int kLevels = 100000;
+    // Every key exists before a deep value goes in: an object that grows
+    // copies its members, and so would this test.
+    ordered_json requirement = {{"name", "Sink"}, {"primaryCondition", "1"}, {"x", nullptr}};
+    ordered_json group = {{"name", "Stable"}, {"requirements", ordered_json::array()}, {"x", nullptr}};
+    ordered_json height = {{"name", "Visual"}, {"height", 500}, {"x", nullptr}};
+    ordered_json document = {{"acf", {{"icao", "A320"}, {"author", "Abcdefgh"}, {"x", nullptr}}},
+                             {"speed", {{"taxi", 12}, {"x", nullptr}}},
+                             {"checkHeights", ordered_json::array()},
+                             {"requirementGroups", ordered_json::array()},
+                             {"x", nullptr}};
+    requirement["x"] = nestedValue(kLevels);
+    group["requirements"].push_back(std::move(requirement));
+    group["x"] = nestedValue(kLevels);
+    height["x"] = nestedValue(kLevels);
+    document["acf"]["x"] = nestedValue(kLevels);
+    document["speed"]["x"] = nestedValue(kLevels);
+    document["checkHeights"].push_back(std::move(height));
+    document["requirementGroups"].push_back(std::move(group));
+    document["x"] = nestedValue(kLevels);
+
+    AircraftConfig profile("A320", "Abcdefgh", false);
+    ProfileLog log;
+    ASSERT_TRUE(profile.from_json(document, false));
+    EXPECT_EQ(profile.taxiSpeed, 12);
+    ASSERT_EQ(profile.checkHeights.size(), 1u);
+    EXPECT_EQ(profile.checkHeights[0].getHeight(), 500);
+    ASSERT_EQ(profile.requirementGroups.size(), 1u);
+    EXPECT_EQ(profile.requirementGroups[0].getGroupName(), "Stable");
+    ASSERT_EQ(profile.requirementGroups[0].requirements.size(), 1u);
+    EXPECT_EQ(profile.requirementGroups[0].requirements[0].getName(), "Sink");
+    EXPECT_FALSE(log.has("[ERROR]")) << log.dump();
 }

@@ -114,7 +114,9 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
             EXPECT_EQ(profile, AircraftConfig("A320", "Abcdefgh", false));
         } else {
             EXPECT_EQ(fs::exists(kPath), c.content.has_value());
-            if (c.content) EXPECT_EQ(readFile(kPath), *c.content);
+            if (c.content) {
+                EXPECT_EQ(readFile(kPath), *c.content);
+            }
         }
         EXPECT_EQ(fs::exists(kPath + ".rejected"), c.rejectedCopy);
         EXPECT_EQ(log.count("[DEBUG] Show welcome window(0,1)"), c.newAircraftNotice ? 1 : 0);
@@ -124,7 +126,9 @@ TEST_F(ProfileFileTest, EachKindOfFileGivesItsOutcome) {
             EXPECT_FALSE(WelcomeWindow::Instance()->firstUse);
             WelcomeWindow::Instance()->SetVisible(false);
         }
-        if (c.rejectedCopy) EXPECT_EQ(readFile(kPath + ".rejected"), *c.content);
+        if (c.rejectedCopy) {
+            EXPECT_EQ(readFile(kPath + ".rejected"), *c.content);
+        }
     }
 }
 
@@ -168,9 +172,27 @@ TEST_F(ProfileFileTest, AnAuthorThatIsNotUtf8IsSavedAndReadBack) {
     const std::string text = readFile(profile.path);
     EXPECT_NE(text.find("Caf\xef\xbf\xbd"), std::string::npos) << text;  // U+FFFD
 
+    // The file holds the author as it could be written; it is still this
+    // aircraft's author, which the profile keeps as the aircraft gives it.
     AircraftConfig read("A320", "Caf\xe9", false);
+    ProfileLog log;
     ASSERT_TRUE(read.load());
     EXPECT_EQ(read.taxiSpeed, 12);
+    EXPECT_EQ(read.getAuthor(), "Caf\xe9");
+    EXPECT_FALSE(log.has("missmatch")) << log.dump();
+
+    // An author whose bytes the file replaces the same way cannot be told
+    // apart from it; one that the file holds differently can.
+    AircraftConfig other("A320", "Caf\xe8", false);
+    other.init(profile.path);
+    ProfileLog otherLog;
+    ASSERT_TRUE(other.load());
+    EXPECT_FALSE(otherLog.has("missmatch")) << otherLog.dump();
+    AircraftConfig utf8("A320", "Caf\xc3\xa9", false);
+    utf8.init(profile.path);
+    ProfileLog utf8Log;
+    ASSERT_TRUE(utf8.load());
+    EXPECT_EQ(utf8Log.count("[ERROR] Aircraft Author missmatch."), 1) << utf8Log.dump();
 }
 
 TEST_F(ProfileFileTest, SavingLimitsTheTaxiSpeedInTheProfileToo) {
@@ -233,6 +255,15 @@ TEST_F(ProfileFileTest, AWriteProtectedProfileIsLeftAlone) {
     profile.taxiSpeed = 10;
     EXPECT_FALSE(profile.save());
     EXPECT_EQ(readFile(kPath), locked);
+
+    // Every later load rejects the locked file again: it is kept once.
+    for (int load = 0; load < 3; ++load) {
+        AircraftConfig again("A320", "Abcdefgh", false);
+        EXPECT_FALSE(again.load());
+    }
+    EXPECT_EQ(log.count("[ERROR] Rejected aircraft profile kept as "), 1) << log.dump();
+    EXPECT_EQ(log.count("[ERROR] Rejected aircraft profile already kept as " + kPath + ".rejected"), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(kProfileFolder), fs::directory_iterator()), 2);
 }
 
 TEST_F(ProfileFileTest, AReadOnlyFolderKeepsEveryFileAndReportsTheFailure) {

@@ -1,6 +1,8 @@
 // Whole airport files (apt.dat) as scenery packs ship them: any content is
 // read without a crash, broken rows only logged, and the airports kept have
-// distinct ICAO codes, each with both directions of every runway.
+// distinct ICAO codes, each with both directions of every runway, and only
+// numbers that are real values.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       airport.icao.c_str());
         GW_FUZZ_CHECK(airport.runways.size() % 2 == 0, "airport %s has %zu runway directions",
                       airport.icao.c_str(), airport.runways.size());
+        GW_FUZZ_CHECK(std::isfinite(airport.elevation), "airport %s has no real elevation", airport.icao.c_str());
+        for (const Rwy_struct& runway : airport.runways)
+            GW_FUZZ_CHECK(gwfuzz::realRunway(runway), "airport %s keeps runway %s with numbers that are no real values",
+                          airport.icao.c_str(), runway.begin.name.c_str());
     }
     gwfuzz::forgetInput();
     return 0;

@@ -1,6 +1,7 @@
 // Single rows of an airport file, read after a valid airport header so that a
 // runway row has an airport to join: a row never crashes the reader, and a
-// runway row adds both of its directions or nothing.
+// runway row adds both of its directions, with real numbers, or nothing.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,9 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     GW_FUZZ_CHECK(!airports.empty() && airports.front().icao == "ZZZZ",
                   "a row after it lost the header's airport");
-    for (const Apt_struct& airport : airports)
+    for (const Apt_struct& airport : airports) {
         GW_FUZZ_CHECK(airport.runways.size() % 2 == 0, "airport %s has %zu runway directions",
                       airport.icao.c_str(), airport.runways.size());
+        for (const Rwy_struct& runway : airport.runways)
+            GW_FUZZ_CHECK(gwfuzz::realRunway(runway), "runway %s with numbers that are no real values",
+                          runway.begin.name.c_str());
+    }
     gwfuzz::forgetInput();
     return 0;
 }

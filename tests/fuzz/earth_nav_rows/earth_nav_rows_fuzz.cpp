@@ -1,7 +1,11 @@
 // Rows of the simulator's navaid file (earth_nav.dat): any row builds a record,
 // problems only logged; the record keeps the row, its JSON form reads back to
-// the same record, and the two word splitters agree.
+// the same record, and the two word splitters agree. Read as a navaid file,
+// a row whose position or bearing is no real value is skipped.
+#include <atomic>
+#include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +15,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/support/FuzzSimulator.h"
+#include "navdata/NavDataFiles.h"
 #include "navdata/XPNavAid.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -41,6 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const XPNavAid reread(form);
     GW_FUZZ_CHECK(text(reread.to_json()) == text(form), "JSON form %s reads back as %s",
                   text(form).c_str(), text(reread.to_json()).c_str());
+
+    static const std::string folder = gwfuzz::simulatorFolder() + "/navaids";
+    static const std::string file = [] {
+        std::filesystem::create_directories(folder + "/Custom Data");
+        return folder + "/" + navpaths::customNavaids;
+    }();
+    const std::string navaidFile = "I\n1200 Version\n" + row + "\n";
+    gwfuzz::writeFile(file, navaidFile.data(), navaidFile.size());
+    std::vector<XPNavAid> navaids;
+    const std::atomic<bool> stop{false};
+    NavaidFileReader(navaids, stop, folder).readAll();
+    for (const XPNavAid& read : navaids)
+        GW_FUZZ_CHECK(std::fabs(read.lat) <= 90 && std::fabs(read.lon) <= 180 && std::isfinite(read.bearing_true) &&
+                          std::isfinite(read.bearing_mag) && std::isfinite(read.gs_angle),
+                      "navaid kept with a position or bearing that is no real value: %s", read.raw.c_str());
 
     gwfuzz::forgetInput();
     return 0;
