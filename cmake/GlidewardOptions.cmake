@@ -2,6 +2,7 @@
 
 option(GW_BUILD_TESTS "Build the tests" ON)
 option(GW_BUILD_BENCHMARKS "Build the benchmarks" OFF)
+option(GW_PACKAGE "Build the release zip for pilots and its load check (scripts/package; a Release build)" OFF)
 option(GW_BUILD_FUZZERS "Build the libFuzzer targets of tests/fuzz (clang only; implies GW_SANITIZE=address)" OFF)
 set(GW_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan) or 'thread'")
 

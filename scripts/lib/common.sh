@@ -117,3 +117,13 @@ gw_build_targets() {
 }
 
 gw_build_dir() { echo "$GW_BUILD_ROOT/$1"; }
+
+# gw_configure_package: the release build of what pilots install (build/package):
+# the plug-in, its zip and the load check's tests, without the test suite.
+gw_configure_package() {
+  gw_configure package -DCMAKE_BUILD_TYPE=Release -DGW_PACKAGE=ON -DGW_BUILD_TESTS=OFF \
+    -DGW_BUILD_BENCHMARKS=OFF
+}
+
+# gw_package_zip: the path of the zip a configured package build makes.
+gw_package_zip() { cat "$GW_BUILD_ROOT/package/package-zip.txt"; }

@@ -74,6 +74,7 @@ TEST_F(FlyCommand, RefusesBadInputWithoutWritingAnything) {
     expectRefused("--dt 0", "--dt needs a frame time");
     expectRefused("--seed -3", "--seed needs a whole number");
     expectRefused("--wind 20", "unknown option --wind");
+    expectRefused("--plugin /nonexistent/Glideward.xpl", "no plug-in file at /nonexistent/Glideward.xpl");
 }
 
 TEST_F(FlyCommand, RefusesAFolderWithoutNavigationFiles) {

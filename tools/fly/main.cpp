@@ -24,6 +24,7 @@ struct Options {
     std::string runway = "27R";
     std::string scenario = "ils-landing";
     std::string out;
+    std::string plugin = GLIDEWARD_PLUGIN;
     double dt = 1.0 / 60;
     unsigned long long seed = 1;
 };
@@ -31,15 +32,16 @@ struct Options {
 void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: fly [--sim-root DIR] [--airport ICAO] [--runway DESIGNATOR] [--scenario NAME]\n"
-                 "           [--out DIR] [--dt SECONDS] [--seed N]\n"
+                 "           [--out DIR] [--dt SECONDS] [--seed N] [--plugin FILE]\n"
                  "  --sim-root DIR   simulator folder with the navigation files (default: the bundled fixture)\n"
                  "  --airport ICAO   airport (default XGAA)\n"
                  "  --runway RWY     landing runway (default 27R, which has an ILS)\n"
                  "  --scenario NAME  %s (default ils-landing)\n"
                  "  --out DIR        new or empty folder for the results (default: a fresh one under %s)\n"
                  "  --dt SECONDS     frame time (default 1/60)\n"
-                 "  --seed N         seed of wind and wander (default 1)\n",
-                 scenario::kindNames().c_str(), GLIDEWARD_FLIGHTS_DIR);
+                 "  --seed N         seed of wind and wander (default 1)\n"
+                 "  --plugin FILE    the plug-in to load (default: this build's %s)\n",
+                 scenario::kindNames().c_str(), GLIDEWARD_FLIGHTS_DIR, GLIDEWARD_PLUGIN);
 }
 
 int fail(const std::string& message) {
@@ -55,7 +57,7 @@ int parse(int argc, char** argv, Options& o) {
             usage(stdout);
             return 0;
         }
-        static const char* const known[] = {"--sim-root", "--airport", "--runway", "--scenario", "--out", "--dt", "--seed"};
+        static const char* const known[] = {"--sim-root", "--airport", "--runway", "--scenario", "--out", "--dt", "--seed", "--plugin"};
         bool isKnown = false;
         for (const char* k : known) isKnown = isKnown || arg == k;
         if (!isKnown) {
@@ -69,6 +71,7 @@ int parse(int argc, char** argv, Options& o) {
         if (arg == "--runway") o.runway = value;
         if (arg == "--scenario") o.scenario = value;
         if (arg == "--out") o.out = value;
+        if (arg == "--plugin") o.plugin = value;
         if (arg == "--dt") {
             char* end = nullptr;
             o.dt = std::strtod(value.c_str(), &end);
@@ -146,8 +149,8 @@ int run(const Options& o) {
     if (info.needsIls && !(field.aid && field.aid->isIls()))
         return fail("runway " + o.runway + " at " + o.airport + " has no ILS, which " + o.scenario +
                     " needs (visual-landing flies without one)");
-    const fs::path plugin = fs::absolute(GLIDEWARD_PLUGIN);
-    if (!fs::is_regular_file(plugin)) return fail("the plug-in is not built: " + plugin.string());
+    const fs::path plugin = fs::absolute(o.plugin);
+    if (!fs::is_regular_file(plugin)) return fail("no plug-in file at " + plugin.string());
 
     const fs::path out = o.out.empty() ? fly::freshFolderName(GLIDEWARD_FLIGHTS_DIR, o.airport + "-" + o.runway + "-" + o.scenario)
                                        : fs::absolute(o.out);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Checks the unpacked plug-in folder: the plug-in where the simulator looks for
+# it, the default profile beside lin_x64/ as the sources hold it, the pilot's
+# text with the version and the place to copy to, and the licence texts.
+#   check_contents.sh FOLDER VERSION DEFAULT_PROFILE OLDEST_GLIBC
+set -uo pipefail
+folder="$1/Glideward" version="$2" profile="$3" oldest="$4"
+faults=0
+fault() { echo "FAULT: $*"; faults=$((faults + 1)); }
+
+[ -s "$folder/lin_x64/Glideward.xpl" ] || fault "no lin_x64/Glideward.xpl"
+cmp -s "$folder/default_profile.gwcfg" "$profile" || fault "default_profile.gwcfg differs from $profile"
+
+# file | text it must hold
+while IFS='|' read -r file text; do
+  if [ ! -s "$folder/$file" ]; then
+    fault "no $file"
+  elif ! grep -qF -- "$text" "$folder/$file"; then
+    fault "$file does not say '$text'"
+  fi
+done <<TABLE
+ReadMe.txt|Glideward $version
+ReadMe.txt|Resources/plugins
+ReadMe.txt|glibc $oldest or newer
+licenses/exprtk.txt|MIT License
+licenses/nlohmann-json.txt|Niels Lohmann
+TABLE
+
+[ "$faults" -eq 0 ] || exit 1
+echo "contents of $folder as a pilot needs them"
