@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/Log.h"
+#include "online/TrustStore.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -53,6 +54,30 @@ void useTlsLibrary() { static const TlsLibrary library; }
 #else
 void useTlsLibrary() {}
 #endif
+
+// The TLS library inside the plug-in looks for trusted certificates where the
+// build machine keeps them; the pilot's distribution may keep them elsewhere.
+// Without any, no server can be verified, and every handshake fails.
+void trustTheMachinesCertificates(ssl::context& context, const std::string& root) {
+    const TrustStore store = findTrustStore(root);
+    if (!store.found()) {
+        Log(ERROR, "HTTP: %s", noTrustStoreMessage().c_str());
+        return;
+    }
+    beast::error_code ec;
+    if (!store.bundle.empty()) {
+        context.load_verify_file(store.bundle, ec);
+        if (ec)
+            Log(ERROR, "HTTP: cannot read the trusted certificates in %s : %s",
+                store.bundle.c_str(), ec.message().c_str());
+    }
+    if (!store.folder.empty()) {
+        context.add_verify_path(store.folder, ec);
+        if (ec)
+            Log(ERROR, "HTTP: cannot read the trusted certificates in %s : %s",
+                store.folder.c_str(), ec.message().c_str());
+    }
+}
 
 // Registers the running exchange with the caller's cancel handle for as long
 // as the exchange runs, whatever ends it.
@@ -264,6 +289,7 @@ SendHTTPs::SendHTTPs(HTTPContent& content) {
     context.set_options(ssl::context::default_workarounds | ssl::context::no_compression);
     SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
     context.set_default_verify_paths();
+    trustTheMachinesCertificates(context, content.trustStoreRoot);
     if (!content.extraCaFile.empty()) context.load_verify_file(content.extraCaFile);
     context.set_verify_mode(ssl::verify_peer);
 

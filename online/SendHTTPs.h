@@ -45,6 +45,9 @@ struct HTTPContent {
     // Deadline of each phase: resolve; connect and handshake; write and read; shutdown.
     std::chrono::milliseconds phaseDeadline{30000};
     HTTPCancel* cancel = nullptr;
+    // Under which folder the machine's trusted certificates are searched: the
+    // file system's root; a test's own folder in tests.
+    std::string trustStoreRoot = "/";
 };
 
 class SendHTTPs {

@@ -10,7 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+
 #include "LogWatch.h"
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
+#include "navdata/TempFolder.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
 #include "online/SendHTTPs.h"
@@ -220,4 +228,54 @@ TEST(SendHTTPs, AMissingExtraCaFileIsTheTlsLibrarysError) {
     HTTPContent content{"127.0.0.1", "1", HTTPMethod::get, "/", "", result, "/nonexistent/ca.pem"};
     EXPECT_THROW(SendHTTPs run(content), std::exception);
     EXPECT_EQ(result, std::nullopt);
+}
+
+namespace {
+// The name the TLS library looks a certificate up by in a hashed folder.
+std::string hashedName(const std::string& pem) {
+    BIO* text = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    X509* certificate = PEM_read_bio_X509(text, nullptr, nullptr, nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(certificate));
+    X509_free(certificate);
+    BIO_free(text);
+    return name;
+}
+}  // namespace
+
+// The certificates the machine trusts are found where its distribution keeps
+// them; on a machine without any, the log says so and no server is trusted.
+TEST(SendHTTPs, TrustsTheCertificatesWhereTheMachineKeepsThem) {
+    const WithoutEnvironment overrides({"SSL_CERT_FILE", "SSL_CERT_DIR"});
+    const std::string ca = readFile(certificates().trustedCaFile);
+    struct Case {
+        const char* machine;
+        std::string file;  // where the test CA lies; empty: nowhere
+        std::optional<std::string> result;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"Fedora", "etc/pki/tls/certs/ca-bundle.crt", "fine", nullptr},
+        {"openSUSE", "etc/ssl/ca-bundle.pem", "fine", nullptr},
+        {"a hashed folder only", "etc/ssl/certs/" + hashedName(ca), "fine", nullptr},
+        {"none", "", std::nullopt, "[ERROR] HTTP: no trusted certificates found on this machine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        TempFolder machine;
+        if (!c.file.empty()) machine.write(c.file, ca);
+        TlsTestServer server(certificates().loopback);
+        server.serve("/doc", {200, "fine"});
+        LogWatch log;
+        std::optional<std::string> result;
+        HTTPContent content{"127.0.0.1", server.port(), HTTPMethod::get, "/doc", "", result, "",
+                            std::chrono::seconds(10)};
+        content.trustStoreRoot = machine.path().string();
+        SendHTTPs run(content);
+        EXPECT_EQ(result, c.result);
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+            EXPECT_TRUE(log.contains("[ERROR] HTTP: handshake : certificate verify failed")) << log.dump();
+        }
+    }
 }
