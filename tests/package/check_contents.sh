@@ -24,6 +24,8 @@ ReadMe.txt|Resources/plugins
 ReadMe.txt|glibc $oldest or newer
 licenses/exprtk.txt|MIT License
 licenses/nlohmann-json.txt|Niels Lohmann
+licenses/OpenSSL.txt|OpenSSL
+licenses/Apache-2.0.txt|Apache License
 TABLE
 
 [ "$faults" -eq 0 ] || exit 1
