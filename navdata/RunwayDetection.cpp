@@ -171,6 +171,10 @@ std::vector<XPNavAid> EarthNav::getApproach(AllDref sample, std::vector<XPNavAid
     return tunedNavaids(sample, navaids, [this] { return currentTrueHeading(); });
 }
 
+std::vector<XPNavAid> EarthNav::getRecordedApproach(AllDref& sample, std::vector<XPNavAid> navaids) {
+    return tunedNavaids(sample, navaids, [&sample] { return sampleValue(sample, kTrueTrack); });
+}
+
 void EarthNav::updateOnRunway() { onRunway = getRunway(Recorder::Instance()->liveSnapshot, getNearbyApts()); }
 
 void EarthNav::updateOnApproach() {
