@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "FixtureRunway.h"
 #include "tools/fly/FlightRun.h"
@@ -38,18 +39,25 @@ double flightSeconds(const json& timestamp) {
     return (std::stod(iso.substr(11, 2)) - 12) * 3600 + std::stod(iso.substr(14, 2)) * 60 + std::stod(iso.substr(17));
 }
 
-class LandingAccuracy : public ::testing::TestWithParam<KindInfo> {
-protected:
-    void TearDown() override {
+// One flight in a temporary simulator folder, removed afterwards.
+class FlightFolder {
+public:
+    ~FlightFolder() {
         simhost::Host::instance().reset();
         std::error_code ec;
         if (!folder.empty()) fs::remove_all(folder, ec);
     }
 
-    fly::RunResult fly(Kind kind) {
+    // Flies the scenario; with a profile, the aircraft's profile file holds it.
+    fly::RunResult fly(Kind kind, const std::string& profile = "") {
         char pattern[] = "/tmp/glideward-landing-XXXXXX";
         folder = mkdtemp(pattern);
         fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
+        if (!profile.empty()) {
+            const fs::path profiles = folder / "Output/preferences/Glideward/aircraftConfigs";
+            fs::create_directories(profiles);
+            std::ofstream(profiles / "A320_by_Glide.gwcfg") << profile;
+        }
         fly::RunOptions options;
         options.pluginPath = GW_PLUGIN;
         options.folder = folder.string();
@@ -69,10 +77,15 @@ protected:
     std::string logText;
 };
 
+class LandingAccuracy : public ::testing::TestWithParam<KindInfo> {};
+
 }  // namespace
 
 TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
-    const fly::RunResult r = fly(GetParam().kind);
+    FlightFolder flight;
+    const fly::RunResult r = flight.fly(GetParam().kind);
+    const json& truth = flight.truth;
+    const std::string& logText = flight.logText;
     ASSERT_TRUE(r.loaded) << r.error;
     EXPECT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.offMainThreadCalls.empty()) << r.offMainThreadCalls.front();
@@ -127,3 +140,67 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, LandingAccuracy, ::testing::ValuesIn(kinds()), nameOf);
+
+namespace {
+// Check heights chosen by NAV1, and four groups: a speed limit kept, one
+// broken, a touchdown rate from the analysis, and the tuned localizer's
+// deviation (not recorded when NAV1 is off: the group cannot be judged).
+const char* const kJudgingProfile = R"({
+    "enabled": true,
+    "acf": {"icao": "A320", "author": "Glideward scenarios"},
+    "speed": {"taxi": 30},
+    "autoUpdate": false,
+    "replace_dref": [],
+    "checkHeights": [
+        {"name": "ILS", "height": 1000, "primaryCondition": "$sim/cockpit/radios/nav1_freq_hz > 0"},
+        {"name": "VISUAL", "height": 500, "primaryCondition": "1"}
+    ],
+    "requirementGroups": [
+        {"name": "Stable speed", "requirements": [
+            {"name": "Below 150 kn", "type": 2, "primaryCondition": "$sim/flightmodel/position/indicated_airspeed < 150",
+             "beginConditionMarker": "#CH", "endConditionMarker": "#TD-3000ms"}]},
+        {"name": "Slow final", "requirements": [
+            {"name": "Below 130 kn", "type": 1, "primaryCondition": "$sim/flightmodel/position/indicated_airspeed < 130",
+             "beginConditionMarker": "#CH", "endConditionMarker": "#TD-3000ms"}]},
+        {"name": "Gentle touchdown", "requirements": [
+            {"name": "Less than 400 fpm", "type": 2, "primaryCondition": "$analysis.touchdown_combined.fpm_agl.max > -400",
+             "beginConditionMarker": "#TD_FIRST", "endConditionMarker": "#INSTANT"}]},
+        {"name": "On the localizer", "requirements": [
+            {"name": "Within a dot", "type": 1, "primaryCondition": "abs($sim/cockpit/radios/nav1_hdef_dot) < 1",
+             "secondaryCondition": "$sim/cockpit/radios/nav1_freq_hz > 0", "secondaryConditionMarker": "#CH",
+             "beginConditionMarker": "#CH", "endConditionMarker": "#TD-3000ms"}]}
+    ]
+})";
+}  // namespace
+
+// The profile's groups judged on the analysis thread over the recorded
+// landing, each in the report in profile order.
+TEST(LandingRequirements, GroupsAreJudgedOverTheRecordedLanding) {
+    struct Case {
+        Kind kind;
+        const char* checkHeight;
+        std::vector<std::string> results;  // per group
+    };
+    const Case cases[] = {
+        {Kind::IlsLanding, "ILS", {"passed", "failed", "passed", "passed"}},
+        {Kind::VisualLanding, "VISUAL", {"passed", "failed", "passed", "does not apply"}},
+        {Kind::Bounce, "ILS", {"passed", "failed", "failed", "passed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(info(c.kind).name);
+        FlightFolder flight;
+        const fly::RunResult r = flight.fly(c.kind, kJudgingProfile);
+        EXPECT_TRUE(r.offMainThreadCalls.empty()) << r.offMainThreadCalls.front();
+        ASSERT_EQ(r.reports.size(), 1u) << flight.logText;
+        const json report = readJson(r.reports[0]);
+        EXPECT_EQ(report["analysis"]["app"]["checkHeight"]["name"], c.checkHeight);
+        std::vector<std::string> results;
+        for (const json& group : report["messages"])
+            results.push_back(group["primary"].is_null() ? "does not apply"
+                                                         : (group["primary"].get<bool>() ? "passed" : "failed"));
+        EXPECT_EQ(results, c.results) << report["messages"].dump(1);
+        ASSERT_EQ(report["messages"].size(), 4u);
+        EXPECT_EQ(report["messages"][1]["name"], "Below 130 kn");
+        EXPECT_EQ(report["messages"][1]["type"], 1);
+    }
+}
