@@ -14,6 +14,9 @@ constexpr float kNotComputed = -9999.0f;
 // Start of a figure that tracks a least value.
 constexpr float kLeastNotComputed = 9999.0f;
 
+// Whether a figure still holds a start value, that is, was not computed.
+constexpr bool isNotComputed(double value) { return value == kNotComputed || value == kLeastNotComputed; }
+
 // A value that is not finite is written as null by the JSON library.
 inline nlohmann::ordered_json figureJson(float value) { return static_cast<double>(value); }
 

@@ -38,7 +38,7 @@ private:
 }  // namespace
 
 int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
-                    const std::string& label) {
+                    const std::string& label, HeadlineUnit unit) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Plain output (no colour): the headline is read by scripts.
@@ -49,7 +49,10 @@ int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
         std::printf("%s: not run\n", label.c_str());
         return 1;
     }
-    std::printf("%s: %.3f us\n", label.c_str(), reporter.microseconds());
+    if (unit == HeadlineUnit::Milliseconds)
+        std::printf("%s: %.1f ms\n", label.c_str(), reporter.microseconds() / 1000);
+    else
+        std::printf("%s: %.3f us\n", label.c_str(), reporter.microseconds());
     return 0;
 }
 

@@ -82,6 +82,9 @@ public:
     RunwayPosition getRunway(AllDref sample, Rwy_struct runway);
     // The localizers and glideslopes among the navaids that NAV1 is tuned to.
     std::vector<XPNavAid> getApproach(AllDref sample, std::vector<XPNavAid> navaids);
+    // The same for a recorded sample: several navaids of a kind are filtered
+    // by the sample's own true track, never by the aircraft's heading now.
+    std::vector<XPNavAid> getRecordedApproach(AllDref& sample, std::vector<XPNavAid> navaids);
     // Renew onRunway and onApproach from the live snapshot and the nearby
     // lists; the recorder's loop, main thread.
     void updateOnRunway();

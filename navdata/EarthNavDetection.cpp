@@ -48,6 +48,10 @@ std::vector<XPNavAid> EarthNav::getApproach(AllDref sample, std::vector<XPNavAid
     return tunedNavaids(sample, navaids, currentTrueHeading());
 }
 
+std::vector<XPNavAid> EarthNav::getRecordedApproach(AllDref& sample, std::vector<XPNavAid> navaids) {
+    return tunedNavaids(sample, navaids, static_cast<float>(sampleValue(sample, kTrueTrack)));
+}
+
 void EarthNav::updateOnRunway() { onRunway = getRunway(Recorder::Instance()->liveSnapshot, getNearbyApts()); }
 
 void EarthNav::updateOnApproach() {

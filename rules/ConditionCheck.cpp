@@ -86,7 +86,9 @@ void ConditionCheck::setAnalysisTree(const nlohmann::ordered_json& tree) {
     analysisTree = std::make_shared<const nlohmann::ordered_json>(tree);
 }
 
-ConditionResult ConditionCheck::isMetOn(AllDref& sample) {
+ConditionResult ConditionCheck::isMetOn(AllDref& sample) { return isMetOn(sample, sample, sample); }
+
+ConditionResult ConditionCheck::isMetOn(AllDref& previous, AllDref& current, AllDref& next) {
     struct Restore {
         ConditionCheck& condition;
         AllDref* previous;
@@ -94,7 +96,7 @@ ConditionResult ConditionCheck::isMetOn(AllDref& sample) {
         AllDref* next;
         ~Restore() { condition.setDrefSource(previous, current, next); }
     } restore{*this, previousSource, currentSource, nextSource};
-    setDrefSource(&sample);
+    setDrefSource(&previous, &current, &next);
     return isMet();
 }
 

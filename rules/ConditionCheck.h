@@ -33,6 +33,8 @@ public:
     // Evaluates against `sample` in place of the condition's own sources,
     // which stay as they were.
     ConditionResult isMetOn(AllDref& sample);
+    // The same with a previous, a current and a next sample.
+    ConditionResult isMetOn(AllDref& previous, AllDref& current, AllDref& next);
     bool isLiveCapable() const { return liveCapable; }
 
     void setDrefSource(AllDref* sample);

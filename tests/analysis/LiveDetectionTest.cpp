@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "navdata/FixtureWorld.h"
 #include "analysis/Recorder.h"
+#include "analysis/Tape.h"
 #include "core/AllDref.h"
 #include "core/PublishedDatarefs.h"
 #include "navdata/EarthNav.h"
@@ -197,4 +199,38 @@ TEST_F(LiveDetectionTest, AFailingCycleIsLoggedAndTheLoopRunsOn) {
     host.clearLog();
     host.runFrames(5);
     EXPECT_EQ(countLines("[FATAL]"), 0);
+}
+
+// The landing analysis names the approach's navaids of a recorded sample by
+// the sample's own track. The heading the simulator thread read last points
+// the other way, where IAGA shares IGAA's frequency.
+TEST_F(LiveDetectionTest, AnalysedApproachNavaidsFollowTheRecordedTrack) {
+    const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
+    place(fixture::onRunway(r27R, -3000), r27R.rwyHDG_t);
+    host.set("sim/cockpit/radios/nav1_freq_hz", 11030);
+    ASSERT_TRUE(plugin.enable());
+    ASSERT_TRUE(runUntil([&] { return text("live/app/loc/ident") == "IGAA"; }));
+    auto tape = std::make_shared<Tape>();
+    for (int i = 0; i < 12; ++i) tape->samples.push_back(AllDref(Recorder::Instance()->liveSnapshot));
+    Touchdown touchdown;
+    tape->setTimestamp(touchdown.timestamp, 6);
+    tape->report.analysis.touchdowns.push_back(touchdown);
+
+    place(fixture::onRunway(r27R, -3000), r27R.rwyHDG_t - 180);
+    host.runFrames(3);
+    ASSERT_EQ(text("live/app/loc/ident"), "IAGA");
+
+    EarthNav* nav = EarthNav::Instance();
+    Approach approach;
+    std::vector<XPNavAid> byLiveHeading;
+    std::thread analysis([&] {
+        tape->findApproachType(approach);
+        byLiveHeading = nav->getApproach(tape->samples[0], nav->getNearbyNav());
+    });
+    analysis.join();
+    std::vector<std::string> found;
+    for (const XPNavAid& n : approach.nav) found.push_back(n.ident + "/" + std::to_string(n.type));
+    EXPECT_EQ(found, (std::vector<std::string>{"IGAA/4", "IGAA/6"}));
+    ASSERT_FALSE(byLiveHeading.empty());
+    EXPECT_EQ(byLiveHeading[0].ident, "IAGA");
 }

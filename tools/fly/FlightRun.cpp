@@ -1,11 +1,16 @@
 // Flying a scenario through the host.
 #include "tools/fly/FlightRun.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -148,6 +153,47 @@ void noteDetection(simhost::Host& host, const State& s, double halfWidth, Detect
     }
 }
 
+// Each ended recording starts a landing analysis, which ends with its report
+// or with the line that says why there is none.
+void countAnalyses(const std::vector<std::string>& lines, RunResult& result) {
+    static const char* const kEnds[] = {
+        "| PostProcess",
+        "Could not generate neccescarry timestamps for landing-analysis",
+        "No runway/airport found during landing report.analysis",
+        "Touchdown size 0",
+        "Exception in Analyse: ",
+        "Unknown error/exception in Anylse",
+    };
+    result.recordingsEnded = 0;
+    result.analysesEnded = 0;
+    for (const std::string& line : lines) {
+        if (line.find("Recording finished. Total: ") != std::string::npos) ++result.recordingsEnded;
+        for (const char* end : kEnds)
+            if (line.find(end) != std::string::npos) ++result.analysesEnded;
+    }
+}
+
+// Runs the simulator on until every landing analysis has ended, at most
+// `seconds` of real time; false when one has not.
+bool waitForAnalyses(simhost::Host& host, double seconds, RunResult& result) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        countAnalyses(host.logLines(), result);
+        if (result.analysesEnded >= result.recordingsEnded) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        host.runFor(0.5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::set<std::string> reportFiles(const std::string& folder) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/" + kReportsFolder, ec))
+        if (entry.path().extension() == ".report") files.insert(entry.path().string());
+    return files;
+}
+
 void progressLine(std::FILE* out, const State& s, bool final) {
     using scenario::kFeetPerMetre;
     const bool tty = isatty(fileno(out));
@@ -170,6 +216,7 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
     host.setText("sim/aircraft/view/acf_ICAO", kAircraftIcao);
     host.setText("sim/aircraft/view/acf_author", kAircraftAuthor);
 
+    const std::set<std::string> reportsBefore = reportFiles(options.folder);
     scenario::Flight flight(runway, aid, options.flight);
     scenario::TruthRecorder recorder;
     applyState(host, flight.state());
@@ -214,11 +261,21 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
         }
         if (options.progress) progressLine(options.progress, flight.state(), true);
         if (!trace.good()) result.error = "could not write trace.csv in " + options.folder;
+        if (!waitForAnalyses(host, options.analysisWaitSeconds, result) && result.error.empty())
+            result.error = "the landing analysis did not end within " +
+                           std::to_string(static_cast<int>(options.analysisWaitSeconds)) + " s";
     }
     host.removeFrameHook(hook);
     plugin.stop();
     const simhost::Registrations left = plugin.unload();
     if (!left.empty()) result.leftRegistered = left.describe();
+    // Oldest first: the names are random, the modification times follow the landings.
+    for (const std::string& file : reportFiles(options.folder))
+        if (!reportsBefore.count(file)) result.reports.push_back(file);
+    std::sort(result.reports.begin(), result.reports.end(), [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return std::filesystem::last_write_time(a, ec) < std::filesystem::last_write_time(b, ec);
+    });
     result.offMainThreadCalls = host.offMainThreadCalls();
     result.faults = host.faults();
 

@@ -19,6 +19,8 @@ namespace fly {
 // The aircraft the host shows the plug-in.
 constexpr const char* kAircraftIcao = "A320";
 constexpr const char* kAircraftAuthor = "Glideward scenarios";
+// Where the plug-in saves its landing reports, in the simulator's folder.
+constexpr const char* kReportsFolder = "Output/preferences/Glideward/reports";
 
 struct RunOptions {
     std::string pluginPath;  // absolute
@@ -28,6 +30,9 @@ struct RunOptions {
     // Called after every frame with the flight's time (tests switch the plug-in off and on here).
     std::function<void(const scenario::State&, simhost::Plugin&)> afterFrame;
     std::FILE* progress = nullptr;  // a progress line while flying, when set
+    // Real time the flight waits after its last frame for the plug-in's
+    // landing analyses to end, the simulator running meanwhile.
+    double analysisWaitSeconds = 120;
 };
 
 // What the plug-in published about the runway and the approach aid.
@@ -50,6 +55,11 @@ struct RunResult {
     std::vector<std::string> offMainThreadCalls;
     std::vector<std::string> faults;
     std::string leftRegistered;  // empty when the unload left nothing behind
+    // The report files the plug-in saved during the flight, oldest first.
+    std::vector<std::string> reports;
+    // Recordings the plug-in ended (each one analysed) and analyses that ended.
+    int recordingsEnded = 0;
+    int analysesEnded = 0;
 };
 
 RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario::ApproachAid>& aid,

@@ -125,6 +125,8 @@ void summary(const Options& o, const fly::Airfield& field, const fly::RunResult&
                     td.time, td.thresholdM, std::fabs(td.centerlineM), td.centerlineM < 0 ? "left" : "right",
                     td.vsFpm, td.gLoad);
     if (r.truth.touchdowns.empty()) std::printf("  no touchdown (lowest %.0f ft above ground)\n", r.truth.minAglFt);
+    for (const std::string& report : r.reports) std::printf("  report         %s\n", report.c_str());
+    if (r.reports.empty()) std::printf("  report         none\n");
     std::printf("  results in %s (trace.csv, truth.json, Log.txt, Output/)\n", out.string().c_str());
 }
 

@@ -42,6 +42,7 @@ Truth TruthRecorder::measure(const Flight& flight, double taxiSpeedKn) const {
         td.trackTrue = before.trackTrue;
         td.gLoad = c.gLoad;
         td.vsFpm = fpm(c.verticalSpeedMps);
+        td.vsAtContactFpm = fpm(before.verticalSpeedMps);
         // The window ends with the first frame past contact + 1.5 s, which still counts.
         for (std::size_t i = n; i < f.size(); ++i) {
             td.gLoad = std::max(td.gLoad, f[i].gLoad);
@@ -84,6 +85,9 @@ Truth TruthRecorder::measure(const Flight& flight, double taxiSpeedKn) const {
 
     RolloutTruth r;
     r.endTime = f[*end].time;
+    r.endPosition = f[*end].position;
+    r.endThresholdM = f[*end].thresholdM;
+    r.endCenterlineM = f[*end].centerlineM;
     r.rollDistanceM = f[*end].thresholdM - f[first].thresholdM;
     r.landingDistance50M = above50 ? f[*end].thresholdM - f[*above50].thresholdM : 0;
     r.remainingM = flight.usableLengthM() - f[*end].thresholdM;
@@ -131,19 +135,27 @@ nlohmann::ordered_json truthJson(const Flight& flight, const FlightOptions& opti
                               {"threshold_dist_m", td.thresholdM},
                               {"centerline_dist_m", td.centerlineM},
                               {"vs_fpm", td.vsFpm},
+                              {"vs_at_contact_fpm", td.vsAtContactFpm},
                               {"g", td.gLoad},
                               {"ias_kn", td.indicatedKn},
                               {"bank_deg", td.bankDeg},
                               {"pitch_deg", td.pitchDeg},
                               {"sideslip_deg", td.sideslipDeg},
+                              // The sideslip ("sim/flightmodel/position/beta") is what the report calls crab.
+                              {"crab_deg", td.sideslipDeg},
                               {"heading_true_deg", td.headingTrue},
                               {"track_true_deg", td.trackTrue}});
     j["touchdowns"] = touchdowns;
+    j["touchdown_count"] = truth.touchdowns.size();
     j["threshold_crossing_height_ft"] = truth.crossingHeightFt ? ordered_json(*truth.crossingHeightFt) : ordered_json();
     j["go_around"] = truth.touchdowns.empty() || truth.airborneAfterTouchdown;
     if (truth.rollout)
         j["rollout"] = {{"taxi_speed_kn", kProfileTaxiSpeedKn},
                         {"end_time_s", truth.rollout->endTime},
+                        {"end", {{"lat", truth.rollout->endPosition.lat},
+                                 {"lon", truth.rollout->endPosition.lon},
+                                 {"threshold_dist_m", truth.rollout->endThresholdM},
+                                 {"centerline_dist_m", truth.rollout->endCenterlineM}}},
                         {"roll_dist_m", truth.rollout->rollDistanceM},
                         {"landing_dist50_m", truth.rollout->landingDistance50M},
                         {"rwy_remaining_m", truth.rollout->remainingM},

@@ -19,6 +19,7 @@ struct TouchdownTruth {
     double thresholdM = 0;
     double centerlineM = 0;
     double vsFpm = 0;      // most negative vertical speed from contact to 1.5 s after
+    double vsAtContactFpm = 0;  // the frame before contact: the descent the wheels met
     double gLoad = 0;      // greatest load factor in the same window
     double indicatedKn = 0;  // the frame before contact, as the analysis takes it
     double bankDeg = 0;
@@ -30,6 +31,9 @@ struct TouchdownTruth {
 
 struct RolloutTruth {
     double endTime = 0;             // last frame above the taxi speed + 1 kn
+    LatLon endPosition;             // there
+    double endThresholdM = 0;       // past the threshold there
+    double endCenterlineM = 0;
     double rollDistanceM = 0;       // from the first touchdown to the end
     double landingDistance50M = 0;  // from the last frame above 50 ft to the end
     double remainingM = 0;          // usable length less the distance past the threshold at the end

@@ -1,0 +1,206 @@
+// Every scenario flown through the headless host with the real plug-in: the
+// landing report the plug-in saved, compared with the scenario's truth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "FixtureRunway.h"
+#include "tools/fly/FlightRun.h"
+#include "tools/fly/SimFolder.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace scenario;
+
+namespace {
+
+// Far enough out to cross the check height of 1000 ft, at the simulator's
+// own frame rate: the recorder takes every frame near the ground.
+constexpr double kStartNm = 5.0;
+constexpr double kDt = 1.0 / 60;
+
+json readJson(const fs::path& file) {
+    std::ifstream in(file);
+    return json::parse(in);
+}
+
+// A report's time stamp as seconds of the flight: the host's clock starts at
+// 2024-06-01T12:00:00Z with the flight's first frame.
+double flightSeconds(const json& timestamp) {
+    const std::string iso = timestamp.at("iso");
+    EXPECT_EQ(iso.substr(0, 11), "2024-06-01T") << iso;
+    return (std::stod(iso.substr(11, 2)) - 12) * 3600 + std::stod(iso.substr(14, 2)) * 60 + std::stod(iso.substr(17));
+}
+
+// One flight in a temporary simulator folder, removed afterwards.
+class FlightFolder {
+public:
+    ~FlightFolder() {
+        simhost::Host::instance().reset();
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+
+    // Flies the scenario; with a profile, the aircraft's profile file holds it.
+    fly::RunResult fly(Kind kind, const std::string& profile = "") {
+        char pattern[] = "/tmp/glideward-landing-XXXXXX";
+        folder = mkdtemp(pattern);
+        fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
+        if (!profile.empty()) {
+            const fs::path profiles = folder / "Output/preferences/Glideward/aircraftConfigs";
+            fs::create_directories(profiles);
+            std::ofstream(profiles / "A320_by_Glide.gwcfg") << profile;
+        }
+        fly::RunOptions options;
+        options.pluginPath = GW_PLUGIN;
+        options.folder = folder.string();
+        options.dt = kDt;
+        options.flight.kind = kind;
+        options.flight.seed = 7;
+        options.flight.startDistanceNm = kStartNm;
+        const fly::RunResult result = fly::runFlight(xgaa27R(), xgaa27RIls(), options);
+        truth = readJson(folder / "truth.json");
+        std::ifstream log(folder / "Log.txt");
+        logText.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        return result;
+    }
+
+    fs::path folder;
+    json truth;
+    std::string logText;
+};
+
+class LandingAccuracy : public ::testing::TestWithParam<KindInfo> {};
+
+}  // namespace
+
+TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
+    FlightFolder flight;
+    const fly::RunResult r = flight.fly(GetParam().kind);
+    const json& truth = flight.truth;
+    const std::string& logText = flight.logText;
+    ASSERT_TRUE(r.loaded) << r.error;
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.offMainThreadCalls.empty()) << r.offMainThreadCalls.front();
+    EXPECT_TRUE(r.faults.empty()) << r.faults.front();
+    EXPECT_EQ(r.analysesEnded, r.recordingsEnded);
+
+    if (truth["touchdowns"].empty()) {
+        // A go-around without contact records no landing.
+        EXPECT_TRUE(r.reports.empty());
+        EXPECT_EQ(logText.find("New report ready!"), std::string::npos);
+        return;
+    }
+    ASSERT_EQ(r.reports.size(), 1u) << logText;
+    const json report = readJson(r.reports[0]);
+    const json& a = report.at("analysis");
+    EXPECT_EQ(a["apt"]["icao"], truth["airport"]["icao"]);
+    EXPECT_EQ(a["rwy"]["begin"]["name"], truth["runway"]["name"]);
+    ASSERT_EQ(a["touchdowns"].size(), truth["touchdown_count"].get<std::size_t>());
+
+    // The smoothed vertical speed and its 1.5 s window lag the true vertical
+    // speed a little.
+    const json& first = a["touchdowns"][0];
+    const json& t = truth["touchdowns"][0];
+    const double vs = t["vs_at_contact_fpm"];
+    EXPECT_NEAR(first["fpm_agl"].get<double>(), vs, std::max(0.25 * std::fabs(vs), 40.0));
+    EXPECT_NEAR(first["g_vertical"].get<double>(), t["g"].get<double>(), 0.05);
+    EXPECT_NEAR(first["threshold_dist"].get<double>(), t["threshold_dist_m"].get<double>(), 10);
+    EXPECT_NEAR(first["centerline_dist"].get<double>(), t["centerline_dist_m"].get<double>(), 3);
+    // Taken from the frame before the contact.
+    EXPECT_NEAR(first["kias"].get<double>(), t["ias_kn"].get<double>(), 0.01);
+    EXPECT_NEAR(first["bank"].get<double>(), t["bank_deg"].get<double>(), 0.01);
+    EXPECT_NEAR(first["crab"].get<double>(), t["crab_deg"].get<double>(), 0.01);
+    for (std::size_t i = 0; i < a["touchdowns"].size(); ++i) {
+        const json& contact = truth["touchdowns"][i];
+        EXPECT_NEAR(flightSeconds(a["touchdowns"][i]["timestamp"]), contact["time_s"].get<double>(), 1e-3);
+        EXPECT_NEAR(a["touchdowns"][i]["threshold_dist"].get<double>(), contact["threshold_dist_m"].get<double>(), 10);
+    }
+
+    // A complete report: the approach crossed the check height, the rollout
+    // was measured; a touch-and-go's rollout ends in the air.
+    ASSERT_FALSE(a["app"].is_null());
+    EXPECT_NEAR(a["app"]["threshold"]["crossing_height"].get<double>(),
+                truth["threshold_crossing_height_ft"].get<double>(), 2);
+    ASSERT_FALSE(a["rollout"].is_null());
+    EXPECT_EQ(a["rollout"]["go_around"], truth["go_around"]);
+    if (!truth["rollout"].is_null()) {
+        EXPECT_NEAR(flightSeconds(a["rollout"]["end"]), truth["rollout"]["end_time_s"].get<double>(), 1e-3);
+        EXPECT_NEAR(a["rollout"]["roll_dist"].get<double>(), truth["rollout"]["roll_dist_m"].get<double>(), 10);
+        EXPECT_NEAR(a["rollout"]["landing_dist50"].get<double>(), truth["rollout"]["landing_dist50_m"].get<double>(),
+                    10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, LandingAccuracy, ::testing::ValuesIn(kinds()), nameOf);
+
+namespace {
+// Check heights chosen by NAV1, and four groups: a speed limit kept, one
+// broken, a touchdown rate from the analysis, and the tuned localizer's
+// deviation (not recorded when NAV1 is off: the group cannot be judged).
+const char* const kJudgingProfile = R"({
+    "enabled": true,
+    "acf": {"icao": "A320", "author": "Glideward scenarios"},
+    "speed": {"taxi": 30},
+    "autoUpdate": false,
+    "replace_dref": [],
+    "checkHeights": [
+        {"name": "ILS", "height": 1000, "primaryCondition": "$sim/cockpit/radios/nav1_freq_hz > 0"},
+        {"name": "VISUAL", "height": 500, "primaryCondition": "1"}
+    ],
+    "requirementGroups": [
+        {"name": "Stable speed", "requirements": [
+            {"name": "Below 150 kn", "type": 2, "primaryCondition": "$sim/flightmodel/position/indicated_airspeed < 150",
+             "beginConditionMarker": "#CH", "endConditionMarker": "#TD-3000ms"}]},
+        {"name": "Slow final", "requirements": [
+            {"name": "Below 130 kn", "type": 1, "primaryCondition": "$sim/flightmodel/position/indicated_airspeed < 130",
+             "beginConditionMarker": "#CH", "endConditionMarker": "#TD-3000ms"}]},
+        {"name": "Gentle touchdown", "requirements": [
+            {"name": "Less than 400 fpm", "type": 2, "primaryCondition": "$analysis.touchdown_combined.fpm_agl.max > -400",
+             "beginConditionMarker": "#TD_FIRST", "endConditionMarker": "#INSTANT"}]},
+        {"name": "On the localizer", "requirements": [
+            {"name": "Within a dot", "type": 1, "primaryCondition": "abs($sim/cockpit/radios/nav1_hdef_dot) < 1",
+             "secondaryCondition": "$sim/cockpit/radios/nav1_freq_hz > 0", "secondaryConditionMarker": "#CH",
+             "beginConditionMarker": "#CH", "endConditionMarker": "#TD-3000ms"}]}
+    ]
+})";
+}  // namespace
+
+// The profile's groups judged on the analysis thread over the recorded
+// landing, each in the report in profile order.
+TEST(LandingRequirements, GroupsAreJudgedOverTheRecordedLanding) {
+    struct Case {
+        Kind kind;
+        const char* checkHeight;
+        std::vector<std::string> results;  // per group
+    };
+    const Case cases[] = {
+        {Kind::IlsLanding, "ILS", {"passed", "failed", "passed", "passed"}},
+        {Kind::VisualLanding, "VISUAL", {"passed", "failed", "passed", "does not apply"}},
+        {Kind::Bounce, "ILS", {"passed", "failed", "failed", "passed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(info(c.kind).name);
+        FlightFolder flight;
+        const fly::RunResult r = flight.fly(c.kind, kJudgingProfile);
+        EXPECT_TRUE(r.offMainThreadCalls.empty()) << r.offMainThreadCalls.front();
+        ASSERT_EQ(r.reports.size(), 1u) << flight.logText;
+        const json report = readJson(r.reports[0]);
+        EXPECT_EQ(report["analysis"]["app"]["checkHeight"]["name"], c.checkHeight);
+        std::vector<std::string> results;
+        for (const json& group : report["messages"])
+            results.push_back(group["primary"].is_null() ? "does not apply"
+                                                         : (group["primary"].get<bool>() ? "passed" : "failed"));
+        EXPECT_EQ(results, c.results) << report["messages"].dump(1);
+        ASSERT_EQ(report["messages"].size(), 4u);
+        EXPECT_EQ(report["messages"][1]["name"], "Below 130 kn");
+        EXPECT_EQ(report["messages"][1]["type"], 1);
+    }
+}
