@@ -53,14 +53,17 @@ void PreferencesWindow::drawProfileSourceLines() {
     drawAirlineSourceLine();
 }
 
+void PreferencesWindow::drawDownloadedProfileLine(const char* source) {
+    ImGui::TextColored(kGreen, "%s", source);
+    if (aircraftCopy == *AircraftConfig::Instance()) return;
+    ImGui::SameLine();
+    ImGui::TextColored(kOrange, "Don't forget to save changes!");
+}
+
 void PreferencesWindow::drawOfficialSourceLine() {
     OnlineInfo* product = OnlineInfo::Instance();
     if (product->isDownloadedProfile(aircraftCopy)) {
-        ImGui::TextColored(kGreen, "Using official aircraft profile.");
-        if (aircraftCopy != *AircraftConfig::Instance()) {
-            ImGui::SameLine();
-            ImGui::TextColored(kOrange, "Don't forget to save changes!");
-        }
+        drawDownloadedProfileLine("Using official aircraft profile.");
     } else if (aircraftCopy.officialUnavailable) {
         ImGui::TextUnformatted("No official online profile available");
         HelpMarker(
@@ -82,11 +85,7 @@ void PreferencesWindow::drawAirlineSourceLine() {
     VAInfo* airline = VAInfo::Instance();
     if (airline->github_user().empty() || !airline->use_custom) return;
     if (airline->isDownloadedProfile(aircraftCopy)) {
-        ImGui::TextColored(kGreen, "Using VA aircraft profile.");
-        if (aircraftCopy != *AircraftConfig::Instance()) {
-            ImGui::SameLine();
-            ImGui::TextColored(kOrange, "Don't forget to save changes!");
-        }
+        drawDownloadedProfileLine("Using VA aircraft profile.");
     } else if (aircraftCopy.vaUnavailable) {
         ImGui::TextUnformatted("No VA aircraft profile available");
         HelpMarker("Looks like your VA does not provide a profile for this aircraft.");

@@ -71,6 +71,7 @@ private:
     // Aircraft tab (PreferencesAircraftPage.cpp, PreferencesCheckHeights.cpp).
     void drawAircraftWindow();
     void drawProfileSourceLines();
+    void drawDownloadedProfileLine(const char* source);
     void drawOfficialSourceLine();
     void drawAirlineSourceLine();
     void drawCheckHeights();

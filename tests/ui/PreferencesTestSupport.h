@@ -1,8 +1,8 @@
-// The settings window in the headless simulator: a temporary simulator folder
-// that is the working folder, the test code acting as the plug-in installed
-// in Resources/plugins/Glideward/ (with the shipped default profile), settings
-// and an aircraft profile written as files, and the pilot's clicks and keys
-// delivered through the host to the controls the window drew.
+// The settings window in the headless simulator, in the profile tests'
+// simulator folder (the test code is the plug-in, with the shipped default
+// profile): settings and an aircraft profile written as files, and the
+// pilot's clicks and keys delivered through the host to the controls the
+// window drew.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "LogWatch.h"
 #include "TestFiles.h"
 #include "core/GeneralConfig.h"
-#include "core/HostDatarefs.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
+#include "rules/ProfileTestSupport.h"
 #include "rules/AircraftConfig.h"
 #include "ui/PreferencesWidgets.h"
 #include "ui/PreferencesWindow.h"
@@ -38,23 +38,11 @@ constexpr const char* kUserID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 #define CHECK_HEIGHT_UP "\uf062##checkHeightUp"
 #define CHECK_HEIGHT_DOWN "\uf063##checkHeightDown"
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public SimulatorFolderTest {
 protected:
     void SetUp() override {
-        previous = fs::current_path();
-        hostdata::reset();
-        hostdata::defineBuiltinDatarefs();
-        root = host.makeTemporarySimRoot();
-        fs::create_directories("Output/preferences/Glideward/aircraftConfigs");
-        const fs::path pluginFolder = root / "Resources/plugins/Glideward";
-        fs::create_directories(pluginFolder / "lin_x64");
-        fs::copy_file(std::string(GW_SOURCE_DIR) + "/rules/default_profile.gwcfg",
-                      pluginFolder / "default_profile.gwcfg");
-        simhost::InProcessPlugin plugin;
-        plugin.filePath = (pluginFolder / "lin_x64/Glideward.xpl").string();
-        plugin.name = "Glideward";
-        plugin.signature = "kelvo.Glideward";
-        host.addInProcessPlugin(plugin);
+        SimulatorFolderTest::SetUp();
+        fs::create_directories(kProfileFolder);
         resetSources();
         GeneralConfig::Instance()->init(kSettingsFile);
         *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
@@ -69,12 +57,9 @@ protected:
         XPImgWindowCleanup();
         forgetRequests();
         resetSources();
-        for (const auto& entry : fs::recursive_directory_iterator(root))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(host.offMainThreadCalls(), std::vector<std::string>{});
         EXPECT_EQ(host.faults(), std::vector<std::string>{});
-        fs::current_path(previous);
-        host.reset();
+        SimulatorFolderTest::TearDown();
     }
 
     static void resetSources() {
@@ -164,9 +149,6 @@ protected:
     }
     static bool isUnsavedRed(const simhost::Pixel& p) { return p.r > 80 && p.r < 120 && p.g < 10 && p.b < 10; }
 
-    simhost::Host& host = simhost::Host::instance();
-    fs::path previous;
-    fs::path root;
     prefs::ControlSpots spots;
     std::unique_ptr<PreferencesWindow> window;
 };
