@@ -50,6 +50,20 @@ TEST_F(Aircraft, ADisabledProfileShowsOnlyItsHeaderUntilTicked) {
     EXPECT_TRUE(drawn("reset"));
 }
 
+TEST_F(Aircraft, ResetPutsTheDefaultProfileIntoTheCopyOnly) {
+    PreferencesWindow& w = openAircraft({{"speed", {{"taxi", 12}}}, {"checkHeights", heights({"A", "B"})["checkHeights"]}});
+    const std::string before = readFile(kProfileFile);
+    click("reset");
+    EXPECT_EQ(w.aircraftCopy.taxiSpeed, 30);
+    EXPECT_EQ(heightNames(), std::vector<std::string>{"Default"});
+    EXPECT_EQ(w.aircraftCopy.getICAO(), "B738");
+    EXPECT_EQ(readFile(kProfileFile), before);
+    EXPECT_TRUE(drawn("Discard"));
+    click(ICON_SAVE " Apply + Save");
+    EXPECT_EQ(readJson(kProfileFile)["speed"]["taxi"], 30);
+    EXPECT_EQ(readJson(kProfileFile)["acf"]["icao"], "B738");
+}
+
 TEST_F(Aircraft, TheTaxiSpeedIsReadUpToTheFirstOtherCharacterAndClampedOnSave) {
     const struct {
         const char* typed;
