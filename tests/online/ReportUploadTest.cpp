@@ -270,8 +270,10 @@ TEST_F(ReportUpload, TheReplyFindsItsReportByIdentifierAndIsDroppedOnceNoneIsLis
     const boost::uuids::uuid first = list(landing("First"), kPending);
     const boost::uuids::uuid uploaded = list(landing("Uploaded"), kPending);
     upload(uploaded, airlineServer("/reports"));
-    // The list changes before the reply comes: an older report is listed in front.
+    // The list changes before the reply comes: an older report is listed in
+    // front of it, a newer one behind it.
     const Report older = landing("Older");
+    const boost::uuids::uuid newer = list(landing("Newer"));
     {
         std::lock_guard<std::mutex> lock(recorder()->reportsLock);
         recorder()->finishedReports.insert(recorder()->finishedReports.begin(), older);
@@ -281,6 +283,7 @@ TEST_F(ReportUpload, TheReplyFindsItsReportByIdentifierAndIsDroppedOnceNoneIsLis
     EXPECT_EQ(statusOf(uploaded), (ordered_json{{"received", "OK"}}));
     EXPECT_EQ(statusOf(first), kPending);
     EXPECT_EQ(statusOf(older.analysis.id), std::nullopt);
+    EXPECT_EQ(statusOf(newer), std::nullopt);
 
     // The list is emptied (every report hidden) while the next upload runs.
     upload(uploaded, airlineServer("/reports"));
