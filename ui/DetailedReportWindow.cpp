@@ -174,7 +174,10 @@ void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {
     try {
         drawContextMenu();
         if (rawView) {
-            ImGui::TextUnformatted(gw::jsonFileText(report.to_json()).c_str());
+            nlohmann::ordered_json document = report.to_json();
+            // The user ID is the key to the pilot's reports: shown shortened, as in the log.
+            if (document.contains("userID")) document["userID"] = GeneralConfig::Instance()->getUserIDLogString();
+            ImGui::TextUnformatted(gw::jsonFileText(document).c_str());
         } else {
             drawPage(report);
         }

@@ -2,6 +2,7 @@
 // recorder's list, the toolbar's buttons by the settings, placement, hiding
 // all reports, the raw view, and the page of a report with its sections, as
 // texts of the frame and pixels of their colours.
+#include <filesystem>
 #include <regex>
 
 #include "LogWatch.h"
@@ -299,6 +300,25 @@ TEST_F(DetailedReport, TheRawViewShowsTheReportsJson) {
     EXPECT_TRUE(w.drew("\"plugin_version\": \"1.3.3\"")) << w.texts;
     EXPECT_TRUE(w.drew("\"hash\": "));
     EXPECT_FALSE(w.drew("Report ID / Version"));
+    EXPECT_TRUE(w.drew("\"userID\": \"2f1e7a52\u2026\"")) << "the user ID shortened, as log lines show it";
+    EXPECT_FALSE(w.drew("3c4b-4d6e"));
+}
+
+TEST_F(DetailedReport, TheSaveButtonWritesTheShownReportsFile) {
+    GeneralConfig::Instance()->reportAutoSave = false;
+    const Report report = completeLanding();
+    Captured<DetailedReportWindow>& w = shown({report});
+    ASSERT_TRUE(w.drew(kSave));
+    ASSERT_FALSE(w.drew(kLoad)) << "the save button is the first";
+    const std::string file = "./Output/preferences/Glideward/reports/6f9619ff-8b86-4011-b42d-00cf4fc964ff.report";
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const simhost::WindowView v = view(w);
+    host.click(v.left + 12, v.top - 19);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Report read;
+    ASSERT_TRUE(read.load(file));
+    EXPECT_TRUE(read.valid) << "written with its hash";
+    EXPECT_EQ(read.analysis.touchdowns.size(), 1u);
 }
 
 }  // namespace

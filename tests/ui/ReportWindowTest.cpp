@@ -4,6 +4,7 @@
 // host's clock; hiding, placement, the height that follows the content, and
 // "SHOW MORE".
 #include <chrono>
+#include <filesystem>
 
 #include "LogWatch.h"
 #include "ReportWindowTestSupport.h"
@@ -160,6 +161,31 @@ TEST_F(ShortReport, ItOpensAtTheSavedPlaceElseCentredBelowTheTopAndFollowsItsCon
     v = view(w);
     EXPECT_EQ(v.left, 100);
     EXPECT_EQ(v.top, 900);
+}
+
+TEST_F(ShortReport, ItsMenuSavesThePositionAndResetsItToTheDefaultBoxWithANewHideTime) {
+    Captured<ReportWindow>& w = shown({completeLanding()}, 60);
+    simhost::WindowView v = view(w);
+    const int height = v.top - v.bottom;
+    // The menu opens at the mouse; its buttons are 22 high, 4 apart, 8 inside its edge.
+    host.click(v.left + 10, v.top - 40, true);
+    host.click(v.left + 30, v.top - 40 - 8 - 11);
+    ASSERT_TRUE(GeneralConfig::Instance()->shortReportPos.has_value());
+    EXPECT_EQ(*GeneralConfig::Instance()->shortReportPos, (WndRect{785, 980, 1135, 980 - height}));
+    EXPECT_TRUE(std::filesystem::exists(GeneralConfig::Instance()->path)) << "the settings are saved";
+
+    GeneralConfig::Instance()->shortReportPos = WndRect{100, 900, 450, 700};
+    w.show(60);
+    host.runFrames(2);
+    ASSERT_EQ(view(w).left, 100);
+    v = view(w);
+    host.click(v.left + 10, v.top - 40, true);
+    host.click(v.left + 30, v.top - 40 - 8 - 22 - 4 - 11);
+    EXPECT_FALSE(GeneralConfig::Instance()->shortReportPos.has_value());
+    v = view(w);
+    EXPECT_EQ(v.left, 785);
+    EXPECT_EQ(v.top, 980);
+    EXPECT_GT(*w.hideTime - gw::utcNow(), std::chrono::seconds(99990));
 }
 
 TEST_F(ShortReport, ShowMoreHidesItAndOpensTheDetailedReportOnTheNewestPage) {
