@@ -129,12 +129,19 @@ TEST_F(ShortReport, TheEyeSlashButtonPostponesHidingByTenHours) {
     EXPECT_GT(*w.hideTime - gw::utcNow(), std::chrono::hours(9));
 }
 
-TEST_F(ShortReport, ItHidesItselfOnceItsTimeHasPassed) {
+TEST_F(ShortReport, ItHidesByItsCloseButtonOrItselfOnceItsTimeHasPassed) {
     Captured<ReportWindow>& w = shown({completeLanding()}, 2);
     EXPECT_TRUE(w.drew("\uf070 2"));
     host.runFor(2.5);
     EXPECT_TRUE(w.GetVisible());
     host.runFor(1.0);
+    EXPECT_FALSE(w.GetVisible());
+
+    w.show(60);
+    host.runFrames(1);
+    // The close button stands 20 from the right edge, in the first line.
+    const simhost::WindowView v = view(w);
+    host.click(v.right - 26, v.top - 19);
     EXPECT_FALSE(w.GetVisible());
 }
 
