@@ -1,6 +1,9 @@
 #include "rules/ConditionCheck.h"
 
+#include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,6 +28,32 @@ constexpr std::size_t kMaxWorkingText = 64 * 1024;
 // From this pass of an analysis path walk on, each pass is logged.
 constexpr int kWalkPasses = 301;
 constexpr int kWalkLoggedFrom = 297;
+
+// The first delimiter at or after `from`, as find_first_of(kDelimiters, from)
+// gives it; a table, because every sample's evaluation scans every reference.
+std::size_t delimiterFrom(const std::string& text, std::size_t from) {
+    static const std::array<bool, 256> delimiter = [] {
+        std::array<bool, 256> table{};
+        for (const char* d = kDelimiters; *d != '\0'; ++d) table[static_cast<unsigned char>(*d)] = true;
+        return table;
+    }();
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (delimiter[static_cast<unsigned char>(text[i])]) return i;
+    return std::string::npos;
+}
+
+// A dataref value as its reference's text: what "%f" writes. A finite value
+// goes through to_chars, which writes the same digits faster.
+std::string numberText(double value) {
+    char text[512];
+    if (std::isfinite(value)) {
+        const std::to_chars_result written =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+        if (written.ec == std::errc()) return std::string(text, written.ptr);
+    }
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
 
 gw::UtcTime currentSecond() {
     return std::chrono::floor<std::chrono::seconds>(gw::utcNow());
@@ -114,7 +143,7 @@ ConditionResult ConditionCheck::isMet() {
             if (++rewrites > kMaxRewrites)
                 throw std::length_error("more than " + std::to_string(kMaxRewrites) +
                                         " references to rewrite");
-            std::size_t e = working.find_first_of(kDelimiters, p + 1);
+            std::size_t e = delimiterFrom(working, p + 1);
             if (e == std::string::npos || e > kReferenceLimit) e = kReferenceLimit;
             e = std::min(e, working.size());
             std::string reference = working.substr(p + 1, e - p - 1);
@@ -181,9 +210,7 @@ std::optional<ConditionResult> ConditionCheck::replaceDataref(std::string& refer
         Log(ERROR, "Dataref not found: '%s'", reference.c_str());
         return failure("Dataref not found: '" + reference + "'");
     }
-    char text[512];
-    std::snprintf(text, sizeof text, "%f", holder.val(index));
-    reference = text;
+    reference = numberText(holder.val(index));
     return std::nullopt;
 }
 
