@@ -41,7 +41,8 @@ bool neutralAfter(char c) { return is(c, kNeutralAfter); }
 bool namesAVariable(const std::string& text) {
     const std::size_t length = std::strlen(kVariablePrefix);
     for (std::size_t i = 0; i + length <= text.size(); ++i) {
-        std::size_t k = 0;
+        if ((text[i] | 0x20) != kVariablePrefix[0]) continue;
+        std::size_t k = 1;
         while (k < length && std::tolower(static_cast<unsigned char>(text[i + k])) == kVariablePrefix[k]) ++k;
         if (k == length) return true;
     }
