@@ -55,6 +55,36 @@ void prepareFlightFolder(const fs::path& source, const fs::path& out) {
     }
 }
 
+namespace {
+
+// Copies the folders and regular files below `from` into `to`; anything else
+// (a FIFO, a device, a socket) is left out, so a copy always ends.
+void copyRegularTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec) throw std::runtime_error("cannot create " + to.string() + ": " + ec.message());
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+        const fs::path target = to / entry.path().filename();
+        if (entry.is_directory(ec)) {
+            copyRegularTree(entry.path(), target);
+        } else if (entry.is_regular_file(ec)) {
+            fs::copy_file(entry.path(), target, ec);
+            if (ec) throw std::runtime_error("cannot copy " + entry.path().string() + ": " + ec.message());
+        }
+    }
+    if (ec) throw std::runtime_error("cannot read " + from.string() + ": " + ec.message());
+}
+
+}  // namespace
+
+bool copyPreferences(const fs::path& source, const fs::path& out) {
+    std::error_code ec;
+    const fs::path preferences = fs::absolute(source) / kPreferencesEntry;
+    if (!fs::is_directory(preferences, ec)) return false;
+    copyRegularTree(preferences, out / kPreferencesEntry);
+    return true;
+}
+
 fs::path freshFolderName(const fs::path& parent, const std::string& stem) {
     std::error_code ec;
     for (int n = 1;; ++n) {
