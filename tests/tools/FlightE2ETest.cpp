@@ -237,7 +237,8 @@ TEST_P(EveryScenarioThroughHost, PublishedRunwayAndApproachFollowTheTruth) {
         EXPECT_EQ(r.detected.runway, field.runway.name);
         expectRunwayFollowed();
     }
-    // Lined up on the final, the runway is published before the wheels touch.
+    // Lined up on the final, the runway is published before the wheels touch
+    // (and over it in a go-around).
     EXPECT_EQ(r.detected.lowestAirport, field.runway.airportIcao);
     EXPECT_EQ(r.detected.lowestRunway, field.runway.name);
     if (kind.tunesIls) {
@@ -360,4 +361,49 @@ TEST_F(FlightThroughHost, ADisableRightAfterTheHandOverStillListsAndSavesTheRepo
     EXPECT_EQ(savedAtDisable, 1u);
     EXPECT_EQ(linesWith(folder / "Log.txt", "analyses still running"), 0);
     EXPECT_EQ(savedReports(folder).size(), 1u);
+}
+
+// A file the flight could not write is reported and not listed as a result:
+// here truth.json and the short report's picture are folders already.
+TEST_F(FlightThroughHost, FilesThatCannotBeWrittenAreNotListed) {
+    char pattern[] = "/tmp/glideward-flight-XXXXXX";
+    folder = mkdtemp(pattern);
+    fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
+    fs::create_directories(folder / "truth.json");
+    fs::create_directories(folder / "short-report.png");
+    fly::RunOptions options;
+    options.pluginPath = GW_PLUGIN;
+    options.folder = folder.string();
+    options.dt = kDt;
+    options.flight.kind = Kind::VisualLanding;
+    options.flight.startDistanceNm = kStartNm;
+    field = fixtureAirfield(Kind::VisualLanding);
+    const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_NE(r.error.find("could not write"), std::string::npos) << r.error;
+    EXPECT_TRUE(r.truthFile.empty());
+    EXPECT_EQ(r.traceFile, (folder / "trace.csv").string());
+    std::vector<std::string> names;
+    for (const std::string& picture : r.pictures) names.push_back(fs::path(picture).filename());
+    EXPECT_EQ(names, (std::vector<std::string>{"touchdown-indicator.png", "detailed-report.png"}));
+    EXPECT_EQ(r.reports.size(), 1u);
+}
+
+// The flight starts only once the plug-in knows the world; when its loaders
+// take longer than the wait allows, the flight fails with the reason instead
+// of flying an approach the plug-in cannot follow.
+TEST_F(FlightThroughHost, NoFlightBeforeThePluginHasLoadedItsNavigationData) {
+    char pattern[] = "/tmp/glideward-flight-XXXXXX";
+    folder = mkdtemp(pattern);
+    fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
+    fly::RunOptions options;
+    options.pluginPath = GW_PLUGIN;
+    options.folder = folder.string();
+    options.navigationWaitSeconds = 0;
+    field = fixtureAirfield(Kind::IlsLanding);
+    const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
+    EXPECT_FALSE(r.loaded);
+    EXPECT_EQ(r.error, "the plug-in's navigation data did not load within 0 s");
+    EXPECT_EQ(r.frames, 0);
+    EXPECT_TRUE(r.leftRegistered.empty()) << r.leftRegistered;
 }

@@ -138,7 +138,7 @@ TEST_F(FlyCommand, ListsTheScenarios) {
     const Outcome help = runFly("--help", work / "cwd");
     for (const char* name : {"ils-landing", "loc-landing", "visual-landing", "fast-approach", "crosswind", "bounce",
                              "touch-and-go", "go-around", "taxi-to-gate"}) {
-        EXPECT_NE(list.output.find(std::string("\n") + name + " "), std::string::npos) << name << "\n" << list.output;
+        EXPECT_NE(("\n" + list.output).find(std::string("\n") + name + " "), std::string::npos) << name << "\n" << list.output;
         EXPECT_NE(help.output.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 9) << list.output;
@@ -162,7 +162,7 @@ TEST_F(FlyCommand, FliesIntoItsFolderOnly) {
     EXPECT_NE(o.output.find("\nGlideward 1.3.3 flew visual-landing at XGAA runway 27R, seed 1"), std::string::npos)
         << o.output;
     for (const char* row : {"\n  runway           27R ", "\n  touchdowns       1 ", "\n  approach         STABLE",
-                            "\n  go-around        no ", "\n  report           " , "short-report.png\n",
+                            "\n  go-around        no ", "\n  report           ", "short-report.png\n",
                             "detailed-report.png\n", "touchdown-indicator.png\n", "truth.json\n"})
         EXPECT_NE(o.output.find(row), std::string::npos) << row << "\n" << o.output;
     EXPECT_EQ(o.output.find("-0 "), std::string::npos) << o.output;

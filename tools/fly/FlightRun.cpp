@@ -143,8 +143,8 @@ private:
 };
 
 // Remembers what the plug-in published: the runway while the aircraft rolls
-// on it and at the lowest point of the approach, the approach aid during the
-// approach.
+// on it and where the aircraft flew lowest with a runway published (a
+// go-around's runway), the approach aid during the approach.
 void noteDetection(simhost::Host& host, const State& s, double halfWidth, Detected& d) {
     d.published = d.published || host.hasDataRef("kelvo/glideward/live/runway/detected");
     if (s.onGround && std::fabs(s.centerlineM) < halfWidth && s.thresholdM > 0) {
@@ -154,12 +154,15 @@ void noteDetection(simhost::Host& host, const State& s, double halfWidth, Detect
             d.runway = textOf(host, "kelvo/glideward/live/runway/name");
         }
     }
-    const bool onFinal = s.segment == scenario::Segment::Approach || s.segment == scenario::Segment::Flare;
-    if (onFinal && !s.onGround && (d.lowestAglFt < 0 || s.aglM * scenario::kFeetPerMetre < d.lowestAglFt)) {
-        d.lowestAglFt = s.aglM * scenario::kFeetPerMetre;
-        d.lowestAirport = textOf(host, "kelvo/glideward/live/airport/icao");
-        d.lowestRunway = textOf(host, "kelvo/glideward/live/runway/name");
+    if (!s.onGround && (d.lowestAglFt < 0 || s.aglM * scenario::kFeetPerMetre < d.lowestAglFt)) {
+        const std::string airport = textOf(host, "kelvo/glideward/live/airport/icao");
+        if (!airport.empty()) {
+            d.lowestAglFt = s.aglM * scenario::kFeetPerMetre;
+            d.lowestAirport = airport;
+            d.lowestRunway = textOf(host, "kelvo/glideward/live/runway/name");
+        }
     }
+    const bool onFinal = s.segment == scenario::Segment::Approach || s.segment == scenario::Segment::Flare;
     if (onFinal) {
         const std::string ident = textOf(host, "kelvo/glideward/live/app/loc/ident");
         if (!ident.empty()) {
@@ -331,7 +334,10 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
             }
         }
         if (options.progress) progressLine(options.progress, flight.state(), true);
-        if (!trace.good()) result.error = "could not write trace.csv in " + options.folder;
+        if (trace.good())
+            result.traceFile = options.folder + "/trace.csv";
+        else
+            result.error = "could not write trace.csv in " + options.folder;
         // The aircraft stands where the flight ended while the analyses run
         // and the report shows.
         flying = false;

@@ -58,8 +58,9 @@ struct Detected {
     std::string locRunway;
     float gsAngle = 0;
     bool published = false;  // the plug-in publishes the runway datarefs at all
-    // The runway published at the lowest point of the approach (a go-around's too).
-    double lowestAglFt = -1;  // none yet
+    // The runway published in the air where the aircraft flew lowest with one
+    // published (a go-around's runway).
+    double lowestAglFt = -1;  // none
     std::string lowestAirport;
     std::string lowestRunway;
 };
@@ -76,8 +77,10 @@ struct RunResult {
     std::string leftRegistered;  // empty when the unload left nothing behind
     // The report files the plug-in saved during the flight, oldest first.
     std::vector<std::string> reports;
-    // The window pictures written and truth.json (empty when it could not be written).
+    // The window pictures written, trace.csv and truth.json (empty when they
+    // could not be written).
     std::vector<std::string> pictures;
+    std::string traceFile;
     std::string truthFile;
     // Recordings the plug-in ended (each one analysed) and analyses that ended.
     int recordingsEnded = 0;

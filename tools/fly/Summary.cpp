@@ -144,8 +144,9 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
     for (const std::string& file : r.reports) row(out, "report", file, "");
     if (r.reports.empty()) row(out, "report", "none", "");
     for (const std::string& picture : r.pictures) row(out, "picture", picture, "");
+    if (!r.traceFile.empty()) row(out, "trace", r.traceFile, "");
     if (!r.truthFile.empty()) row(out, "truth", r.truthFile, "");
-    std::fprintf(out, "  results in %s (trace.csv, Log.txt, Output/)\n", h.folder.c_str());
+    std::fprintf(out, "  results in %s (the simulator's Log.txt, the plug-in's Output/)\n", h.folder.c_str());
 }
 
 }  // namespace fly
