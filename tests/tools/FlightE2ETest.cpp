@@ -83,8 +83,8 @@ protected:
         if (!folder.empty()) fs::remove_all(folder, ec);
     }
 
-    fly::RunResult fly(Kind kind,
-                       std::function<void(const State&, simhost::Plugin&)> afterFrame = nullptr) {
+    // A fresh flight folder, and the options of a flight of the scenario in it.
+    fly::RunOptions prepare(Kind kind) {
         char pattern[] = "/tmp/glideward-flight-XXXXXX";
         folder = mkdtemp(pattern);
         fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
@@ -95,8 +95,14 @@ protected:
         options.flight.kind = kind;
         options.flight.seed = 11;
         options.flight.startDistanceNm = kStartNm;
-        options.afterFrame = std::move(afterFrame);
         field = fixtureAirfield(kind);
+        return options;
+    }
+
+    fly::RunResult fly(Kind kind,
+                       std::function<void(const State&, simhost::Plugin&)> afterFrame = nullptr) {
+        fly::RunOptions options = prepare(kind);
+        options.afterFrame = std::move(afterFrame);
         const fly::RunResult result = fly::runFlight(field.runway, field.aid, options);
         trace = readTrace(folder / "trace.csv");
         std::ifstream truthFile(folder / "truth.json");
@@ -366,18 +372,9 @@ TEST_F(FlightThroughHost, ADisableRightAfterTheHandOverStillListsAndSavesTheRepo
 // A file the flight could not write is reported and not listed as a result:
 // here truth.json and the short report's picture are folders already.
 TEST_F(FlightThroughHost, FilesThatCannotBeWrittenAreNotListed) {
-    char pattern[] = "/tmp/glideward-flight-XXXXXX";
-    folder = mkdtemp(pattern);
-    fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
+    const fly::RunOptions options = prepare(Kind::VisualLanding);
     fs::create_directories(folder / "truth.json");
     fs::create_directories(folder / "short-report.png");
-    fly::RunOptions options;
-    options.pluginPath = GW_PLUGIN;
-    options.folder = folder.string();
-    options.dt = kDt;
-    options.flight.kind = Kind::VisualLanding;
-    options.flight.startDistanceNm = kStartNm;
-    field = fixtureAirfield(Kind::VisualLanding);
     const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
     ASSERT_TRUE(r.loaded);
     EXPECT_NE(r.error.find("could not write"), std::string::npos) << r.error;
@@ -393,14 +390,8 @@ TEST_F(FlightThroughHost, FilesThatCannotBeWrittenAreNotListed) {
 // take longer than the wait allows, the flight fails with the reason instead
 // of flying an approach the plug-in cannot follow.
 TEST_F(FlightThroughHost, NoFlightBeforeThePluginHasLoadedItsNavigationData) {
-    char pattern[] = "/tmp/glideward-flight-XXXXXX";
-    folder = mkdtemp(pattern);
-    fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
-    fly::RunOptions options;
-    options.pluginPath = GW_PLUGIN;
-    options.folder = folder.string();
+    fly::RunOptions options = prepare(Kind::IlsLanding);
     options.navigationWaitSeconds = 0;
-    field = fixtureAirfield(Kind::IlsLanding);
     const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
     EXPECT_FALSE(r.loaded);
     EXPECT_EQ(r.error, "the plug-in's navigation data did not load within 0 s");

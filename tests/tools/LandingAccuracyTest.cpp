@@ -97,23 +97,34 @@ struct Rgb {
 // detailed report's own, Dear ImGui's default window background.
 constexpr Rgb kOverlayBackground = {30, 40, 51};
 constexpr Rgb kDetailedBackground = {15, 15, 15};
+// What the pages write in: the verdicts' green and orange (a Warning's), and
+// the default text's white.
+constexpr Rgb kGreen = {51, 230, 51};
+constexpr Rgb kOrange = {227, 82, 8};
+constexpr Rgb kWhite = {255, 255, 255};
 
 bool near(const unsigned char* p, Rgb c, int tolerance = 3) {
     return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
 }
 
 // A window's picture: a PNG of a window-sized box, not blank (not all of it
-// the black of the screen), in the window's background colour at its corners.
-void expectWindowPicture(const fs::path& file, Rgb background) {
+// the black of the screen), in the window's background colour at its corners,
+// with text in the given colour on it.
+void expectWindowPicture(const fs::path& file, Rgb background, Rgb text) {
     SCOPED_TRACE(file.filename().string());
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 3);
     ASSERT_NE(pixels, nullptr) << "not a picture: " << file;
     EXPECT_GE(width, 100);
     EXPECT_GE(height, 10);
-    bool blank = true;
-    for (int i = 0; i < width * height && blank; ++i) blank = near(pixels + 3 * i, {0, 0, 0}, 0);
-    EXPECT_FALSE(blank);
+    int black = 0, inText = 0;
+    for (int i = 0; i < width * height; ++i) {
+        black += near(pixels + 3 * i, {0, 0, 0}, 0);
+        inText += near(pixels + 3 * i, text, 10);
+    }
+    EXPECT_LT(black, width * height);
+    // The cores of a line's glyphs.
+    EXPECT_GE(inText, 20) << "text in " << text.r << " " << text.g << " " << text.b;
     for (const auto& [x, y] : {std::pair{2, 2}, {width - 3, 2}, {2, height - 3}, {width - 3, height - 3}}) {
         const unsigned char* p = pixels + 3 * (y * width + x);
         EXPECT_TRUE(near(p, background)) << "at " << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " "
@@ -155,7 +166,8 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     for (const std::string& picture : r.pictures) pictures.insert(fs::path(picture).filename());
     EXPECT_EQ(pictures.count("approach-monitor.png"), unstable ? 1u : 0u);
     pictures.erase("approach-monitor.png");
-    if (unstable) expectWindowPicture(flight.folder / "approach-monitor.png", kOverlayBackground);
+    // The failing Warning's line.
+    if (unstable) expectWindowPicture(flight.folder / "approach-monitor.png", kOverlayBackground, kOrange);
     if (truth["touchdowns"].empty()) {
         // A go-around without contact records no landing.
         EXPECT_TRUE(r.reports.empty());
@@ -166,10 +178,9 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     // The touchdown indicator in the rollout, the short report when it popped
     // up and the detailed report opened on it.
     EXPECT_EQ(pictures, (std::set<std::string>{"touchdown-indicator.png", "short-report.png", "detailed-report.png"}));
-    for (const char* overlay : {"touchdown-indicator.png", "short-report.png"})
-        if (pictures.count(overlay)) expectWindowPicture(flight.folder / overlay, kOverlayBackground);
-    if (pictures.count("detailed-report.png"))
-        expectWindowPicture(flight.folder / "detailed-report.png", kDetailedBackground);
+    expectWindowPicture(flight.folder / "touchdown-indicator.png", kOverlayBackground, kWhite);
+    expectWindowPicture(flight.folder / "short-report.png", kOverlayBackground, unstable ? kOrange : kGreen);
+    expectWindowPicture(flight.folder / "detailed-report.png", kDetailedBackground, kWhite);
     ASSERT_EQ(r.reports.size(), 1u) << logText;
     const json report = readJson(r.reports[0]);
     const json& a = report.at("analysis");
