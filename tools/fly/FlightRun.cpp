@@ -227,36 +227,6 @@ void progressLine(std::FILE* out, const State& s, bool final) {
     std::fflush(out);
 }
 
-// Turns the touchdown indicator on in the flight's general settings, keeping
-// whatever else they hold; a file that is not a settings document is left to
-// the plug-in, which reports it.
-void enableTouchdownIndicator(const std::string& folder) {
-    const std::filesystem::path file = std::filesystem::path(folder) / kPreferencesFolder / "general.cfg";
-    nlohmann::json settings = nlohmann::json::object();
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        if (!std::filesystem::is_regular_file(file, ec)) return;
-        std::ifstream in(file);
-        settings = nlohmann::json::parse(in, nullptr, false);
-        if (!settings.is_object()) return;
-    }
-    settings["touchdownIndicator"]["enabled"] = true;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream(file) << settings.dump(4) << '\n';
-}
-
-// The aircraft's profile for the flight, unless the folder has one already.
-void installProfile(const std::string& folder, const std::string& profile) {
-    if (profile.empty()) return;
-    const std::filesystem::path target =
-        std::filesystem::path(folder) / kPreferencesFolder / "aircraftConfigs" / kAircraftProfileFile;
-    std::error_code ec;
-    if (std::filesystem::exists(target, ec)) return;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::copy_file(profile, target, ec);
-    if (ec) throw std::runtime_error("cannot copy the aircraft profile " + profile + ": " + ec.message());
-}
-
 }  // namespace
 
 RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario::ApproachAid>& aid,
@@ -264,7 +234,7 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
     RunResult result;
     try {
         if (options.touchdownIndicator) enableTouchdownIndicator(options.folder);
-        installProfile(options.folder, options.aircraftProfile);
+        installAircraftProfile(options.folder, options.aircraftProfile);
     } catch (const std::exception& e) {
         result.error = e.what();
         return result;

@@ -23,8 +23,6 @@ constexpr const char* kAircraftAuthor = "Glideward scenarios";
 // The plug-in's settings, profiles and reports, in the simulator's folder.
 constexpr const char* kPreferencesFolder = kPreferencesEntry;
 constexpr const char* kReportsFolder = "Output/preferences/Glideward/reports";
-// The aircraft profile file of that aircraft, in the profiles' folder.
-constexpr const char* kAircraftProfileFile = "A320_by_Glide.gwcfg";
 
 struct RunOptions {
     std::string pluginPath;  // absolute

@@ -1,6 +1,7 @@
 // Printing the summary of a flight.
 #include "tools/fly/Summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -36,11 +37,24 @@ std::optional<json> readReport(const std::string& file) {
     return report;
 }
 
+// A member of a report's object, null when there is none.
+const json& member(const json& j, const char* key) {
+    static const json none;
+    if (!j.is_object()) return none;
+    const auto it = j.find(key);
+    return it == j.end() ? none : *it;
+}
+
+std::string text(const json& j, const char* key, const std::string& fallback) {
+    const json& m = member(j, key);
+    return m.is_string() ? m.get<std::string>() : fallback;
+}
+
 // A number of the report, when it holds one (sentinels included, as saved).
 std::optional<double> number(const json& j, const char* key) {
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
+    const json& m = member(j, key);
+    if (!m.is_number()) return std::nullopt;
+    return m.get<double>();
 }
 
 // "STABLE", "UNSTABLE" with the failed groups (type in brackets), or why the
@@ -53,16 +67,16 @@ std::string verdict(const json& report) {
     bool unstable = false;
     std::string failed;
     for (const json& group : *messages) {
-        if (!group.is_object() || !group.value("primary", json()).is_boolean() || group["primary"].get<bool>())
-            continue;
-        const int type = group.value("type", 2);
+        const json& passed = member(group, "primary");
+        if (!passed.is_boolean() || passed.get<bool>()) continue;
+        const int type = static_cast<int>(std::clamp(number(group, "type").value_or(2), -1.0, 3.0));
         unstable = unstable || type == 2;
-        failed += (failed.empty() ? "" : ", ") + group.value("name", std::string("?")) + " (" +
+        failed += (failed.empty() ? "" : ", ") + text(group, "name", "?") + " (" +
                   (type >= 0 && type <= 2 ? kTypes[type] : "type " + std::to_string(type)) + ")";
     }
-    std::string text = unstable ? "UNSTABLE" : "STABLE";
-    if (!failed.empty()) text += ": failed " + failed;
-    return text;
+    std::string result = unstable ? "UNSTABLE" : "STABLE";
+    if (!failed.empty()) result += ": failed " + failed;
+    return result;
 }
 
 void row(std::FILE* out, const std::string& label, const std::string& plugin, const std::string& truth) {
@@ -88,7 +102,7 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
 
     std::optional<json> report;
     if (!r.reports.empty()) report = readReport(r.reports.back());
-    const json analysis = report ? report->value("analysis", json::object()) : json::object();
+    const json& analysis = report ? member(*report, "analysis") : member(json(), "");
     const Detected& d = r.detected;
     const auto live = [&](const std::string& s) {
         return d.published ? (s.empty() ? std::string("none") : s) : std::string("(not published)");
@@ -97,8 +111,8 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
     // Where: the report's runway, else what was published on the ground, else at the approach's lowest point.
     std::string airport = live(d.airport), runway = live(d.runway);
     if (report) {
-        airport = analysis.value("apt", json::object()).value("icao", std::string("none"));
-        runway = analysis.value("rwy", json::object()).value("begin", json::object()).value("name", std::string("none"));
+        airport = text(member(analysis, "apt"), "icao", "none");
+        runway = text(member(member(analysis, "rwy"), "begin"), "name", "none");
     } else if (d.airport.empty() && !d.lowestAirport.empty()) {
         const std::string seen = " (live at " + whole(d.lowestAglFt) + " ft)";
         airport = d.lowestAirport + seen;
@@ -107,21 +121,33 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
     row(out, "airport", airport, field.runway.airportIcao + " (" + field.runway.airportName + ")");
     row(out, "runway", runway, field.runway.name);
 
+    // The approach aid the report names, else what was published on the approach.
     std::string detectedAid = d.locIdent.empty() ? std::string() : d.locIdent + " " + frequency(d.locFreq);
     if (!detectedAid.empty() && d.gsAngle > 0) detectedAid += " GS " + fixed(d.gsAngle, 2, "");
+    detectedAid = live(detectedAid);
+    const json& nav = member(member(analysis, "app"), "nav");
+    if (report && nav.is_object()) {
+        const json& loc = member(nav, "loc");
+        detectedAid = "none";
+        const std::optional<double> freq = number(loc, "freq"), angle = number(member(nav, "gs"), "gs_angle");
+        if (member(loc, "ident").is_string() && freq) {
+            detectedAid = text(loc, "ident", "") + " " + frequency(static_cast<int>(*freq));
+            if (angle) detectedAid += " GS " + fixed(*angle, 2, "");
+        }
+    }
     std::string trueAid = "none (visual)";
     if (aidTuned && field.aid) {
         trueAid = std::string(field.aid->isIls() ? "ILS " : "LOC ") + field.aid->loc.ident + " " +
                   frequency(field.aid->loc.freq);
         if (field.aid->gs) trueAid += " GS " + fixed(field.aid->gs->angleDeg, 2, "");
     }
-    row(out, "approach aid", live(detectedAid) + " (live)", trueAid);
+    row(out, "approach aid", detectedAid, trueAid);
 
-    const json touchdowns = analysis.value("touchdowns", json::array());
+    const json& touchdowns = member(analysis, "touchdowns");
     const std::size_t reported = touchdowns.is_array() ? touchdowns.size() : 0;
     row(out, "touchdowns", report ? std::to_string(reported) : "-", std::to_string(r.truth.touchdowns.size()));
     if (!r.truth.touchdowns.empty() || reported > 0) {
-        const json first = reported > 0 ? touchdowns[0] : json::object();
+        const json& first = reported > 0 ? touchdowns[0] : member(json(), "");
         const bool t = !r.truth.touchdowns.empty();
         const scenario::TouchdownTruth td = t ? r.truth.touchdowns[0] : scenario::TouchdownTruth();
         const auto figure = [&](const char* key, int decimals, const char* unit) {
@@ -135,9 +161,10 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
         row(out, "centre line", centre ? side(*centre) : "-", t ? side(td.centerlineM) : "-");
         row(out, "speed (IAS)", figure("kias", 1, " kn"), t ? fixed(td.indicatedKn, 1, " kn") : "-");
     }
-    const json rollout = analysis.value("rollout", json());
+    const json& rollout = member(analysis, "rollout");
     const bool trueGoAround = r.truth.touchdowns.empty() || r.truth.airborneAfterTouchdown;
-    row(out, "go-around", rollout.is_object() ? (rollout.value("go_around", false) ? "yes" : "no") : "-",
+    const json& goAround = member(rollout, "go_around");
+    row(out, "go-around", goAround.is_boolean() ? (goAround.get<bool>() ? "yes" : "no") : "-",
         trueGoAround ? "yes" : "no");
     if (report) row(out, "approach", verdict(*report), "");
 
