@@ -130,6 +130,16 @@ TEST_F(FlyCommand, ReadsNavigationFromRegularFilesOnly) {
     fs::create_symlink("/dev/urandom", navaids);
     before = filesBelow(work);
     expectRefused("", "no navaid file in");
+    // A scenery pack's airport file that is a FIFO is skipped: the flight goes on.
+    fs::remove(navaids);
+    fs::copy_file(GW_FIXTURES_DIR "/sim/Resources/default data/earth_nav.dat", navaids);
+    const fs::path airports = simRoot / "Custom Scenery/Regional Fields/Earth nav data/apt.dat";
+    fs::remove(airports);
+    ASSERT_EQ(mkfifo(airports.c_str(), 0600), 0);
+    const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + (work / "out").string() +
+                                 "' --scenario visual-landing --dt 0.2",
+                             work / "cwd");
+    EXPECT_EQ(o.status, 0) << o.output;
 }
 
 TEST_F(FlyCommand, ListsTheScenarios) {
