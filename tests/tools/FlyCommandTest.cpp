@@ -137,7 +137,7 @@ TEST_F(FlyCommand, ReadsNavigationFromRegularFilesOnly) {
     fs::remove(airports);
     ASSERT_EQ(mkfifo(airports.c_str(), 0600), 0);
     const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + (work / "out").string() +
-                                 "' --scenario visual-landing --dt 0.2",
+                                 "' --scenario visual-landing --dt 0.5",
                              work / "cwd");
     EXPECT_EQ(o.status, 0) << o.output;
 }
@@ -194,7 +194,7 @@ TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFiles) {
     std::ofstream(preferences / "general.cfg") << settings;
     before = filesBelow(work);
     const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + (work / "out").string() +
-                                 "' --scenario visual-landing --dt 0.1",
+                                 "' --scenario visual-landing --dt 0.25",
                              work / "cwd");
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("Flying with a copy of the plug-in's settings"), std::string::npos) << o.output;
