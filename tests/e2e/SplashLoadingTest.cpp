@@ -30,8 +30,10 @@ protected:
             }
         return n;
     }
-    // A digest of the window's pixels: tells one drawing from the next.
-    std::uint64_t picture(XPLMWindowID id) const {
+    // Draws the screen and gives a digest of the window's pixels, which
+    // tells one drawing from the next.
+    std::uint64_t drawnPicture(XPLMWindowID id) {
+        host.drawWindows();
         const simhost::WindowView v = *host.window(id);
         std::uint64_t digest = 1469598103934665603ULL;
         for (int x = v.left; x < v.right; ++x)
@@ -58,13 +60,11 @@ TEST_F(SplashLoading, TheSplashShowsLoadingWhileTheAirportLoaderRunsAndReadyAfte
     const XPLMWindowID id = splash();
     ASSERT_NE(id, nullptr);
     ASSERT_TRUE(host.window(id)->visible);
-    host.drawWindows();
+    const std::uint64_t loading = drawnPicture(id);
     EXPECT_EQ(readyPixels(id), 0);
-    const std::uint64_t before = picture(id);
     host.writeWindowPng(id, renderPath("splash-at-enable-loading"));
     host.runFrames(1);
-    host.drawWindows();
-    EXPECT_NE(picture(id), before) << "the marquee moves";
+    EXPECT_NE(drawnPicture(id), loading) << "the marquee moves";
 
     // The loader is a real thread: give it real time, a bounded wait.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -75,13 +75,11 @@ TEST_F(SplashLoading, TheSplashShowsLoadingWhileTheAirportLoaderRunsAndReadyAfte
     ASSERT_EQ(count("Finished loading airports"), 1);
     host.runFrames(1);
     ASSERT_TRUE(host.window(id)->visible);
-    host.drawWindows();
+    const std::uint64_t ready = drawnPicture(id);
     EXPECT_GT(readyPixels(id), 20);
-    const std::uint64_t ready = picture(id);
     host.writeWindowPng(id, renderPath("splash-at-enable-ready"));
     host.runFrames(1);
-    host.drawWindows();
-    EXPECT_EQ(picture(id), ready) << "nothing moves any more";
+    EXPECT_EQ(drawnPicture(id), ready) << "nothing moves any more";
     // Shown for 4 s after loading, then hidden.
     host.runFor(5.0);
     EXPECT_FALSE(host.window(id)->visible);

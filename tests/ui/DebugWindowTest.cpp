@@ -21,21 +21,10 @@
 #include "rules/AircraftConfig.h"
 #include "rules/RequirementGroup.h"
 #include "ui/DebugWindow.h"
-#include "ui/WindowInstances.h"
 
 namespace {
 
 const char* const kUserId = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
-
-void resetComponents() {
-    *GeneralConfig::Instance() = GeneralConfig();
-    *OnlineInfo::Instance() = OnlineInfo();
-    *VAInfo::Instance() = VAInfo();
-    *AircraftConfig::Instance() = AircraftConfig();
-    ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-    std::lock_guard<std::mutex> lock(queue->queueLock);
-    queue->results.clear();
-}
 
 void replaceLog(std::vector<std::string> lines) {
     std::lock_guard<std::mutex> lock(logMutex());
@@ -50,11 +39,10 @@ std::vector<std::string> logNow() {
 bool orange(const simhost::Pixel& p) { return p.r > 200 && p.g > 100 && p.g < 150 && p.b < 60; }
 bool red(const simhost::Pixel& p) { return p.r > 200 && p.g < 60 && p.b < 60; }
 
-class DebugWindowTest : public WindowTest {
+class DebugWindowTest : public CapturedWindowTest<DebugWindow> {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        resetComponents();
+        CapturedWindowTest::SetUp();
         window = std::make_unique<Captured<DebugWindow>>(WndMode::Free);
         // Tall enough for the whole status page.
         XPLMSetWindowGeometry(window->GetWindowId(), 100, 1060, 900, 40);
@@ -62,25 +50,17 @@ protected:
         // Dear ImGui lays a new window's tabs out over its first frames.
         host.runFrames(3);
     }
-    void TearDown() override {
-        window.reset();
-        destroyWindows();
-        resetComponents();
-        WindowTest::TearDown();
-    }
-
     void frame() { host.runFrames(1); }
     void showStatus() {
         window->clickTab(host, "MyTabBar", "Status");
         frame();
     }
-    // Toggles a tree node (one press per frame).
-    void open(std::initializer_list<const char*> path) {
+    // Presses a widget (a tree node toggles) and runs the frame that takes
+    // the press: one press per frame.
+    void press(std::initializer_list<const char*> path) {
         window->press(path);
         frame();
     }
-
-    std::unique_ptr<Captured<DebugWindow>> window;
 };
 
 TEST_F(DebugWindowTest, EachLevelShowsItsLinesAndErrorLinesAlwaysShowInTheirColours) {
@@ -102,8 +82,7 @@ TEST_F(DebugWindowTest, EachLevelShowsItsLinesAndErrorLinesAlwaysShowInTheirColo
         {"ERROR", 2, {"error-line 100% %s %n", "fatal-line", "mixed-line"}, {"debug-line", "info-line", "warn-line"}},
     };
     for (const Case& c : cases) {
-        window->press({"MyTabBar", "Log", c.radio});
-        frame();
+        press({"MyTabBar", "Log", c.radio});
         frame();
         EXPECT_EQ(window->displayLevel, c.level);
         for (const std::string& text : c.shown) EXPECT_TRUE(window->drew(text)) << c.radio << ": " << text;
@@ -117,20 +96,16 @@ TEST_F(DebugWindowTest, EachLevelShowsItsLinesAndErrorLinesAlwaysShowInTheirColo
 
 TEST_F(DebugWindowTest, CopyTakesEveryLineAsWrittenAndClearEmptiesTheLogHeaderIncluded) {
     replaceLog({"Glideward (1.3.3):\n", "12:00:00 Glideward [INFO] 50% done\n", "12:00:00 Glideward [DEBUG] last\n"});
-    window->press({"MyTabBar", "Log", "Copy"});
-    frame();
+    press({"MyTabBar", "Log", "Copy"});
     EXPECT_EQ(window->clipboard(), "Glideward (1.3.3):\n12:00:00 Glideward [INFO] 50% done\n12:00:00 Glideward [DEBUG] last\n");
 
-    window->press({"MyTabBar", "Log", "Clear"});
-    frame();
+    press({"MyTabBar", "Log", "Clear"});
     EXPECT_EQ(logNow(), std::vector<std::string>{});
 
     // On an empty log both change nothing.
-    window->press({"MyTabBar", "Log", "Copy"});
-    frame();
+    press({"MyTabBar", "Log", "Copy"});
     EXPECT_EQ(window->clipboard(), "Glideward (1.3.3):\n12:00:00 Glideward [INFO] 50% done\n12:00:00 Glideward [DEBUG] last\n");
-    window->press({"MyTabBar", "Log", "Clear"});
-    frame();
+    press({"MyTabBar", "Log", "Clear"});
     EXPECT_EQ(logNow(), std::vector<std::string>{});
 }
 
@@ -144,8 +119,8 @@ TEST_F(DebugWindowTest, NetworkResultsAreShownVerbatimWithTheUserIdAsTheLogWrite
         queue->results[2] = std::string("{\"user\": \"") + kUserId + "\"}";
     }
     showStatus();
-    open({"MyTabBar", "Status", "HTTPS REC BUFFER"});
-    for (const char* id : {"ID: 0", "ID: 1", "ID: 2"}) open({"MyTabBar", "Status", "HTTPS REC BUFFER", id});
+    press({"MyTabBar", "Status", "HTTPS REC BUFFER"});
+    for (const char* id : {"ID: 0", "ID: 1", "ID: 2"}) press({"MyTabBar", "Status", "HTTPS REC BUFFER", id});
     EXPECT_TRUE(window->drew("100% uploaded %s %d %n")) << window->drawn;
     EXPECT_TRUE(window->drew("- NONE -"));
     EXPECT_TRUE(window->drew("{\"user\": \"1b4e28ba\xE2\x80\xA6\"}")) << window->drawn;
@@ -170,12 +145,12 @@ TEST_F(DebugWindowTest, RequirementsAreEvaluatedOnCopiesAndNodesOfTheSameNameOpe
 
     showStatus();
     EXPECT_TRUE(window->drew("RequirementGroups: size: 1"));
-    open({"MyTabBar", "Status", "Group: Speeds###1"});
-    open({"MyTabBar", "Status", "Group: Speeds###1", "Same###2"});
+    press({"MyTabBar", "Status", "Group: Speeds###1"});
+    press({"MyTabBar", "Status", "Group: Speeds###1", "Same###2"});
     EXPECT_TRUE(window->drew("Primary Condition:0")) << window->drawn;
     EXPECT_TRUE(window->drew("Secondary Condition:1"));
     EXPECT_FALSE(window->drew("Primary Condition:[ERROR] ")) << "the first node stays closed";
-    open({"MyTabBar", "Status", "Group: Speeds###1", "Same###1"});
+    press({"MyTabBar", "Status", "Group: Speeds###1", "Same###1"});
     EXPECT_TRUE(window->drew("Primary Condition:[ERROR] "));
     EXPECT_TRUE(window->drew("Primary Condition:0"));
     EXPECT_EQ(AircraftConfig::Instance()->requirementGroups[0].requirements[1].primaryCondition.lastFalse, lastFalse)
@@ -200,11 +175,11 @@ TEST_F(DebugWindowTest, ADisabledProfileLeavesTheStatusLineAloneAndNoDatarefsTab
 TEST_F(DebugWindowTest, AnAirportSearchLogsTheCodeAndShowsAnEmptyRecordWhenNoneMatches) {
     LogWatch log;
     showStatus();
-    open({"MyTabBar", "Status", "Search airports"});
+    press({"MyTabBar", "Status", "Search airports"});
     window->clickItem(host, {"MyTabBar", "Status", "Search airports", "ICAO"});
     frame();  // the window takes the keyboard after the frame that asks for text
     ASSERT_TRUE(host.typeText("ZZ%s")) << window->drawn;
-    open({"MyTabBar", "Status", "Search airports", "search"});
+    press({"MyTabBar", "Status", "Search airports", "search"});
     EXPECT_EQ(log.count("[DEBUG] Search:ZZ%s;"), 1) << log.dump();
     EXPECT_TRUE(window->drew("\"icao\": \"\""));
     EXPECT_TRUE(window->drew("\"rwys\": null"));

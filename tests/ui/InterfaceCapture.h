@@ -7,13 +7,16 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "WindowTestSupport.h"
 #include "simhost/Host.h"
+#include "ui/WindowInstances.h"
 
 template <typename Window>
 class Captured : public Window {
@@ -146,3 +149,28 @@ int countPixels(simhost::Host& host, XPLMWindowID window, Test&& test) {
         for (int y = v.bottom; y < v.top; ++y) n += test(host.pixel(x, y));
     return n;
 }
+
+// Resets what the debug, splash and welcome windows read of the process-wide
+// components: settings, online sources, the aircraft profile, the request
+// queue and the splash's marquee.
+void resetWindowInputs();
+
+// A fixture for one captured window that the test builds; it is destroyed
+// before the host, with the process-wide windows, and the windows' inputs are
+// reset around every test.
+template <typename Window>
+class CapturedWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        resetWindowInputs();
+    }
+    void TearDown() override {
+        window.reset();
+        destroyWindows();
+        resetWindowInputs();
+        WindowTest::TearDown();
+    }
+
+    std::unique_ptr<Captured<Window>> window;
+};

@@ -13,7 +13,6 @@
 #include "core/GeneralConfig.h"
 #include "online/OnlineInfo.h"
 #include "ui/SplashWindow.h"
-#include "ui/WindowInstances.h"
 
 namespace {
 
@@ -22,24 +21,11 @@ const std::string kCloseIcon = "\xEF\x81\x97";  // U+F057
 bool orange(const simhost::Pixel& p) { return p.r > 180 && p.g < 120 && p.b < 60; }
 bool green(const simhost::Pixel& p) { return p.g > 180 && p.r < 120 && p.b < 120; }
 
-class SplashWindowTest : public WindowTest {
+class SplashWindowTest : public CapturedWindowTest<SplashWindow> {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        reset();
+        CapturedWindowTest::SetUp();
         window = std::make_unique<Captured<SplashWindow>>(WndMode::CenteredOrVR);
-    }
-    void TearDown() override {
-        window.reset();
-        destroyWindows();
-        reset();
-        WindowTest::TearDown();
-    }
-    static void reset() {
-        *GeneralConfig::Instance() = GeneralConfig();
-        *OnlineInfo::Instance() = OnlineInfo();
-        SplashWindow::lastPos = 0;
-        SplashWindow::lastPos2 = 200;
     }
     static void publishVersion(std::optional<semver::version> version) { OnlineInfo::Instance()->version = version; }
     long long utcSecond() const { return host.utcMicroseconds() / 1000000; }
@@ -48,8 +34,6 @@ protected:
         const long long second = utcSecond();
         while (utcSecond() == second) host.runFrames(1);
     }
-
-    std::unique_ptr<Captured<SplashWindow>> window;
 };
 
 TEST_F(SplashWindowTest, ShortShowsLastLongerWhileAnUpdateWaitsAndTheSettingKeepsTheWindowHidden) {

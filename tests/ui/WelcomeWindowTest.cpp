@@ -9,40 +9,19 @@
 #include "LogWatch.h"
 #include "WindowTestSupport.h"
 #include "core/GeneralConfig.h"
-#include "online/ManagedSendHTTP.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
 #include "ui/WelcomeWindow.h"
-#include "ui/WindowInstances.h"
 
 namespace {
 
-class WelcomeWindowTest : public WindowTest {
+class WelcomeWindowTest : public CapturedWindowTest<WelcomeWindow> {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        reset();
+        CapturedWindowTest::SetUp();
         window = std::make_unique<Captured<WelcomeWindow>>(WndMode::Centered);
     }
-    void TearDown() override {
-        window.reset();
-        destroyWindows();
-        reset();
-        WindowTest::TearDown();
-    }
-    static void reset() {
-        GeneralConfig::Instance()->set_va_github("");
-        *GeneralConfig::Instance() = GeneralConfig();
-        *OnlineInfo::Instance() = OnlineInfo();
-        *VAInfo::Instance() = VAInfo();
-        *AircraftConfig::Instance() = AircraftConfig();
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
-        queue->queue.clear();
-    }
-
-    std::unique_ptr<Captured<WelcomeWindow>> window;
 };
 
 TEST_F(WelcomeWindowTest, AHiddenWindowTakesBothFlagsAndAVisibleOneOnlyAddsThem) {
