@@ -40,10 +40,15 @@ void inChild(const char* id, bool border, ImGuiWindowFlags flags, Body&& body) {
 
 }  // namespace
 
-std::string DebugWindow::shownText(const std::string& text) {
+DebugWindow::UserIdMask DebugWindow::userIdMask() {
     const GeneralConfig* settings = GeneralConfig::Instance();
-    if (settings->getUserID().is_nil()) return text;
-    return maskSecret(text, settings->getUserIDString(), settings->getUserIDLogString());
+    if (settings->getUserID().is_nil()) return {};
+    return {settings->getUserIDString(), settings->getUserIDLogString()};
+}
+
+std::string DebugWindow::shownText(const std::string& text) {
+    const UserIdMask mask = userIdMask();
+    return maskSecret(text, mask.whole, mask.shown);
 }
 
 DebugWindow::DebugWindow(WndMode mode) : XPImgWindow(mode, WndStyle::Decorated, WndRect{0, 445, 600, 0}) {
@@ -113,17 +118,22 @@ void DebugWindow::buildLogPage() {
     }
 
     inChild("Scrolling", true, ImGuiWindowFlags_HorizontalScrollbar, [this] {
+        const UserIdMask mask = userIdMask();
+        std::string masked;
         std::lock_guard<std::mutex> lock(logMutex());
         for (const std::string& line : log_vector) {
             const LogLineLook look = logLineLook(line, displayLevel);
             if (look == LogLineLook::Hidden) continue;
-            const std::string shown = shownText(line);
+            // Copied only in the rare line that holds the whole ID.
+            const bool holdsId = !mask.whole.empty() && line.find(mask.whole) != std::string::npos;
+            if (holdsId) masked = maskSecret(line, mask.whole, mask.shown);
+            const char* shown = holdsId ? masked.c_str() : line.c_str();
             if (look == LogLineLook::Plain) {
-                ImGui::TextUnformatted(shown.c_str());
+                ImGui::TextUnformatted(shown);
                 continue;
             }
             ImGui::PushStyleColor(ImGuiCol_Text, look == LogLineLook::Fatal ? kFatalColour : kErrorColour);
-            ImGui::TextUnformatted(shown.c_str());
+            ImGui::TextUnformatted(shown);
             ImGui::PopStyleColor();
         }
         if (autoscroll) ImGui::SetScrollHereY(1.0f);

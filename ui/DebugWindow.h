@@ -27,8 +27,15 @@ public:
     Apt_struct searchedAirport;
 
 private:
+    // The user ID as texts hold it whole and as the log writes it (its first
+    // 8 characters); both empty without an ID.
+    struct UserIdMask {
+        std::string whole;
+        std::string shown;
+    };
+    static UserIdMask userIdMask();
     // An outside text as the window shows it: the whole user ID in it
-    // appears only as the log writes it (its first 8 characters).
+    // appears only as the log writes it.
     static std::string shownText(const std::string& text);
 
     // One tab; false when its page raised an error (logged once per text),

@@ -25,6 +25,8 @@
 namespace {
 
 const char* const kUserId = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
+// The log of the copy test as the clipboard receives it.
+const char* const kCopied = "Glideward (1.3.3):\n12:00:00 Glideward [INFO] 50% done\n12:00:00 Glideward [DEBUG] 1b4e28ba\xE2\x80\xA6\n";
 
 void replaceLog(std::vector<std::string> lines) {
     std::lock_guard<std::mutex> lock(logMutex());
@@ -67,7 +69,9 @@ TEST_F(DebugWindowTest, EachLevelShowsItsLinesAndErrorLinesAlwaysShowInTheirColo
     replaceLog({"Glideward (1.3.3):\n", "12:00:00 Glideward [DEBUG] debug-line\n",
                 "12:00:00 Glideward [INFO] info-line\n", "12:00:00 Glideward [WARN] warn-line\n",
                 "12:00:00 Glideward [ERROR] error-line 100% %s %n\n", "12:00:00 Glideward [FATAL] fatal-line\n",
-                "12:00:00 Glideward [INFO] reply [ERROR] mixed-line\n"});
+                "12:00:00 Glideward [INFO] reply [ERROR] mixed-line\n",
+                std::string("12:00:00 Glideward [ERROR] server echo ") + kUserId + "\n"});
+    GeneralConfig::Instance()->setUserID(kUserId);
     struct Case {
         const char* radio;
         int level;
@@ -87,6 +91,8 @@ TEST_F(DebugWindowTest, EachLevelShowsItsLinesAndErrorLinesAlwaysShowInTheirColo
         EXPECT_EQ(window->displayLevel, c.level);
         for (const std::string& text : c.shown) EXPECT_TRUE(window->drew(text)) << c.radio << ": " << text;
         for (const std::string& text : c.hidden) EXPECT_FALSE(window->drew(text)) << c.radio << ": " << text;
+        EXPECT_TRUE(window->drew("server echo 1b4e28ba\xE2\x80\xA6")) << "the user ID as the log writes it";
+        EXPECT_FALSE(window->drew(kUserId));
     }
     host.drawWindows();
     EXPECT_GT(countPixels(host, window->GetWindowId(), orange), 20) << "ERROR lines are orange";
@@ -95,16 +101,18 @@ TEST_F(DebugWindowTest, EachLevelShowsItsLinesAndErrorLinesAlwaysShowInTheirColo
 }
 
 TEST_F(DebugWindowTest, CopyTakesEveryLineAsWrittenAndClearEmptiesTheLogHeaderIncluded) {
-    replaceLog({"Glideward (1.3.3):\n", "12:00:00 Glideward [INFO] 50% done\n", "12:00:00 Glideward [DEBUG] last\n"});
+    GeneralConfig::Instance()->setUserID(kUserId);
+    replaceLog({"Glideward (1.3.3):\n", "12:00:00 Glideward [INFO] 50% done\n",
+                std::string("12:00:00 Glideward [DEBUG] ") + kUserId + "\n"});
     press({"MyTabBar", "Log", "Copy"});
-    EXPECT_EQ(window->clipboard(), "Glideward (1.3.3):\n12:00:00 Glideward [INFO] 50% done\n12:00:00 Glideward [DEBUG] last\n");
+    EXPECT_EQ(window->clipboard(), kCopied);
 
     press({"MyTabBar", "Log", "Clear"});
     EXPECT_EQ(logNow(), std::vector<std::string>{});
 
     // On an empty log both change nothing.
     press({"MyTabBar", "Log", "Copy"});
-    EXPECT_EQ(window->clipboard(), "Glideward (1.3.3):\n12:00:00 Glideward [INFO] 50% done\n12:00:00 Glideward [DEBUG] last\n");
+    EXPECT_EQ(window->clipboard(), kCopied);
     press({"MyTabBar", "Log", "Clear"});
     EXPECT_EQ(logNow(), std::vector<std::string>{});
 }
