@@ -204,10 +204,12 @@ void DebugWindow::buildRequirementGroups() {
     ImGui::Text("RequirementGroups: size: %d", static_cast<int>(groups.size()));
     int n = 1;
     for (RequirementGroup& group : groups) {
-        const std::string label = group.getGroupName().empty()
-                                      ? group.requirements.front().getName()
-                                      : "Group: " + group.getGroupName() + "###" + std::to_string(n);
-        ++n;
+        // A group read from a file may hold no requirement at all: it still
+        // needs a label of its own.
+        const std::string number = std::to_string(n++);
+        const std::string label = !group.getGroupName().empty() ? "Group: " + group.getGroupName() + "###" + number
+                                  : group.requirements.empty()   ? "###" + number
+                                                                 : group.getGroupOrReqName();
         if (!ImGui::TreeNode(label.c_str())) continue;
         drawSingleRequirementGroupDebugDropdown(group);
         ImGui::TreePop();

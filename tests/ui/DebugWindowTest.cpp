@@ -147,12 +147,16 @@ TEST_F(DebugWindowTest, RequirementsAreEvaluatedOnCopiesAndNodesOfTheSameNameOpe
     RequirementGroup group(broken);
     group.requirements.push_back(unmet);
     ASSERT_TRUE(group.setGroupName("Speeds"));
-    AircraftConfig::Instance()->requirementGroups = {group};
+    // A group read from a file may hold no requirement.
+    RequirementGroup empty(broken);
+    empty.requirements.clear();
+    AircraftConfig::Instance()->requirementGroups = {group, empty};
     const gw::UtcTime lastFalse = AircraftConfig::Instance()->requirementGroups[0].requirements[1].primaryCondition.lastFalse;
     host.runFor(3.0);
 
     showStatus();
-    EXPECT_TRUE(window->drew("RequirementGroups: size: 1"));
+    EXPECT_TRUE(window->drew("RequirementGroups: size: 2"));
+    press({"MyTabBar", "Status", "###2"});
     press({"MyTabBar", "Status", "Group: Speeds###1"});
     press({"MyTabBar", "Status", "Group: Speeds###1", "Same###2"});
     EXPECT_TRUE(window->drew("Primary Condition:0")) << window->drawn;
