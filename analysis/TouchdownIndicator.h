@@ -22,6 +22,8 @@ public:
 
     // Finished records, oldest first (for the windows).
     std::deque<TDI_Touchdown> getTouchdowns() const { return records.touchdowns(); }
+    // The contact being measured (all zero between contacts).
+    TDI_Touchdown getCurrentTouchdown() const { return records.current(); }
 
     static float touchdownIndicatorCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
                                             int counter, void* refcon);

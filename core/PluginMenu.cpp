@@ -11,12 +11,9 @@
 #include "core/Glideward.h"
 #include "core/Guard.h"
 #include "core/Log.h"
+#include "core/OpenLink.h"
 #include "rules/AircraftConfig.h"
 
-#if defined(__APPLE__)
-#include <CoreFoundation/CoreFoundation.h>
-#include <CoreServices/CoreServices.h>
-#endif
 
 int PluginMenuIdx = -1;
 XPLMMenuID PluginMenu = nullptr;
@@ -131,17 +128,6 @@ int toggleWindow(XPLMCommandPhase phase, void (Glideward::*toggle)(), const char
     });
     return 0;
 }
-
-#if defined(__APPLE__)
-void openLink(const char* address) {
-    CFURLRef url = CFURLCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(address),
-                                        static_cast<CFIndex>(std::strlen(address)),
-                                        kCFStringEncodingASCII, nullptr);
-    if (url == nullptr) return;
-    LSOpenCFURLRef(url, nullptr);
-    CFRelease(url);
-}
-#endif
 
 }  // namespace
 
@@ -272,11 +258,7 @@ void menu_handler(void*, void* itemRef) {
         const char* item = static_cast<const char*>(itemRef);
         for (const Link& link : kLinks) {
             if (std::strcmp(item, link.item) != 0) continue;
-#if defined(__APPLE__)
             openLink(link.address);
-#else
-            Log(ERROR, "Opening links not supported on this platform");
-#endif
             return;
         }
     });

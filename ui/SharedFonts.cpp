@@ -16,6 +16,10 @@ const char* const kIconCodePoints =
     "\uf2d2\uf0fb\uf071\uf410\uf382\uf129\uf104\uf007\uf05a\uf105\uf4fe\uf062\uf101\uf3ed\uf063"
     "\uf100\uf381\uf0c5";
 
+// The text font's glyphs: Latin-1, the ellipsis that ends a shortened user ID
+// in the log, and the replacement character of texts that were not UTF-8.
+const ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x2026, 0x2026, 0xFFFD, 0xFFFD, 0};
+
 // Built on the first call; the atlas reads the ranges when it is built.
 const ImWchar* icon_ranges() {
     static ImVector<ImWchar> ranges = [] {
@@ -33,7 +37,7 @@ const ImWchar* icon_ranges() {
 bool XPImgWindowInit() {
     if (ImgWindow::sFontAtlas) return true;
     ImgWindow::sFontAtlas = std::make_shared<ImgFontAtlas>();
-    if (!ImgWindow::sFontAtlas->AddFontFromFileTTF(kTextFontPath, kFontSize)) {
+    if (!ImgWindow::sFontAtlas->AddFontFromFileTTF(kTextFontPath, kFontSize, nullptr, kTextRanges)) {
         Log(FATAL, "Could not load GUI font %s", kTextFontPath);
         return false;
     }

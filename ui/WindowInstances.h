@@ -15,6 +15,9 @@ public:
         if (!window) window = std::make_unique<Window>(std::forward<Arguments>(arguments)...);
         return window.get();
     }
+    // The window when it has been built, else null; builds nothing (a window
+    // built inside another's frame would take over the current interface).
+    static Window* existing() { return slot().get(); }
     static void destroy() { slot().reset(); }
 
 private:

@@ -109,7 +109,8 @@ TEST_F(EarthNavTest, LoadSequenceFollowsTheLoopTimes) {
     SplashWindow* splash = SplashWindow::Instance();
     nav->start();
     host.runFor(1.98);
-    EXPECT_TRUE(timedMessages().empty());
+    EXPECT_EQ(timedMessages(), std::vector<std::string>{"12:00:00 [DEBUG] Show splash window (no time)"})
+        << "only the splash's own line, from its construction";
 
     host.runFor(0.02);
     EXPECT_TRUE(splash->loading);
@@ -131,6 +132,7 @@ TEST_F(EarthNavTest, LoadSequenceFollowsTheLoopTimes) {
     // The loops' lines, on the simulator's thread.
     EXPECT_EQ(timedMessages({"Starting thread", "Show splash", "Finished"}),
               (std::vector<std::string>{
+                  "12:00:00 [DEBUG] Show splash window (no time)",
                   "12:00:02 [DEBUG] Starting thread: apt_loader",
                   "12:00:02 [DEBUG] Show splash window (90)",
                   "12:00:03 [DEBUG] Finished loading airports",
@@ -342,7 +344,8 @@ TEST_F(EarthNavTest, SplashSettingOffShowsNoSplash) {
     host.runFor(2.0);
     ASSERT_TRUE(waitFor([&] { return nav->airportCount() == 5; }));
     host.runFor(1.0);
-    EXPECT_EQ(timedMessages({"plash"}), (std::vector<std::string>{"12:00:02 [DEBUG] Splash screen disabled",
+    EXPECT_EQ(timedMessages({"plash"}), (std::vector<std::string>{"12:00:02 [DEBUG] Show splash window (no time)",
+                                                                 "12:00:02 [DEBUG] Splash screen disabled",
                                                                  "12:00:03 [DEBUG] Splash screen disabled"}));
     EXPECT_FALSE(SplashWindow::Instance()->isVisible());
     EXPECT_FALSE(SplashWindow::Instance()->loading);
