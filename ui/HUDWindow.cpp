@@ -2,13 +2,25 @@
 
 #include <climits>
 
+#include "analysis/ApproachMonitor.h"
 #include "core/GeneralConfig.h"
+#include "ui/CentredLine.h"
+#include "ui/PositionMenu.h"
 #include "ui/WindowInstances.h"
+
+namespace {
+const ImVec4 kBackground(0.149f, 0.196f, 0.251f, 0.8f);
+constexpr float kLineScale = 1.1f;
+constexpr float kCaptionScale = 0.8f;
+// The frame's distance from the window's edges.
+constexpr float kFrameInset = 5.0f;
+}  // namespace
 
 HUDWindow* HUDWindow::Instance() { return WindowInstance<HUDWindow>::get(WndMode::Centered); }
 
 HUDWindow::HUDWindow(WndMode mode) : XPImgWindow(mode, 2, 3, WndRect{0, 445, 600, 0}) {
     SetWindowTitle("Glideward: HUD");
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, kBackground);
     SetWindowDragArea(0, 0, INT_MAX, INT_MAX);
 }
 
@@ -36,4 +48,58 @@ void HUDWindow::flash(ImVec4 colour) {
 ImVec4 HUDWindow::getFlashColour() const {
     std::lock_guard<std::mutex> guard(flashLock);
     return flashColour;
+}
+
+void HUDWindow::buildInterface() {
+    menuBottom = 0;
+    showMenu();
+
+    ApproachMonitor* monitor = ApproachMonitor::Instance();
+    const std::vector<ApproachMonitorMessage> lines = monitor->getMonitorMessages();
+    if (monitor->showHud && !lines.empty()) {
+        for (const ApproachMonitorMessage& line : lines) centredLine(line.text.c_str(), kLineScale, line.color);
+    } else {
+        centredLine("Glideward - Approach monitor", kCaptionScale, kCaptionGrey);
+    }
+
+    if (ImGui::GetCursorPosY() < menuBottom) ImGui::SetCursorPosY(menuBottom);
+    autoAdjustWindowHeight();
+    checkFlash();
+}
+
+void HUDWindow::showMenu() {
+    std::optional<WndRect>& saved = GeneralConfig::Instance()->approachMonitorPos;
+    switch (positionMenu({"CLOSE approach monitor", "Cancel"}, GetMode() == WndMode::InVR, saved.has_value(),
+                         menuBottom)) {
+    case PositionMenuChoice::Close:
+        if (!openedByHand) closedByUser = true;
+        hide();
+        break;
+    case PositionMenuChoice::Save:
+        savePosition(saved, GetCurrentWindowGeometry());
+        break;
+    case PositionMenuChoice::Reset: {
+        const bool byHand = openedByHand;
+        clearPosition(saved);
+        hide();
+        show(byHand);
+        break;
+    }
+    case PositionMenuChoice::None:
+    case PositionMenuChoice::Cancel:
+        break;
+    }
+}
+
+void HUDWindow::checkFlash() {
+    if (ApproachMonitor::Instance()->showHud) drawRectAroundWindow(getFlashColour());
+}
+
+void HUDWindow::drawRectAroundWindow(ImVec4 colour) {
+    if (!GetVisible()) return;
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(origin.x + kFrameInset, origin.y + kFrameInset),
+                                        ImVec2(origin.x + size.x - kFrameInset, origin.y + size.y - kFrameInset),
+                                        ImGui::ColorConvertFloat4ToU32(colour), 0.0f, 0, 1.0f);
 }
