@@ -5,32 +5,31 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <exception>
+#include <string>
 
 #include "XPLMGraphics.h"
+#include "core/JsonDocument.h"
 #include "ui/FontData.h"
 
 namespace {
 
 // A font file larger than this is not the simulator's text font.
-constexpr std::uintmax_t kMaxFontFileBytes = 64u << 20;
+constexpr std::size_t kMaxFontFileBytes = 64u << 20;
 
 // The file's bytes in memory that Dear ImGui may own and free; null when the
 // file is not a regular file of a sensible size or cannot be read.
 void* readFontFile(const char* filename, int& size) {
-    std::error_code error;
-    const std::filesystem::path path(filename);
-    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-    if (error || bytes == 0 || bytes > kMaxFontFileBytes) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    void* data = IM_ALLOC(static_cast<std::size_t>(bytes));
-    if (!in.read(static_cast<char*>(data), static_cast<std::streamsize>(bytes))) {
-        IM_FREE(data);
+    std::string bytes;
+    try {
+        bytes = gw::readRegularFile(filename, kMaxFontFileBytes);
+    } catch (const std::exception&) {
         return nullptr;
     }
-    size = static_cast<int>(bytes);
+    if (bytes.empty()) return nullptr;
+    void* data = IM_ALLOC(bytes.size());
+    std::memcpy(data, bytes.data(), bytes.size());
+    size = static_cast<int>(bytes.size());
     return data;
 }
 
