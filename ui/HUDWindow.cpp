@@ -68,27 +68,12 @@ void HUDWindow::buildInterface() {
 }
 
 void HUDWindow::showMenu() {
-    std::optional<WndRect>& saved = GeneralConfig::Instance()->approachMonitorPos;
-    switch (positionMenu({"CLOSE approach monitor", "Cancel"}, GetMode() == WndMode::InVR, saved.has_value(),
-                         menuBottom)) {
-    case PositionMenuChoice::Close:
-        if (!openedByHand) closedByUser = true;
-        hide();
-        break;
-    case PositionMenuChoice::Save:
-        savePosition(saved, GetCurrentWindowGeometry());
-        break;
-    case PositionMenuChoice::Reset: {
-        const bool byHand = openedByHand;
-        clearPosition(saved);
-        hide();
-        show(byHand);
-        break;
-    }
-    case PositionMenuChoice::None:
-    case PositionMenuChoice::Cancel:
-        break;
-    }
+    const bool byHand = openedByHand;
+    const PositionMenuTarget target{*this, GeneralConfig::Instance()->approachMonitorPos, [this] { hide(); },
+                                    [this, byHand] { show(byHand); }};
+    if (positionMenu({"CLOSE approach monitor", "Cancel"}, target, menuBottom) == PositionMenuChoice::Close &&
+        !byHand)
+        closedByUser = true;
 }
 
 void HUDWindow::checkFlash() {

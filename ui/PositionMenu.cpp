@@ -2,8 +2,11 @@
 
 #include "core/GeneralConfig.h"
 #include "imgui.h"
+#include "ui/XPImgWindow.h"
 
-PositionMenuChoice positionMenu(const PositionMenuLabels& labels, bool inVR, bool positionSaved, float& menuBottom) {
+namespace {
+
+PositionMenuChoice buildMenu(const PositionMenuLabels& labels, bool inVR, bool positionSaved, float& menuBottom) {
     if (!ImGui::BeginPopupContextWindow()) return PositionMenuChoice::None;
     PositionMenuChoice choice = PositionMenuChoice::None;
     if (ImGui::Button(labels.close)) choice = PositionMenuChoice::Close;
@@ -16,12 +19,28 @@ PositionMenuChoice positionMenu(const PositionMenuLabels& labels, bool inVR, boo
     return choice;
 }
 
-void savePosition(std::optional<WndRect>& saved, const WndRect& current) {
-    saved = current;
-    GeneralConfig::Instance()->save();
-}
+}  // namespace
 
-void clearPosition(std::optional<WndRect>& saved) {
-    saved.reset();
-    GeneralConfig::Instance()->save();
+PositionMenuChoice positionMenu(const PositionMenuLabels& labels, const PositionMenuTarget& target, float& menuBottom) {
+    const PositionMenuChoice choice =
+        buildMenu(labels, target.window.GetMode() == WndMode::InVR, target.saved.has_value(), menuBottom);
+    switch (choice) {
+    case PositionMenuChoice::Close:
+        target.hide();
+        break;
+    case PositionMenuChoice::Save:
+        target.saved = target.window.GetCurrentWindowGeometry();
+        GeneralConfig::Instance()->save();
+        break;
+    case PositionMenuChoice::Reset:
+        target.saved.reset();
+        GeneralConfig::Instance()->save();
+        target.hide();
+        target.showAgain();
+        break;
+    case PositionMenuChoice::None:
+    case PositionMenuChoice::Cancel:
+        break;
+    }
+    return choice;
 }

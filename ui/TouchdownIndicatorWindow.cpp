@@ -65,24 +65,8 @@ void TouchdownIndicatorWindow::buildInterface() {
 }
 
 void TouchdownIndicatorWindow::showMenu(float& menuBottom) {
-    std::optional<WndRect>& saved = GeneralConfig::Instance()->touchdownIndicatorPos;
-    switch (positionMenu({"CLOSE touchdown indicator", "CANCEL"}, GetMode() == WndMode::InVR, saved.has_value(),
-                         menuBottom)) {
-    case PositionMenuChoice::Close:
-        hide();
-        break;
-    case PositionMenuChoice::Save:
-        savePosition(saved, GetCurrentWindowGeometry());
-        break;
-    case PositionMenuChoice::Reset: {
-        const bool byHand = openedByHand;
-        clearPosition(saved);
-        hide();
-        show(byHand);
-        break;
-    }
-    case PositionMenuChoice::None:
-    case PositionMenuChoice::Cancel:
-        break;
-    }
+    const bool byHand = openedByHand;
+    const PositionMenuTarget target{*this, GeneralConfig::Instance()->touchdownIndicatorPos, [this] { hide(); },
+                                    [this, byHand] { show(byHand); }};
+    positionMenu({"CLOSE touchdown indicator", "CANCEL"}, target, menuBottom);
 }
