@@ -51,8 +51,8 @@ ImVec4 HUDWindow::getFlashColour() const {
 }
 
 void HUDWindow::buildInterface() {
-    menuBottom = 0;
-    showMenu();
+    float menuBottom = 0;
+    showMenu(menuBottom);
 
     ApproachMonitor* monitor = ApproachMonitor::Instance();
     const std::vector<ApproachMonitorMessage> lines = monitor->getMonitorMessages();
@@ -62,12 +62,14 @@ void HUDWindow::buildInterface() {
         centredLine("Glideward - Approach monitor", kCaptionScale, kCaptionGrey);
     }
 
+    // At least as tall as the open menu: the menu lives inside the window, and
+    // buttons beyond its edge could not be reached.
     if (ImGui::GetCursorPosY() < menuBottom) ImGui::SetCursorPosY(menuBottom);
     autoAdjustWindowHeight();
     checkFlash();
 }
 
-void HUDWindow::showMenu() {
+void HUDWindow::showMenu(float& menuBottom) {
     const bool byHand = openedByHand;
     const PositionMenuTarget target{*this, GeneralConfig::Instance()->approachMonitorPos, [this] { hide(); },
                                     [this, byHand] { show(byHand); }};

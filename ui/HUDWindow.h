@@ -34,11 +34,10 @@ public:
     bool closedByUser = false;
 
 private:
-    void showMenu();
+    // The right-click menu; `menuBottom` receives where its buttons end, in
+    // its own coordinates, while it is open.
+    void showMenu(float& menuBottom);
 
     mutable std::mutex flashLock;
     ImVec4 flashColour{1.0f, 1.0f, 1.0f, 1.0f};
-    // Where the open menu's buttons end, in its own coordinates: the window is
-    // kept at least this tall so that every button can be reached.
-    float menuBottom = 0;
 };

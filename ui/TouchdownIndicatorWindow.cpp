@@ -60,6 +60,8 @@ void TouchdownIndicatorWindow::buildInterface() {
     for (const std::string& line : touchdownLines(TouchdownIndicator::Instance()->getTouchdowns()))
         centredLine(line.c_str(), kLineScale, text);
 
+    // At least as tall as the open menu: the menu lives inside the window, and
+    // buttons beyond its edge could not be reached.
     if (ImGui::GetCursorPosY() < menuBottom) ImGui::SetCursorPosY(menuBottom);
     autoAdjustWindowHeight();
 }

@@ -25,5 +25,7 @@ public:
     bool openedByHand = false;
 
 private:
+    // The right-click menu; `menuBottom` receives where its buttons end, in
+    // its own coordinates, while it is open.
     void showMenu(float& menuBottom);
 };
