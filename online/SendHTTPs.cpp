@@ -273,9 +273,11 @@ void SendHTTPs::session::on_read(beast::error_code ec, std::size_t) {
 
 void SendHTTPs::session::on_shutdown(beast::error_code ec) {
     // Servers often close without a close notification; the response is whole by now.
+    // A server that has closed already may also reset our own notification.
     if (ec == net::error::eof) {
         Log(DEBUG, "EOF");
-    } else if (ec == ssl::error::stream_truncated) {
+    } else if (ec == ssl::error::stream_truncated || ec == net::error::connection_reset ||
+               ec == net::error::broken_pipe) {
         Log(DEBUG, "Stream truncated");
     } else if (ec) {
         fail(ec, "shutdown");

@@ -54,7 +54,19 @@ inline void* allocate(std::size_t size) {
 
 void* operator new(std::size_t size) { return failing_allocations::allocate(size); }
 void* operator new[](std::size_t size) { return failing_allocations::allocate(size); }
+// The no-throw forms too: their memory is freed by the deletes below (the
+// standard library's temporary buffers, a stable sort's, allocate this way).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return failing_allocations::allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -33,7 +33,7 @@ const std::string kNavaids = "Resources/default data/earth_nav.dat";
 
 // Longer than this, a call on the simulator's thread counts as a hang: the
 // faults this guards against blocked it for a minute or for good.
-constexpr auto kLongWait = std::chrono::seconds(3);
+constexpr auto kLongWait = std::chrono::seconds(GW_HANG_SECONDS);
 
 std::string nested(int levels, const std::string& inner = "1") {
     return std::string(static_cast<std::size_t>(levels), '[') + inner +

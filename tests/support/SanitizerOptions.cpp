@@ -24,3 +24,7 @@ GW_SANITIZER_DEFAULTS const char* __tsan_default_options() {
     return "halt_on_error=1:second_deadlock_stack=1:detect_deadlocks=1:"
            "report_signal_unsafe=1:history_size=4";
 }
+
+// Mesa keeps a few allocations of its own (its screen and context caches) for
+// the life of the process; they are Mesa's, never the plug-in's.
+GW_SANITIZER_DEFAULTS const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }

@@ -141,7 +141,7 @@ TEST_F(Widgets, AlignedTextMovesTheCursorByTheRemainingWidth) {
         ImGui::AlignTy align;
         const char* text;
     } cases[] = {{ImGui::Left, "short"}, {ImGui::Center, "short"}, {ImGui::Right, "short"},
-                 {static_cast<ImGui::AlignTy>(7), "short"}, {ImGui::Center, wide.c_str()}};
+                 {static_cast<ImGui::AlignTy>(3), "short"}, {ImGui::Center, wide.c_str()}};
     float offsets[5] = {}, expected[5] = {};
     window([&] {
         for (int i = 0; i < 5; ++i) {
