@@ -15,6 +15,7 @@
 #include "analysis/Touchdown.h"
 #include "navdata/NavRecords.h"
 #include "navdata/XPNavAid.h"
+#include "online/ReportServer.h"
 #include "online/semver.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
@@ -93,6 +94,16 @@ public:
     // `valid` telling whether the hash and the report's own keys were good. A
     // missing file gives true and `valid` false.
     bool load(const std::string& path);
+
+    // Files the upload of this report with the request queue: a POST of the
+    // report file's text to the server's target followed by "/new". Only a
+    // virtual airline's server has its reply come back (processServerResponse).
+    // A disabled server gets an ERROR line and nothing is filed. Any thread.
+    void sendToServer(Report_server server) const;
+    // The reply to the upload of the report `id` (simulator thread): read, then
+    // stored as the upload state of the listed report with that identifier,
+    // under the recorder's reportsLock; dropped when no listed report has it.
+    static void processServerResponse(const boost::uuids::uuid& id, const std::optional<std::string>& result);
 
 private:
     // Reads a document that is this report's to change: its "hash" is taken out.

@@ -56,7 +56,10 @@ public:
 
     // The analysis of the locked recording; hands a finished report over.
     void analyse();
-    // Saves, lists and hands over a finished report; always true.
+    // Saves and lists a finished report, then files its uploads: to the
+    // product's server when anonymous usage data is allowed, to the virtual
+    // airline's when the report is complete and no go-around, each only while
+    // that source is online. Always true.
     bool postProcessReport(Report& finished);
 
     // Index `index` and its sample's time stamp; throws std::out_of_range

@@ -8,6 +8,8 @@
 #include "analysis/Tape.h"
 #include "analysis/TapeTime.h"
 #include "core/Log.h"
+#include "online/OnlineInfo.h"
+#include "online/VAInfo.h"
 
 void Tape::analyse() {
     try {
@@ -71,5 +73,13 @@ bool Tape::postProcessReport(Report& finished) {
     recorder->finishedReports.push_back(finished);
     // Arms the automatic showing of this report.
     recorder->lastRunway = finished.analysis.rwy;
+    // The uploads act on the listed report, whose upload state the windows show.
+    Report& listed = recorder->finishedReports.back();
+    if (handOver.anonymousUsageData && OnlineInfo::Instance()->isOnline())
+        listed.sendToServer(OnlineInfo::Instance()->getReportServer());
+    if (VAInfo::Instance()->isOnline() && listed.complete() && !listed.analysis.rollout->go_around) {
+        listed.serverStatus = ordered_json{{"received", "pending"}};
+        listed.sendToServer(VAInfo::Instance()->getReportServer());
+    }
     return true;
 }

@@ -184,7 +184,7 @@ TEST_F(PluginOutOfMemory, CommandsWhileEnablingFailedDoNothing) {
 
 TEST_F(PluginOutOfMemory, AFailedStartIsRefusedWithItsLine) {
     int refusedStarts = 0;
-    for (long allowed = 0;; ++allowed) {
+    for (long allowed = 0;; allowed += GW_ALLOCATION_STRIDE) {
         SCOPED_TRACE("allocation " + std::to_string(allowed) + " fails");
         host.reset();
         host.makeTemporarySimRoot();

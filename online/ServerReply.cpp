@@ -1,0 +1,45 @@
+#include "online/ServerReply.h"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "core/JsonDocument.h"
+#include "core/Log.h"
+
+namespace gw {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// A reply the report windows can show: its "received" a text, its "reason"
+// absent or a text.
+bool isReply(const ordered_json& reply) {
+    if (!reply.is_object()) return false;
+    const auto received = reply.find("received");
+    const auto reason = reply.find("reason");
+    return received != reply.end() && received->is_string() && (reason == reply.end() || reason->is_string());
+}
+
+}  // namespace
+
+std::optional<ordered_json> uploadStateFor(const std::optional<std::string>& result) {
+    if (!result) {
+        Log(ERROR, "processServerResponse: No return content");
+        ordered_json failed = ordered_json::object();
+        failed["received"] = "ERROR";
+        failed["reason"] = "No return content\nSee Plugins->Glideward->Debug->LOG for details.";
+        return failed;
+    }
+    try {
+        ordered_json reply = parseJsonDocument(*result, true);
+        if (isReply(reply)) return reply;
+        Log(ERROR, "processServerResponse: %s",
+            "the reply is not an object with \"received\" as a text and \"reason\", if present, as a text");
+    } catch (const std::exception& e) {
+        Log(ERROR, "processServerResponse: %s", e.what());
+    }
+    return std::nullopt;
+}
+
+}  // namespace gw

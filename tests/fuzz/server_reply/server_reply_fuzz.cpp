@@ -1,0 +1,84 @@
+// A virtual airline's replies to a report upload, through the upload's
+// completion: any reply is taken or refused, never a crash; a taken one is
+// exactly the server's object, with "received" a text and "reason" absent or
+// a text, and a refused one leaves the report "pending".
+#include <boost/uuid/random_generator.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/Recorder.h"
+#include "analysis/Report.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/support/FuzzSimulator.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// Whether the value nests no deeper than the plug-in reads (it stops counting there).
+bool withinNesting(const ordered_json& value, std::size_t depth = 0) {
+    if (!value.is_structured()) return true;
+    if (depth + 1 > 64) return false;
+    for (const auto& element : value)
+        if (!withinNesting(element, depth + 1)) return false;
+    return true;
+}
+
+// The reply as the report should hold it, or nothing when it is refused.
+std::optional<ordered_json> expectedState(const std::string& text) {
+    ordered_json reply;
+    try {
+        reply = ordered_json::parse(text);
+    } catch (const ordered_json::exception&) {
+        return std::nullopt;
+    }
+    if (!reply.is_object() || !withinNesting(reply)) return std::nullopt;
+    const auto received = reply.find("received");
+    const auto reason = reply.find("reason");
+    if (received == reply.end() || !received->is_string()) return std::nullopt;
+    if (reason != reply.end() && !reason->is_string()) return std::nullopt;
+    return reply;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    gwfuzz::simulatorFolder();
+    Recorder* recorder = Recorder::Instance();
+    static const boost::uuids::uuid id = [recorder] {
+        Report report;
+        report.analysis.id = boost::uuids::random_generator()();
+        std::lock_guard<std::mutex> lock(recorder->reportsLock);
+        recorder->finishedReports.push_back(report);
+        return report.analysis.id;
+    }();
+    const ordered_json pending = {{"received", "pending"}};
+    {
+        std::lock_guard<std::mutex> lock(recorder->reportsLock);
+        recorder->finishedReports.front().serverStatus = pending;
+    }
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Report::processServerResponse(id, std::optional<std::string>(text));
+
+    std::optional<ordered_json> state;
+    {
+        std::lock_guard<std::mutex> lock(recorder->reportsLock);
+        GW_FUZZ_CHECK(recorder->finishedReports.size() == 1, "the list changed");
+        state = recorder->finishedReports.front().serverStatus;
+    }
+    GW_FUZZ_CHECK(state.has_value(), "the upload state was lost");
+    const std::optional<ordered_json> expected = expectedState(text);
+    if (expected) {
+        GW_FUZZ_CHECK(*state == *expected, "the reply was not taken as the server wrote it: %s", text.c_str());
+    } else {
+        GW_FUZZ_CHECK(*state == pending, "a refused reply changed the state: %s", text.c_str());
+    }
+    gwfuzz::forgetInput();
+    return 0;
+}
