@@ -1,0 +1,200 @@
+#include "ui/ReportView.h"
+
+#include <algorithm>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/Units.h"
+
+namespace reportview {
+
+namespace colour {
+const ImVec4 white(1.0f, 1.0f, 1.0f, 1.0f);
+const ImVec4 yellow(1.0f, 1.0f, 0.0f, 1.0f);
+const ImVec4 orange(0.89f, 0.32f, 0.03f, 1.0f);
+const ImVec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+const ImVec4 green(0.2f, 0.9f, 0.2f, 1.0f);
+const ImVec4 lightGreen(0.56f, 0.93f, 0.56f, 1.0f);
+const ImVec4 grey(0.6f, 0.6f, 0.6f, 1.0f);
+}  // namespace colour
+
+namespace {
+
+// A member of a server reply as text: a string as it is, any other value as
+// its JSON text; `fallback` when the reply has no such member.
+std::string memberText(const nlohmann::ordered_json& reply, const char* key, const char* fallback) {
+    if (!reply.is_object()) return fallback;
+    const auto member = reply.find(key);
+    if (member == reply.end()) return fallback;
+    if (member->is_string()) return member->get<std::string>();
+    return member->dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+bool hasMember(const nlohmann::ordered_json& reply, const char* key) {
+    return reply.is_object() && reply.contains(key);
+}
+
+const char* const kAlreadyReceived = "Already received";
+const char* const kPendingTooltip = "Sending the report...\nIf this does not go away, you may try re-sending.";
+const char* const kReceivedTooltip = "Your VA has received this report";
+const char* const kAlreadyReceivedTooltip = "Your VA has already received this report";
+
+std::string rejectionReason(const nlohmann::ordered_json& reply) {
+    return hasMember(reply, "reason") ? memberText(reply, "reason", "") : "No reason received";
+}
+
+using Micros = std::chrono::microseconds;
+constexpr long long kCountdownLimitMicros = 299999999;
+
+gw::UtcTime wholeSeconds(gw::UtcTime now) {
+    return std::chrono::time_point_cast<Micros>(std::chrono::floor<std::chrono::seconds>(now));
+}
+
+}  // namespace
+
+std::string format(const char* pattern, ...) {
+    va_list arguments;
+    va_start(arguments, pattern);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, pattern, arguments);
+    va_end(arguments);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), pattern, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
+}
+
+std::string uploadStatus(const nlohmann::ordered_json& serverStatus) {
+    return memberText(serverStatus, "received", "ERROR");
+}
+
+ServerBadge shortReportBadge(const nlohmann::ordered_json& serverStatus) {
+    const std::string status = uploadStatus(serverStatus);
+    if (status == "ERROR")
+        return {colour::red, "Undefined server response. See log for details.\n\n" + memberText(serverStatus, "reason", "")};
+    if (status == "OK") return {colour::lightGreen, kReceivedTooltip};
+    if (status == "pending") return {colour::white, kPendingTooltip};
+    if (status == "rejected") {
+        if (memberText(serverStatus, "reason", "") == kAlreadyReceived) return {colour::yellow, kAlreadyReceivedTooltip};
+        return {colour::red, rejectionReason(serverStatus)};
+    }
+    return {colour::white, ""};
+}
+
+ServerLine detailedServerLine(const nlohmann::ordered_json& serverStatus, const ImVec4& aircraftColour) {
+    const std::string status = uploadStatus(serverStatus);
+    if (status == "ERROR")
+        return {"ERROR", colour::red, "Undefined server response. See log for details.",
+                memberText(serverStatus, "reason", ""), true};
+    if (status == "OK") return {"OK", colour::green, kReceivedTooltip, "", false};
+    if (status == "pending") return {"pending", colour::yellow, kPendingTooltip, "", true};
+    if (status == "rejected") {
+        if (memberText(serverStatus, "reason", "") == kAlreadyReceived)
+            return {"already received", colour::yellow, kAlreadyReceivedTooltip, "", false};
+        const std::string reason = rejectionReason(serverStatus);
+        return {"rejected", colour::orange, reason, "Reason: " + reason, true};
+    }
+    return {status, aircraftColour, "", "", false};
+}
+
+std::optional<long long> countdownSeconds(const std::optional<gw::UtcTime>& hideTime, gw::UtcTime now) {
+    if (!hideTime) return std::nullopt;
+    const long long remaining = (*hideTime - wholeSeconds(now)).count();
+    if (remaining > kCountdownLimitMicros) return std::nullopt;
+    return remaining / 1000000;
+}
+
+bool hideTimePassed(const std::optional<gw::UtcTime>& hideTime, gw::UtcTime now) {
+    return hideTime && *hideTime < wholeSeconds(now);
+}
+
+int pageFor(int current, int requested, int count) {
+    if (count <= 0) return current;
+    return std::clamp(requested, 0, count - 1);
+}
+
+bool isOldReportVersion(const semver::version& version) { return !(version.major != 0 && version.minor >= 3); }
+
+ImVec4 aircraftColour(bool official, bool va) {
+    if (official) return colour::green;
+    if (va) return colour::lightGreen;
+    return colour::white;
+}
+
+RequirementGroupLists sortGroupResults(const std::vector<RequirementGroupResult>& messages) {
+    RequirementGroupLists lists;
+    for (const RequirementGroupResult& group : messages) {
+        if (!group.error.empty()) {
+            lists.errorGroups.push_back(group);
+        } else if (!group.primary) {
+            lists.notRequiredGroups.push_back(group);
+        } else if (*group.primary) {
+            lists.passedGroups.push_back(group);
+        } else if (group.type >= 0 && group.type <= 2) {
+            lists.failedGroups[group.type].push_back(group);
+        } else {
+            lists.failedOtherType.push_back(group);
+        }
+    }
+    return lists;
+}
+
+Verdict stabilityVerdict(const RequirementGroupLists& lists) {
+    if (lists.failedGroups[2].empty()) return {"STABLE", colour::green};
+    return {"UNSTABLE", colour::orange};
+}
+
+const char* lengthUnit(bool feet) { return feet ? "ft" : "m"; }
+
+std::string lengthText(const char* pattern, float metres, bool feet) {
+    double value = static_cast<double>(metres);
+    if (feet) value *= gw::kFeetPerMetre;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    // The patterns are the page's own constants, each with one double.
+    return format(pattern, value) + lengthUnit(feet);
+#pragma GCC diagnostic pop
+}
+
+ApproachNavaids approachNavaids(const std::vector<XPNavAid>& nav) {
+    ApproachNavaids found;
+    for (const XPNavAid& navaid : nav) {
+        if (navaid.kind() == NavaidKind::Localizer) found.localizer = &navaid;
+        if (navaid.kind() == NavaidKind::Glideslope) found.glideslope = &navaid;
+    }
+    return found;
+}
+
+std::string dateTimeText(const boost::posix_time::ptime& time) {
+    return boost::posix_time::to_iso_extended_string(time).substr(0, 19);
+}
+
+std::string touchdownTimeText(const boost::posix_time::ptime& time) {
+    const std::string text = boost::posix_time::to_iso_extended_string(time);
+    return text.size() > 11 ? text.substr(11, 10) : "";
+}
+
+std::string touchdownsHeader(int count) {
+    return count == 1 ? "Touchdown" : "Touchdowns (" + std::to_string(count) + ")";
+}
+
+std::string padLabel(std::string label, const std::string& value, float room,
+                     const std::function<float(const std::string&)>& width) {
+    const float valueWidth = width(value);
+    for (int i = 0; i < 201 && width(label) < room - valueWidth; ++i)
+        label += !label.empty() && label.back() == ' ' ? '.' : ' ';
+    return label;
+}
+
+bool OncePerCause::first(const std::string& report, const std::string& cause) {
+    return seen.insert(report + '\n' + cause).second;
+}
+
+}  // namespace reportview

@@ -1,0 +1,19 @@
+// Drawing pieces the two report windows share: coloured and centred texts with
+// a tooltip, and the thin frame around a badge or a verdict. Inside a window's
+// buildInterface only.
+#pragma once
+#include <string>
+
+#include "imgui.h"
+
+namespace reportwidgets {
+
+// The text in the colour; `tooltip` (when not empty) while it is hovered.
+void colouredText(const std::string& text, const ImVec4& colour, const std::string& tooltip = "");
+// The same, centred in the window on the text's own width.
+void centredText(const std::string& text, const ImVec4& colour, const std::string& tooltip = "");
+// A one-pixel frame in the colour, 8 pixels wider and 2 higher on each side
+// than the last item.
+void frameLastItem(const ImVec4& colour);
+
+}  // namespace reportwidgets
