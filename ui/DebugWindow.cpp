@@ -149,7 +149,7 @@ void DebugWindow::buildDatarefsPage() {
             std::string text;
             char value[64];
             for (const std::string& name : live.heldNames()) {
-                std::snprintf(value, sizeof value, "%f", live.firstNumber(name).value_or(-1.0));
+                std::snprintf(value, sizeof value, "%f", live.heldNumber(name).value_or(-1.0));
                 text += name + " = " + value + "\n\r";
             }
             ImGui::TextUnformatted(text.c_str());

@@ -92,33 +92,45 @@ struct Rgb {
     int r, g, b;
 };
 
+// The window backgrounds of the report, approach-monitor and touchdown-indicator
+// windows (0.149, 0.196, 0.251 at 0.8 alpha over the black screen), and the
+// detailed report's own, Dear ImGui's default window background.
+constexpr Rgb kOverlayBackground = {30, 40, 51};
+constexpr Rgb kDetailedBackground = {15, 15, 15};
+// What the pages write in: the verdicts' green and orange (a Warning's), and
+// the default text's white.
+constexpr Rgb kGreen = {51, 230, 51};
+constexpr Rgb kOrange = {227, 82, 8};
+constexpr Rgb kWhite = {255, 255, 255};
+
 bool near(const unsigned char* p, Rgb c, int tolerance = 3) {
     return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
 }
 
 // A window's picture: a PNG of a window-sized box, not blank (not all of it
-// the black of the screen), with one background colour, not the screen's, at
-// its four corners (inside the border); it returns that colour.
-Rgb expectWindowPicture(const fs::path& file) {
+// the black of the screen), in the window's background colour at its corners,
+// with text in the given colour on it.
+void expectWindowPicture(const fs::path& file, Rgb background, Rgb text) {
     SCOPED_TRACE(file.filename().string());
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 3);
-    EXPECT_NE(pixels, nullptr) << "not a picture: " << file;
-    if (!pixels) return {};
+    ASSERT_NE(pixels, nullptr) << "not a picture: " << file;
     EXPECT_GE(width, 100);
     EXPECT_GE(height, 10);
-    int black = 0;
-    for (int i = 0; i < width * height; ++i) black += near(pixels + 3 * i, {0, 0, 0}, 0);
+    int black = 0, inText = 0;
+    for (int i = 0; i < width * height; ++i) {
+        black += near(pixels + 3 * i, {0, 0, 0}, 0);
+        inText += near(pixels + 3 * i, text, 10);
+    }
     EXPECT_LT(black, width * height);
-    const Rgb background = {pixels[3 * (2 * width + 2)], pixels[3 * (2 * width + 2) + 1], pixels[3 * (2 * width + 2) + 2]};
-    EXPECT_FALSE(near(pixels + 3 * (2 * width + 2), {0, 0, 0}, 0));
-    for (const auto& [x, y] : {std::pair{width - 3, 2}, {2, height - 3}, {width - 3, height - 3}}) {
+    // The cores of a line's glyphs.
+    EXPECT_GE(inText, 20) << "text in " << text.r << " " << text.g << " " << text.b;
+    for (const auto& [x, y] : {std::pair{2, 2}, {width - 3, 2}, {2, height - 3}, {width - 3, height - 3}}) {
         const unsigned char* p = pixels + 3 * (y * width + x);
         EXPECT_TRUE(near(p, background)) << "at " << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " "
                                          << int(p[2]);
     }
     stbi_image_free(pixels);
-    return background;
 }
 
 // The verdict of the report's requirement groups: STABLE unless a Warning
@@ -154,7 +166,8 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     for (const std::string& picture : r.pictures) pictures.insert(fs::path(picture).filename());
     EXPECT_EQ(pictures.count("approach-monitor.png"), unstable ? 1u : 0u);
     pictures.erase("approach-monitor.png");
-    if (unstable) expectWindowPicture(flight.folder / "approach-monitor.png");
+    // The failing Warning's line.
+    if (unstable) expectWindowPicture(flight.folder / "approach-monitor.png", kOverlayBackground, kOrange);
     if (truth["touchdowns"].empty()) {
         // A go-around without contact records no landing.
         EXPECT_TRUE(r.reports.empty());
@@ -165,13 +178,9 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     // The touchdown indicator in the rollout, the short report when it popped
     // up and the detailed report opened on it.
     EXPECT_EQ(pictures, (std::set<std::string>{"touchdown-indicator.png", "short-report.png", "detailed-report.png"}));
-    expectWindowPicture(flight.folder / "touchdown-indicator.png");
-    expectWindowPicture(flight.folder / "short-report.png");
-    // The detailed report keeps Dear ImGui's own window background.
-    const Rgb detailed = expectWindowPicture(flight.folder / "detailed-report.png");
-    EXPECT_NEAR(detailed.r, 15, 3);
-    EXPECT_EQ(detailed.r, detailed.g);
-    EXPECT_EQ(detailed.g, detailed.b);
+    expectWindowPicture(flight.folder / "touchdown-indicator.png", kOverlayBackground, kWhite);
+    expectWindowPicture(flight.folder / "short-report.png", kOverlayBackground, unstable ? kOrange : kGreen);
+    expectWindowPicture(flight.folder / "detailed-report.png", kDetailedBackground, kWhite);
     ASSERT_EQ(r.reports.size(), 1u) << logText;
     const json report = readJson(r.reports[0]);
     const json& a = report.at("analysis");
