@@ -33,7 +33,6 @@ protected:
     void SetUp() override {
         ReportWindowTest::SetUp();
         ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        forgetRequests();
         // Both report servers on the test server, each under its own path.
         const std::string host = server.hostAndPort();
         ASSERT_TRUE(OnlineInfo::Instance()->processDownloadedVersionInfo(
@@ -43,6 +42,8 @@ protected:
             R"({"va": {"report_server": {"enabled": true, "host": ")" + host + R"(", "target": "/va"}}})"));
         server.serve("/official/new", {200, "thanks"});
         server.serve("/va/new", {200, R"({"received":"OK"})"});
+        // Setting the airline files a request for its version information.
+        forgetRequests();
     }
     void TearDown() override {
         queue()->stop();
@@ -101,9 +102,10 @@ protected:
     }
     // Finds the button with this label in the window's scrolling region, or in
     // the popup open in front of it, by moving the mouse down a column from
-    // `from` until Dear ImGui reports the button hovered; clicks it there.
-    // False when no point of the column is on the button.
-    bool clickButton(const char* label, int x, int from, bool inPopup) {
+    // `from` until Dear ImGui reports the button hovered; clicks it there when
+    // asked. False when no point of the column is on the button. (An open
+    // popup ends the frame's text log, so its items are found this way.)
+    bool clickButton(const char* label, int x, int from, bool inPopup, bool click = true) {
         ImGuiID button = 0;
         bool hovered = false;
         window->during = [&] {
@@ -125,7 +127,7 @@ protected:
             host.runFrames(1);
             if (!hovered) continue;
             window->during = nullptr;
-            host.click(x, y);
+            if (click) host.click(x, y);
             return true;
         }
         window->during = nullptr;
@@ -138,9 +140,9 @@ protected:
         host.click(v.left + 20, v.top - 80, true);
         host.runFrames(1);
     }
-    bool clickMenuButton(const char* label) {
+    bool clickMenuButton(const char* label, bool click = true) {
         const simhost::WindowView v = view(*window);
-        return clickButton(label, v.left + 50, v.top - 80, true);
+        return clickButton(label, v.left + 50, v.top - 80, true, click);
     }
 
     gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
@@ -205,11 +207,11 @@ TEST_F(UploadButtons, ReSendUploadsTheReportOnceAndTheAirlinesReplyReachesIt) {
 }
 
 TEST_F(UploadButtons, TheSendItemsAreForDevelopersAndSendToTheServerTheyName) {
-    Captured<DetailedReportWindow>& w = shown(withStatus(std::nullopt));
+    shown(withStatus(std::nullopt));
     openContextMenu();
-    EXPECT_TRUE(w.drew("Save window position")) << w.texts;
-    EXPECT_FALSE(w.drew("Send to official server"));
-    EXPECT_FALSE(w.drew("Send to VA server"));
+    EXPECT_TRUE(clickMenuButton("Reset window position (top right)", false));
+    EXPECT_FALSE(clickMenuButton("Send to official server", false));
+    EXPECT_FALSE(clickMenuButton("Send to VA server", false));
 
     GeneralConfig::Instance()->devMode = true;
     const struct {
@@ -228,8 +230,6 @@ TEST_F(UploadButtons, TheSendItemsAreForDevelopersAndSendToTheServerTheyName) {
         const Report report = withStatus(std::nullopt);
         shown(report);
         openContextMenu();
-        ASSERT_TRUE(window->drew("Send to official server")) << window->texts;
-        ASSERT_TRUE(window->drew("Send to VA server"));
         ASSERT_TRUE(clickMenuButton(c.item));
         EXPECT_EQ(queuedUploads(), (std::vector<std::pair<std::string, bool>>{{c.target, c.awaitsReply}}));
         EXPECT_EQ(statusOf(report), c.stateBeforeReply);
@@ -239,10 +239,10 @@ TEST_F(UploadButtons, TheSendItemsAreForDevelopersAndSendToTheServerTheyName) {
         ASSERT_EQ(received.size(), before + 1);
         EXPECT_EQ(received.back().target, c.target);
         EXPECT_EQ(statusOf(report), c.stateAfterReply);
-        // The button closed the menu.
+        // The button closed the menu: the page's text log is whole again.
         host.moveMouse(view(*window).left + 200, view(*window).bottom + 20);
         host.runFrames(1);
-        EXPECT_FALSE(window->drew("Send to VA server")) << window->texts;
+        EXPECT_TRUE(window->drew("Requirements")) << window->texts;
     }
 }
 
