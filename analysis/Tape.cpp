@@ -18,7 +18,7 @@ namespace {
 const std::string kRunningTime = "sim/time/total_running_time_sec";
 
 double runningTime(AllDref& sample) {
-    if (const auto held = sample.firstNumber(kRunningTime)) return *held;
+    if (const auto held = sample.heldNumber(kRunningTime)) return *held;
     return sample.getAdditional(kRunningTime, false).val();
 }
 }  // namespace

@@ -194,13 +194,14 @@ ManagedDataref AllDref::holderAt(std::size_t index) const {
     return ManagedDataref(slot.name, slot.dataRef, slot.type, numbers.data() + place.number, count, std::string());
 }
 
-std::optional<double> AllDref::firstNumber(const std::string& name) const {
+std::optional<double> AllDref::heldNumber(const std::string& name, int element) const {
     ReadLock guard(lock);
     const int index = find(name);
-    if (index < 0) return std::nullopt;
+    if (index < 0 || element < 0) return std::nullopt;
     const auto slot = static_cast<std::size_t>(index);
-    if (isText(layout->slots[slot].type) || layout->counts[slot] == 0) return std::nullopt;
-    return numbers[placeOf(slot).number];
+    if (isText(layout->slots[slot].type) || static_cast<std::size_t>(element) >= layout->counts[slot])
+        return std::nullopt;
+    return numbers[placeOf(slot).number + static_cast<std::size_t>(element)];
 }
 
 ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {

@@ -58,10 +58,11 @@ public:
     // A copy of the holder for the name, added on first request.
     ManagedDataref getAdditional(std::string name, bool resolveAlias);
 
-    // The first number held for the name, without copying a holder (the
-    // recording window reads it for every sample); none when the snapshot
-    // holds no number for it.
-    std::optional<double> firstNumber(const std::string& name) const;
+    // Element `element` of the numbers held for the name, as the name's holder
+    // gives it, without copying a holder (the recording window and the
+    // conditions of an analysis read it for every sample); none when the
+    // snapshot holds no such number (getAdditional then answers).
+    std::optional<double> heldNumber(const std::string& name, int element = 0) const;
 
     boost::posix_time::ptime getTimestamp() const;
     bool isLive() const { return role == Role::Live; }

@@ -77,7 +77,7 @@ public:
     bool vaUnavailable = false;
     bool officialUnavailable = false;
     bool downloadPending = false;
-    std::vector<RequirementGroup> requirementGroups;
+    shiftVector<RequirementGroup> requirementGroups;
     std::string icao;
     std::string author;
     std::function<bool(std::optional<std::string>)> downloadCallback;

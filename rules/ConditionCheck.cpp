@@ -1,6 +1,9 @@
 #include "rules/ConditionCheck.h"
 
+#include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -19,12 +22,40 @@ constexpr std::size_t kReferenceLimit = 10000;
 // Analysis texts may themselves hold references, so the rewriting is bounded:
 // a real condition needs a handful of rewrites, never this many.
 constexpr int kMaxRewrites = 1000;
+// The longest text of a dataref's value ("%f" of the largest double, signed).
+constexpr std::size_t kLongestValueText = 320;
 // Each rewrite may paste a whole text value of a downloaded profile or report;
 // a real condition stays far below this length.
 constexpr std::size_t kMaxWorkingText = 64 * 1024;
 // From this pass of an analysis path walk on, each pass is logged.
 constexpr int kWalkPasses = 301;
 constexpr int kWalkLoggedFrom = 297;
+
+// The first delimiter at or after `from`, as find_first_of(kDelimiters, from)
+// gives it; a table, because every sample's evaluation scans every reference.
+std::size_t delimiterFrom(const std::string& text, std::size_t from) {
+    static const std::array<bool, 256> delimiter = [] {
+        std::array<bool, 256> table{};
+        for (const char* d = kDelimiters; *d != '\0'; ++d) table[static_cast<unsigned char>(*d)] = true;
+        return table;
+    }();
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (delimiter[static_cast<unsigned char>(text[i])]) return i;
+    return std::string::npos;
+}
+
+// A dataref value as its reference's text: what "%f" writes. A finite value
+// goes through to_chars, which writes the same digits faster.
+std::string numberText(double value) {
+    char text[512];
+    if (std::isfinite(value)) {
+        const std::to_chars_result written =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+        if (written.ec == std::errc()) return std::string(text, written.ptr);
+    }
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
 
 gw::UtcTime currentSecond() {
     return std::chrono::floor<std::chrono::seconds>(gw::utcNow());
@@ -103,38 +134,8 @@ ConditionResult ConditionCheck::isMetOn(AllDref& previous, AllDref& current, All
 ConditionResult ConditionCheck::isMet() {
     if (condition.empty() || condition[0] == '#') return ConditionResult{};
     try {
-        evaluationLiveCapable = true;
-        std::string working = condition;
-        int rewrites = 0;
-        for (std::size_t p = working.find('$'); p != std::string::npos; p = working.find('$')) {
-            if (p >= kReferenceLimit)
-                throw std::length_error("reference at position " + std::to_string(p) +
-                                        ", beyond the first " + std::to_string(kReferenceLimit) +
-                                        " characters");
-            if (++rewrites > kMaxRewrites)
-                throw std::length_error("more than " + std::to_string(kMaxRewrites) +
-                                        " references to rewrite");
-            std::size_t e = working.find_first_of(kDelimiters, p + 1);
-            if (e == std::string::npos || e > kReferenceLimit) e = kReferenceLimit;
-            e = std::min(e, working.size());
-            std::string reference = working.substr(p + 1, e - p - 1);
-            if (auto result = replaceSubstring(reference)) return *result;
-            if (working.size() - (e - p) + reference.size() > kMaxWorkingText)
-                throw std::length_error("rewritten text of more than " +
-                                        std::to_string(kMaxWorkingText) + " characters");
-            working.replace(p, e - p, reference);
-        }
-
-        const gw::ExpressionValue expression = gw::evaluateExpression(working);
-        if (!expression.compiled) {
-            std::string message = "Could not parse requirement(syntax) :" + working;
-            Log(ERROR, "%s", message.c_str());
-            return failure(std::move(message));
-        }
-        liveCapable = evaluationLiveCapable;
-        const bool met = expression.value != 0;  // NaN counts as met
-        if (!met) lastFalse = currentSecond();
-        return ConditionResult{std::nullopt, met};
+        if (plan && plan->condition == condition && plan->tree == analysisTree) return evaluatePlan(*plan);
+        return evaluateRewritten();
     } catch (const std::exception& ex) {
         Log(ERROR, "Error in requirement: %s", ex.what());
         return failure(std::string("Error in requirement: ") + ex.what());
@@ -142,6 +143,94 @@ ConditionResult ConditionCheck::isMet() {
         Log(ERROR, "Error in requirement: %s", "unknown failure");
         return failure("Error in requirement: unknown failure");
     }
+}
+
+ConditionResult ConditionCheck::evaluateRewritten() {
+    // The references met on the way, with where their values went, make the
+    // plan of the evaluations that follow.
+    std::vector<PlanSlot> slots;
+    planning = &slots;
+    analysisLogged = false;
+    struct StopPlanning {
+        ConditionCheck& condition;
+        ~StopPlanning() { condition.planning = nullptr; }
+    } stopPlanning{*this};
+    std::size_t largest = condition.size();
+
+    evaluationLiveCapable = true;
+    std::string working = condition;
+    int rewrites = 0;
+    for (std::size_t p = working.find('$'); p != std::string::npos; p = working.find('$')) {
+        if (p >= kReferenceLimit)
+            throw std::length_error("reference at position " + std::to_string(p) + ", beyond the first " +
+                                    std::to_string(kReferenceLimit) + " characters");
+        if (++rewrites > kMaxRewrites)
+            throw std::length_error("more than " + std::to_string(kMaxRewrites) + " references to rewrite");
+        std::size_t e = delimiterFrom(working, p + 1);
+        if (e == std::string::npos || e > kReferenceLimit) e = kReferenceLimit;
+        e = std::min(e, working.size());
+        std::string reference = working.substr(p + 1, e - p - 1);
+        const std::size_t slotsBefore = slots.size();
+        if (auto result = replaceSubstring(reference)) return *result;
+        if (working.size() - (e - p) + reference.size() > kMaxWorkingText)
+            throw std::length_error("rewritten text of more than " + std::to_string(kMaxWorkingText) +
+                                    " characters");
+        working.replace(p, e - p, reference);
+        // Nothing before p changes again: the value's place is final.
+        if (slots.size() > slotsBefore) {
+            slots.back().at = p;
+            slots.back().length = reference.size();
+        }
+        largest = std::max(largest, working.size());
+    }
+    plan = makePlan(working, std::move(slots), largest);
+    return judge(working, evaluationLiveCapable);
+}
+
+std::shared_ptr<const ConditionCheck::Plan> ConditionCheck::makePlan(const std::string& working,
+                                                                     std::vector<PlanSlot> slots,
+                                                                     std::size_t largest) const {
+    // A plan repeats what this evaluation did, reads aside. It is not made
+    // where the rewriting logged something (it would log once instead of
+    // every time), nor where longer values could reach the rewriting's limits.
+    if (analysisLogged || largest + slots.size() * kLongestValueText >= kReferenceLimit) return nullptr;
+    auto made = std::make_shared<Plan>();
+    made->condition = condition;
+    made->tree = analysisTree;
+    made->liveCapable = evaluationLiveCapable;
+    std::size_t from = 0;
+    for (const PlanSlot& slot : slots) {
+        made->pieces.push_back(working.substr(from, slot.at - from));
+        from = slot.at + slot.length;
+    }
+    made->pieces.push_back(working.substr(from));
+    made->slots = std::move(slots);
+    return made;
+}
+
+ConditionResult ConditionCheck::evaluatePlan(const Plan& made) {
+    std::string working = made.pieces[0];
+    std::string value;
+    for (std::size_t k = 0; k < made.slots.size(); ++k) {
+        if (auto result = readSlot(made.slots[k], value)) return *result;
+        working += value;
+        working += made.pieces[k + 1];
+    }
+    evaluationLiveCapable = made.liveCapable;
+    return judge(working, made.liveCapable);
+}
+
+ConditionResult ConditionCheck::judge(const std::string& working, bool liveCapableText) {
+    const gw::ExpressionValue expression = gw::evaluateExpression(working);
+    if (!expression.compiled) {
+        std::string message = "Could not parse requirement(syntax) :" + working;
+        Log(ERROR, "%s", message.c_str());
+        return failure(std::move(message));
+    }
+    liveCapable = liveCapableText;
+    const bool met = expression.value != 0;  // NaN counts as met
+    if (!met) lastFalse = currentSecond();
+    return ConditionResult{std::nullopt, met};
 }
 
 std::optional<ConditionResult> ConditionCheck::replaceSubstring(std::string& reference) {
@@ -166,24 +255,34 @@ std::optional<ConditionResult> ConditionCheck::replaceDataref(std::string& refer
     // Only a reference that is empty before its sample prefix comes off is
     // malformed; «$-#3» asks its sample for the empty name and finds nothing.
     if (reference.empty()) throw std::invalid_argument("empty dataref name");
-    AllDref* source = currentSource;
+    PlanSlot slot{reference, PlanSlot::kCurrent, index};
     if (reference[0] == '-') {
-        source = previousSource;
-        reference.erase(0, 1);
+        slot.sample = PlanSlot::kPrevious;
+        slot.name.erase(0, 1);
     } else if (reference[0] == '+') {
-        source = nextSource;
-        reference.erase(0, 1);
+        slot.sample = PlanSlot::kNext;
+        slot.name.erase(0, 1);
     }
-    if (source == nullptr) throw std::logic_error("no sample to read " + reference + " from");
+    if (auto result = readSlot(slot, reference)) return result;
+    if (planning != nullptr) planning->push_back(std::move(slot));
+    return std::nullopt;
+}
 
-    const ManagedDataref holder = source->getAdditional(reference, false);
-    if (holder.type() == 0) {
-        Log(ERROR, "Dataref not found: '%s'", reference.c_str());
-        return failure("Dataref not found: '" + reference + "'");
+std::optional<ConditionResult> ConditionCheck::readSlot(const PlanSlot& slot, std::string& text) {
+    AllDref* source = slot.sample == PlanSlot::kPrevious ? previousSource
+                      : slot.sample == PlanSlot::kNext   ? nextSource
+                                                         : currentSource;
+    if (source == nullptr) throw std::logic_error("no sample to read " + slot.name + " from");
+    if (const std::optional<double> held = source->heldNumber(slot.name, slot.element)) {
+        text = numberText(*held);
+        return std::nullopt;
     }
-    char text[512];
-    std::snprintf(text, sizeof text, "%f", holder.val(index));
-    reference = text;
+    const ManagedDataref holder = source->getAdditional(slot.name, false);
+    if (holder.type() == 0) {
+        Log(ERROR, "Dataref not found: '%s'", slot.name.c_str());
+        return failure("Dataref not found: '" + slot.name + "'");
+    }
+    text = numberText(holder.val(slot.element));
     return std::nullopt;
 }
 
@@ -218,7 +317,10 @@ std::string ConditionCheck::analysisToString(std::string reference) {
     for (int pass = 1; pass <= kWalkPasses; ++pass) {
         const std::size_t dot = rest.find('.');
         if (dot == std::string::npos) break;
-        if (pass >= kWalkLoggedFrom) Log(FATAL, "%s", "");
+        if (pass >= kWalkLoggedFrom) {
+            Log(FATAL, "%s", "");
+            analysisLogged = true;
+        }
         const std::string segment = rest.substr(0, dot);
         rest.erase(0, dot + 1);
         if (current->is_object()) {
@@ -235,6 +337,9 @@ std::string ConditionCheck::analysisToString(std::string reference) {
         const auto member = current->find(last);
         if (member != current->end()) text = valueText(*member);
     }
-    if (text.empty()) Log(DEBUG, "Could not find value '%s' in report.", reference.c_str());
+    if (text.empty()) {
+        Log(DEBUG, "Could not find value '%s' in report.", reference.c_str());
+        analysisLogged = true;
+    }
     return text;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -63,6 +64,44 @@ public:
     gw::UtcTime lastFalse;
 
 private:
+    // One dataref reference of the condition: its name, the sample it reads,
+    // the element, and where its value stands in the rewritten text.
+    struct PlanSlot {
+        enum Sample { kPrevious, kCurrent, kNext };
+        std::string name;
+        Sample sample = kCurrent;
+        int element = 0;
+        std::size_t at = 0;
+        std::size_t length = 0;
+    };
+    // The condition rewritten for one analysis tree, in pieces around its
+    // dataref references: an evaluation that follows reads the references'
+    // samples and joins the pieces, instead of rewriting the text again (an
+    // analysis evaluates each condition at thousands of samples).
+    struct Plan {
+        std::string condition;
+        std::shared_ptr<const nlohmann::ordered_json> tree;
+        std::vector<std::string> pieces;  // one more than slots
+        std::vector<PlanSlot> slots;
+        bool liveCapable = true;
+    };
+
+    // Rewrites the text, reading each reference from its sample, evaluates it
+    // and leaves the plan of this rewriting.
+    ConditionResult evaluateRewritten();
+    ConditionResult evaluatePlan(const Plan& made);
+    std::shared_ptr<const Plan> makePlan(const std::string& working, std::vector<PlanSlot> slots,
+                                         std::size_t largest) const;
+    // The value text of a reference on its sample, or the failure it gives.
+    std::optional<ConditionResult> readSlot(const PlanSlot& slot, std::string& text);
+    // Compiles and evaluates the rewritten text.
+    ConditionResult judge(const std::string& working, bool liveCapableText);
+
+    std::shared_ptr<const Plan> plan;
+    // The references met while rewriting, during evaluateRewritten only.
+    std::vector<PlanSlot>* planning = nullptr;
+    // Whether the rewriting of the current evaluation logged a line.
+    bool analysisLogged = false;
     // Shared between copies; a new tree replaces it, nothing changes it.
     std::shared_ptr<const nlohmann::ordered_json> analysisTree;
     bool liveCapable = false;

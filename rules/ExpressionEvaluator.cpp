@@ -1,9 +1,15 @@
 // The one translation unit that includes exprtk.
 #include "rules/ExpressionEvaluator.h"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "exprtk.hpp"
+#include "rules/NumberTemplate.h"
 
 namespace gw {
 
@@ -25,10 +31,44 @@ Parser::settings_t conditionSettings() {
     return settings;
 }
 
+// One shape of condition text, compiled once, its numbers as variables.
+struct CompiledShape {
+    explicit CompiledShape(std::size_t count) : numbers(count, 0.0) {}
+    // Bound by reference to the expression's variables: never resized.
+    std::vector<double> numbers;
+    exprtk::symbol_table<double> variables;
+    exprtk::expression<double> expression;
+    bool compiled = false;
+};
+
+// Shapes kept at most; a profile has a few dozen conditions.
+constexpr std::size_t kMostShapes = 512;
+
 struct Evaluator {
     Parser parser{conditionSettings()};
     exprtk::expression<double> expression;
+    std::unordered_map<std::string, std::unique_ptr<CompiledShape>> shapes;
     std::mutex lock;
+
+    ExpressionValue asWritten(const std::string& text) {
+        ExpressionValue result;
+        result.compiled = parser.compile(text, expression);
+        if (result.compiled) result.value = expression.value();
+        return result;
+    }
+
+    // The shape's expression, compiled on first use. The caller holds the lock.
+    CompiledShape& shape(const NumberTemplate& form) {
+        const auto found = shapes.find(form.text);
+        if (found != shapes.end()) return *found->second;
+        if (shapes.size() >= kMostShapes) shapes.clear();
+        auto compiled = std::make_unique<CompiledShape>(form.numbers.size());
+        for (std::size_t i = 0; i < form.numbers.size(); ++i)
+            compiled->variables.add_variable(variableName(i), compiled->numbers[i]);
+        compiled->expression.register_symbol_table(compiled->variables);
+        compiled->compiled = parser.compile(form.text, compiled->expression);
+        return *shapes.emplace(form.text, std::move(compiled)).first->second;
+    }
 };
 
 // Created once, on first use; C++ makes that safe when threads arrive together.
@@ -36,15 +76,38 @@ Evaluator& evaluator() {
     static Evaluator instance;
     return instance;
 }
+
+// The numbers of the shape as the library reads them from the text.
+std::optional<std::vector<double>> numbersOf(const NumberTemplate& form) {
+    std::vector<double> numbers(form.numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        if (!exprtk::details::string_to_real(form.numbers[i], numbers[i])) return std::nullopt;
+    return numbers;
+}
 }  // namespace
 
 ExpressionValue evaluateExpression(const std::string& text) {
+    // The text's shape is worked out before the lock is taken.
+    const std::optional<NumberTemplate> form = numberTemplate(text);
+    const std::optional<std::vector<double>> numbers = form ? numbersOf(*form) : std::nullopt;
     Evaluator& e = evaluator();
     std::lock_guard<std::mutex> guard(e.lock);
-    ExpressionValue result;
-    result.compiled = e.parser.compile(text, e.expression);
-    if (result.compiled) result.value = e.expression.value();
-    return result;
+    if (numbers) {
+        CompiledShape& shape = e.shape(*form);
+        if (shape.compiled) {
+            std::copy(numbers->begin(), numbers->end(), shape.numbers.begin());
+            return ExpressionValue{true, shape.expression.value()};
+        }
+    }
+    // A text whose shape does not compile may still compile as written (a
+    // number before a bracket multiplies, a name there would be a call).
+    return e.asWritten(text);
+}
+
+ExpressionValue evaluateAsWritten(const std::string& text) {
+    Evaluator& e = evaluator();
+    std::lock_guard<std::mutex> guard(e.lock);
+    return e.asWritten(text);
 }
 
 }  // namespace gw

@@ -11,9 +11,17 @@ struct ExpressionValue {
     double value = 0;
 };
 
-// Compiles the text afresh and reads its value, as one critical section over
-// the process-wide parser and expression. Loops and assignments do not compile.
-// Throws what the library throws.
+// The text's value, as one critical section over the process-wide parser and
+// expressions. Texts that differ only in their plain numbers (a condition
+// rewritten for one sample after another) share one compiled expression whose
+// variables take the numbers, read as the library reads them; so the result
+// is the one evaluateAsWritten gives, and a text of a known shape is not
+// compiled again. Loops and assignments do not compile. Throws what the
+// library throws.
 ExpressionValue evaluateExpression(const std::string& text);
+
+// Compiles the text as it stands and reads its value, sharing nothing with
+// other texts; evaluateExpression falls back on it.
+ExpressionValue evaluateAsWritten(const std::string& text);
 
 }  // namespace gw

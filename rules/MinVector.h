@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "rules/ShiftVector.h"
+
 template <typename T>
-class MinVector : public std::vector<T> {
+class MinVector : public shiftVector<T> {
 public:
-    MinVector() : std::vector<T>(1) {}
-    explicit MinVector(std::vector<T> elements) : std::vector<T>(std::move(elements)) {}
+    MinVector() : shiftVector<T>(std::vector<T>(1)) {}
+    explicit MinVector(std::vector<T> elements) : shiftVector<T>(std::move(elements)) {}
 
     // Refuses (silently) to remove the last element; ignores indexes outside the list.
     void erase(int index) {

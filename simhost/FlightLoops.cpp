@@ -5,6 +5,7 @@
 // handles taken when the phase starts, so a loop added during a frame first
 // runs in a later one and a removed loop is never called again.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "XPLMProcessing.h"
@@ -33,6 +34,7 @@ struct Loop {
     std::int64_t registeredAt = 0;
     std::int64_t firstCallAt = -1;
     int calls = 0;
+    double callSeconds = 0;  // real time spent in the callback, all calls
     int removalOrder = -1;
 };
 
@@ -117,9 +119,11 @@ void runFlightLoops(XPLMFlightLoopPhaseType phase) {
         void* refcon = loop->refcon;
         const int counter = cycle();
         // A loop whose callback throws is recorded and not called again.
+        const auto started = std::chrono::steady_clock::now();
         const float next = callPlugin(loop->owner, "flight loop", 0.0f, [&] {
             return callback(sinceLastCall, sinceLastFlightLoop, counter, refcon);
         });
+        loop->callSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         // The result decides, even over a reschedule made inside the callback,
         // unless the callback removed its own loop.
         if (loop->live) schedule(*loop, next, true);
@@ -154,6 +158,7 @@ std::vector<simhost::FlightLoopView> simhost::Host::flightLoops() const {
         v.registeredAt = static_cast<double>(loop.registeredAt) / 1e6;
         if (loop.firstCallAt >= 0) v.firstCallAt = static_cast<double>(loop.firstCallAt) / 1e6;
         v.calls = loop.calls;
+        v.callSeconds = loop.callSeconds;
         v.removalOrder = loop.removalOrder;
         result.push_back(v);
     });

@@ -163,6 +163,7 @@ struct FlightLoopView {
     double registeredAt = 0.0;          // simulated seconds since reset
     std::optional<double> firstCallAt;  // simulated seconds of its first call
     int calls = 0;
+    double callSeconds = 0;  // real time spent in its callback over all calls (benchmarks)
     int removalOrder = -1;  // 0 for the first loop removed since reset, then 1, ...; -1 while live
 };
 

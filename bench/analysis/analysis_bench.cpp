@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <time.h>
 
 #include <nlohmann/json.hpp>
 
@@ -167,6 +168,7 @@ void BM_LandingAnalysis(benchmark::State& state) {
     if (flown.recording.empty()) state.SkipWithError("nothing was recorded");
     Recorder* recorder = Recorder::Instance();
     std::size_t groupsJudged = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto tape = std::make_shared<Tape>();
@@ -174,7 +176,14 @@ void BM_LandingAnalysis(benchmark::State& state) {
         tape->report.analysis.aircraft = flown.profile;
         tape->handOver.anonymousUsageData = false;
         state.ResumeTiming();
-        std::thread analysis([&tape] { tape->analyse(); });
+        std::thread analysis([&tape, &cpuSeconds] {
+            tape->analyse();
+            // The analysis thread's own processor time: the shared machine's
+            // other work shows in the real time only.
+            timespec used{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+            cpuSeconds += static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+        });
         analysis.join();
         state.PauseTiming();
         groupsJudged = tape->report.messages.size();
@@ -186,6 +195,8 @@ void BM_LandingAnalysis(benchmark::State& state) {
     }
     if (groupsJudged != kGroups) state.SkipWithError("the analysis did not judge every group");
     state.counters["samples"] = static_cast<double>(flown.recording.size());
+    state.counters["thread_cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LandingAnalysis)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

@@ -116,6 +116,34 @@ gw_build_targets() {
   cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}"
 }
 
+# gw_build_quietly NAME LOG TARGET...: builds only these targets of a
+# configured build with the compiler's output in LOG and one progress line on
+# the terminal; a failed build shows the end of LOG.
+gw_build_quietly() {
+  local dir="$GW_BUILD_ROOT/$1" log="$2"; shift 2
+  local targets=() t
+  for t in "$@"; do targets+=(--target "$t"); done
+  local tty=0; [ -t 2 ] && tty=1
+  gw_log "building $* (output in $log)"
+  cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}" >"$log" 2>&1 &
+  local pid=$! step
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((tty)); then
+      step="$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" | tail -n 1)"
+      printf '\r== %s %s ' "${step:-[configuring]}" "$(date -u +%M:%S -d @$SECONDS)" >&2
+    fi
+    sleep 1
+  done
+  local status=0
+  wait "$pid" || status=$?
+  ((tty)) && printf '\n' >&2
+  if ((status)); then
+    tail -n 40 "$log" >&2
+    echo "the build failed; its whole output is in $log" >&2
+    return "$status"
+  fi
+}
+
 gw_build_dir() { echo "$GW_BUILD_ROOT/$1"; }
 
 # gw_configure_package: the release build of what pilots install (build/package):

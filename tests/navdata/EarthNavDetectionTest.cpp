@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FixtureWorld.h"
@@ -87,6 +88,33 @@ TEST_F(EarthNavDetectionTest, ReadsTheSampleAndTheAircraftsHeading) {
     EXPECT_EQ(tuned(11030, 272), (std::vector<std::string>{"IGAA/4", "IGAA/6"}));
     EXPECT_EQ(tuned(11030, 95), std::vector<std::string>{"IAGA/4"});
     EXPECT_EQ(tuned(10810, 40), std::vector<std::string>{"IGBB/5"});
+}
+
+// The analysis of a recorded approach chooses among navaids on one frequency
+// by the sample's own true track, not by where the aircraft heads when the
+// analysis runs, and reads nothing of the simulator on its thread.
+TEST_F(EarthNavDetectionTest, ARecordedApproachIsTunedByTheSamplesOwnTrack) {
+    const struct {
+        double sampleTrack;
+        float headingNow;
+        std::vector<std::string> tuned;
+    } cases[] = {
+        {272, 95, {"IGAA/4", "IGAA/6"}},
+        {95, 272, {"IAGA/4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampleTrack);
+        AllDref sample = sampleAt({45.5, 10.0}, c.sampleTrack, 11030);
+        hostdata::setValue("sim/flightmodel/position/true_psi", c.headingNow);
+        nav->getApproach(sample, {});  // the aircraft's heading now, read on the simulator thread
+        std::vector<std::string> tuned;
+        std::thread analysis([&] {
+            for (const XPNavAid& n : nav->getRecordedApproach(sample, fixture::world().navaids))
+                tuned.push_back(n.ident + "/" + std::to_string(n.type));
+        });
+        analysis.join();
+        EXPECT_EQ(tuned, c.tuned);
+    }
 }
 
 // A profile that replaces NAV1's frequency dataref: the replacement's value is

@@ -376,3 +376,53 @@ TEST_F(ConditionCheckTest, DefaultSourcesAreTheLiveSnapshot) {
     ConditionCheck fromText("$test/int == 3");
     EXPECT_TRUE(fromText.isMet().met);
 }
+
+// A condition evaluated again and again (an analysis does so at every sample)
+// reads each sample anew, follows a new analysis tree or text, logs a missing
+// analysis value every time, and meets the rewriting's limits wherever longer
+// values push a reference past them.
+TEST_F(ConditionCheckTest, RepeatedEvaluationsFollowTheirSamplesTreeAndText) {
+    const char* const kHeight = "sim/flightmodel/position/y_agl";
+    hostdata::defineFloat("test/big", 1.0f);
+    const auto sampleWith = [](const char* name, float value) {
+        hostdata::setValue(name, value);
+        AllDref taken;
+        taken.getAdditional(name, false);
+        taken.getAdditional("sim/flightmodel/position/y_agl", false);
+        return taken;
+    };
+    AllDref low = sampleWith(kHeight, 40.0f);
+    AllDref high = sampleWith(kHeight, 60.0f);
+
+    ConditionCheck condition;
+    condition.setAnalysisTree(kAnalysis);
+    condition.setCondition("$sim/flightmodel/position/y_agl > 50 and '$analysis.app.checkHeight.name' == 'VISUAL'");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(condition.isMetOn(low).met);
+        EXPECT_TRUE(condition.isMetOn(high).met);
+    }
+    json ils = kAnalysis;
+    ils["app"]["checkHeight"]["name"] = "ILS";
+    condition.setAnalysisTree(ils);
+    EXPECT_FALSE(condition.isMetOn(high).met);
+    condition.setCondition("$sim/flightmodel/position/y_agl < 50");
+    EXPECT_TRUE(condition.isMetOn(low).met);
+    EXPECT_FALSE(condition.isMetOn(high).met);
+
+    condition.setCondition("$analysis.a.b == 0 and $sim/flightmodel/position/y_agl > 0");
+    {
+        LogWatch watch;
+        for (int round = 0; round < 3; ++round) EXPECT_TRUE(condition.isMetOn(high).met);
+        EXPECT_EQ(watch.count("[DEBUG] Could not find value 'analysis.a.b' in report."), 3);
+    }
+
+    // The second reference stands at 9965 after "1.000000" (and ends before
+    // 10000), at 10003 after the 46 characters of the largest float.
+    AllDref small = sampleWith("test/big", 1.0f);
+    AllDref large = sampleWith("test/big", 3.40282347e38f);
+    condition.setCondition("$test/big > 0 and '" + std::string(9935, 'x') + "' == 'x' or $" + kHeight + " > 0");
+    EXPECT_TRUE(condition.isMetOn(small).met);
+    EXPECT_EQ(condition.isMetOn(large).error.value_or(""),
+              "Error in requirement: reference at position 10003, beyond the first 10000 characters");
+    EXPECT_TRUE(condition.isMetOn(small).met);
+}

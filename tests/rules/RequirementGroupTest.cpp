@@ -43,6 +43,30 @@ TEST(MinVectorTest, KeepsItsLastElement) {
     EXPECT_TRUE(three.empty());
 }
 
+TEST(MinVectorTest, ShiftSwapsWithTheNeighbourAtTheOffsetOrChangesNothing) {
+    const struct {
+        int index, offset;
+        std::vector<std::string> after;
+        int returned;
+        bool logged;
+    } cases[] = {
+        {1, -1, {"b", "a", "c"}, 0, false},
+        {1, 1, {"a", "c", "b"}, 2, false},
+        {0, -1, {"a", "b", "c"}, 0, false},  // no neighbour: the index comes back
+        {2, 1, {"a", "b", "c"}, 2, false},
+        {0, 2, {"c", "b", "a"}, 2, false},
+        {3, -1, {"a", "b", "c"}, 0, true},  // outside the list: logged, the first element
+        {-1, 1, {"a", "b", "c"}, 0, true},
+    };
+    for (const auto& c : cases) {
+        ProfileLog log;
+        MinVector<Requirement> list(std::vector<Requirement>{named("a"), named("b"), named("c")});
+        EXPECT_EQ(list.shift(c.index, c.offset), c.returned) << c.index << " by " << c.offset;
+        EXPECT_EQ(namesOf(list), c.after) << c.index << " by " << c.offset;
+        EXPECT_EQ(log.count("[ERROR] Could not shift vector: "), c.logged ? 1 : 0) << c.index << " by " << c.offset;
+    }
+}
+
 TEST(RequirementGroupTest, AGroupMadeFromARequirementHoldsOnlyThatOne) {
     RequirementGroup group(named("Flaps set"));
     EXPECT_TRUE(group.isSingleRequirement());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FixtureAirfield.h"
 #include "FixtureRunway.h"
 #include "core/PublishedDatarefs.h"
 #include "tools/fly/FlightRun.h"
@@ -82,8 +83,8 @@ protected:
         if (!folder.empty()) fs::remove_all(folder, ec);
     }
 
-    fly::RunResult fly(Kind kind,
-                       std::function<void(const State&, simhost::Plugin&)> afterFrame = nullptr) {
+    // A fresh flight folder, and the options of a flight of the scenario in it.
+    fly::RunOptions prepare(Kind kind) {
         char pattern[] = "/tmp/glideward-flight-XXXXXX";
         folder = mkdtemp(pattern);
         fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
@@ -94,8 +95,15 @@ protected:
         options.flight.kind = kind;
         options.flight.seed = 11;
         options.flight.startDistanceNm = kStartNm;
+        field = fixtureAirfield(kind);
+        return options;
+    }
+
+    fly::RunResult fly(Kind kind,
+                       std::function<void(const State&, simhost::Plugin&)> afterFrame = nullptr) {
+        fly::RunOptions options = prepare(kind);
         options.afterFrame = std::move(afterFrame);
-        const fly::RunResult result = fly::runFlight(xgaa27R(), xgaa27RIls(), options);
+        const fly::RunResult result = fly::runFlight(field.runway, field.aid, options);
         trace = readTrace(folder / "trace.csv");
         std::ifstream truthFile(folder / "truth.json");
         truth = nlohmann::json::parse(truthFile);
@@ -125,7 +133,7 @@ protected:
     // Detection takes a runway only while the aircraft tracks within 30 degrees
     // of its heading, so the turn off the runway is not checked.
     void expectRunwayFollowed(double fromTime = 0) const {
-        const Runway runway = xgaa27R();
+        const Runway& runway = field.runway;
         const LocalFrame frame(runway.begin);
         const double runwayHeading = bearingOf(frame.toPlane(runway.end));
         int checked = 0;
@@ -138,8 +146,8 @@ protected:
             if (!track || std::fabs(foldDegrees(*track - runwayHeading)) > 30) continue;
             SCOPED_TRACE("at " + trace.at(i, "time") + " s");
             ASSERT_EQ(trace.at(i, "kelvo/glideward/live/runway/detected"), "1");
-            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/airport/icao"), "XGAA");
-            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/runway/name"), "27R");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/airport/icao"), runway.airportIcao);
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/runway/name"), runway.name);
             ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/runway/cte"), cte, 3.0);
             ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/runway/atd"), atd, 10.0);
             ++checked;
@@ -147,10 +155,12 @@ protected:
         EXPECT_GT(checked, 100);
     }
 
-    // On the approach with NAV1 on the ILS, the published localizer and
-    // glideslope are the runway's, at the distances of the flown positions.
+    // On the approach with NAV1 on the runway's localizer, the published
+    // localizer and glideslope (none without one) are the runway's, at the
+    // distances of the flown positions.
     void expectIlsFollowed(double fromTime) const {
-        const ApproachAid ils = xgaa27RIls();
+        ASSERT_TRUE(field.aid);
+        const ApproachAid& ils = *field.aid;
         int checked = 0;
         for (std::size_t i = 0; i < trace.rows.size(); ++i) {
             if (trace.number(i, "time") < fromTime || trace.at(i, "true_on_ground") == "1" ||
@@ -158,12 +168,17 @@ protected:
                 continue;
             SCOPED_TRACE("at " + trace.at(i, "time") + " s");
             const double lat = trace.number(i, "true_lat"), lon = trace.number(i, "true_lon");
-            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/ident"), "IGAA");
-            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/freq"), "11030");
-            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/runway"), "27R");
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/ident"), ils.loc.ident);
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/freq"), std::to_string(ils.loc.freq));
+            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/runway"), field.runway.name);
             ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/loc/bearing_true"), ils.loc.courseTrue, 0.01);
             ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/loc/distance"),
                         distanceNm(lat, lon, ils.loc.position.lat, ils.loc.position.lon), 0.01);
+            if (!ils.gs) {
+                ASSERT_NE(trace.at(i, "kelvo/glideward/live/app/gs/type"), "6");
+                ++checked;
+                continue;
+            }
             ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/gs/type"), "6");
             ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/gs/angle"), 3.0, 0.001);
             ASSERT_NEAR(trace.number(i, "kelvo/glideward/live/app/gs/distance"),
@@ -174,6 +189,7 @@ protected:
     }
 
     fs::path folder;
+    fly::Airfield field;
     Trace trace;
     nlohmann::json truth;
 };
@@ -196,11 +212,11 @@ TEST_P(EveryScenarioThroughHost, FliesCleanlyAndWritesTraceAndTruth) {
     EXPECT_NEAR(trace.number(trace.rows.size() - 1, "time"), r.frames * kDt, 1e-3);
 
     EXPECT_EQ(truth["scenario"], kind.name);
-    EXPECT_EQ(truth["airport"]["icao"], "XGAA");
-    EXPECT_EQ(truth["runway"]["name"], "27R");
+    EXPECT_EQ(truth["airport"]["icao"], field.runway.airportIcao);
+    EXPECT_EQ(truth["runway"]["name"], field.runway.name);
     EXPECT_EQ(truth["touchdowns"].size(), r.truth.touchdowns.size());
     EXPECT_EQ(truth["approach_aid"].is_null(), !kind.tunesIls);
-    EXPECT_EQ(truth["nav1_freq"], kind.tunesIls ? 11030 : 0);
+    EXPECT_EQ(truth["nav1_freq"], kind.tunesIls ? field.aid->loc.freq : 0);
     // The truth's touchdowns are in the trace too: the first on-ground row.
     for (const auto& td : truth["touchdowns"]) {
         bool found = false;
@@ -223,12 +239,16 @@ TEST_P(EveryScenarioThroughHost, PublishedRunwayAndApproachFollowTheTruth) {
     const fly::RunResult r = fly(kind.kind);
     expectCleanRun(r);
     if (!r.truth.touchdowns.empty()) {
-        EXPECT_EQ(r.detected.airport, "XGAA");
-        EXPECT_EQ(r.detected.runway, "27R");
+        EXPECT_EQ(r.detected.airport, field.runway.airportIcao);
+        EXPECT_EQ(r.detected.runway, field.runway.name);
         expectRunwayFollowed();
     }
+    // Lined up on the final, the runway is published before the wheels touch
+    // (and over it in a go-around).
+    EXPECT_EQ(r.detected.lowestAirport, field.runway.airportIcao);
+    EXPECT_EQ(r.detected.lowestRunway, field.runway.name);
     if (kind.tunesIls) {
-        EXPECT_EQ(r.detected.locIdent, "IGAA");
+        EXPECT_EQ(r.detected.locIdent, field.aid->loc.ident);
         // The nearby navaids are known from 15 s on.
         expectIlsFollowed(25);
     } else {
@@ -244,7 +264,9 @@ TEST_P(EveryScenarioThroughHost, FlightPhaseFollowsTheFlight) {
                                               "Recording finished. Total: 1"};
     const std::map<std::string, std::vector<std::string>> expected = {
         {"ils-landing", landing},
+        {"loc-landing", landing},
         {"visual-landing", landing},
+        {"fast-approach", landing},
         {"crosswind", landing},
         {"bounce", landing},  // the bounce stays far below 100 ft: one rollout
         {"touch-and-go", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> FLIGHT", "Recording finished. Total: 1"}},
@@ -312,7 +334,7 @@ int linesWith(const fs::path& file, const std::string& text) {
 }  // namespace
 
 // One landing, one report: listed once, saved once, on the runway flown.
-TEST_F(FlightThroughHost, DISABLED_ALandingEndsInExactlyOneListedAndSavedReport) {
+TEST_F(FlightThroughHost, ALandingEndsInExactlyOneListedAndSavedReport) {
     const fly::RunResult r = fly(Kind::IlsLanding);
     expectCleanRun(r);
     EXPECT_EQ(linesWith(folder / "Log.txt", "[INFO] New report ready!"), 1);
@@ -328,7 +350,7 @@ TEST_F(FlightThroughHost, DISABLED_ALandingEndsInExactlyOneListedAndSavedReport)
 // The plug-in disabled right after the landing was handed to its analysis
 // (in TAXI): the disable waits for the analysis, so the report is listed and
 // saved before the plug-in goes.
-TEST_F(FlightThroughHost, DISABLED_ADisableRightAfterTheHandOverStillListsAndSavesTheReport) {
+TEST_F(FlightThroughHost, ADisableRightAfterTheHandOverStillListsAndSavesTheReport) {
     bool disabled = false, readyAtDisable = false;
     std::size_t savedAtDisable = 0;
     const fly::RunResult r = fly(Kind::IlsLanding, [&](const State&, simhost::Plugin& plugin) {
@@ -345,4 +367,34 @@ TEST_F(FlightThroughHost, DISABLED_ADisableRightAfterTheHandOverStillListsAndSav
     EXPECT_EQ(savedAtDisable, 1u);
     EXPECT_EQ(linesWith(folder / "Log.txt", "analyses still running"), 0);
     EXPECT_EQ(savedReports(folder).size(), 1u);
+}
+
+// A file the flight could not write is reported and not listed as a result:
+// here truth.json and the short report's picture are folders already.
+TEST_F(FlightThroughHost, FilesThatCannotBeWrittenAreNotListed) {
+    const fly::RunOptions options = prepare(Kind::VisualLanding);
+    fs::create_directories(folder / "truth.json");
+    fs::create_directories(folder / "short-report.png");
+    const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_NE(r.error.find("could not write"), std::string::npos) << r.error;
+    EXPECT_TRUE(r.truthFile.empty());
+    EXPECT_EQ(r.traceFile, (folder / "trace.csv").string());
+    std::vector<std::string> names;
+    for (const std::string& picture : r.pictures) names.push_back(fs::path(picture).filename());
+    EXPECT_EQ(names, (std::vector<std::string>{"touchdown-indicator.png", "detailed-report.png"}));
+    EXPECT_EQ(r.reports.size(), 1u);
+}
+
+// The flight starts only once the plug-in knows the world; when its loaders
+// take longer than the wait allows, the flight fails with the reason instead
+// of flying an approach the plug-in cannot follow.
+TEST_F(FlightThroughHost, NoFlightBeforeThePluginHasLoadedItsNavigationData) {
+    fly::RunOptions options = prepare(Kind::IlsLanding);
+    options.navigationWaitSeconds = 0;
+    const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
+    EXPECT_FALSE(r.loaded);
+    EXPECT_EQ(r.error, "the plug-in's navigation data did not load within 0 s");
+    EXPECT_EQ(r.frames, 0);
+    EXPECT_TRUE(r.leftRegistered.empty()) << r.leftRegistered;
 }

@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <stb_image.h>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FixtureAirfield.h"
 #include "FixtureRunway.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
@@ -32,11 +36,13 @@ json readJson(const fs::path& file) {
 }
 
 // A report's time stamp as seconds of the flight: the host's clock starts at
-// 2024-06-01T12:00:00Z with the flight's first frame.
-double flightSeconds(const json& timestamp) {
+// 2024-06-01T12:00:00Z, and the flight's first frame comes once the plug-in
+// has loaded its navigation data.
+double flightSeconds(const json& timestamp, const json& truth) {
     const std::string iso = timestamp.at("iso");
     EXPECT_EQ(iso.substr(0, 11), "2024-06-01T") << iso;
-    return (std::stod(iso.substr(11, 2)) - 12) * 3600 + std::stod(iso.substr(14, 2)) * 60 + std::stod(iso.substr(17));
+    return (std::stod(iso.substr(11, 2)) - 12) * 3600 + std::stod(iso.substr(14, 2)) * 60 + std::stod(iso.substr(17)) -
+           truth.at("sim_time_at_start_s").get<double>();
 }
 
 // One flight in a temporary simulator folder, removed afterwards.
@@ -48,7 +54,8 @@ public:
         if (!folder.empty()) fs::remove_all(folder, ec);
     }
 
-    // Flies the scenario; with a profile, the aircraft's profile file holds it.
+    // Flies the scenario; with a profile, the aircraft's profile file holds it,
+    // else the fly tool's approach profile.
     fly::RunResult fly(Kind kind, const std::string& profile = "") {
         char pattern[] = "/tmp/glideward-landing-XXXXXX";
         folder = mkdtemp(pattern);
@@ -65,7 +72,9 @@ public:
         options.flight.kind = kind;
         options.flight.seed = 7;
         options.flight.startDistanceNm = kStartNm;
-        const fly::RunResult result = fly::runFlight(xgaa27R(), xgaa27RIls(), options);
+        options.aircraftProfile = GW_APPROACH_PROFILE;
+        const fly::Airfield field = fixtureAirfield(kind);
+        const fly::RunResult result = fly::runFlight(field.runway, field.aid, options);
         truth = readJson(folder / "truth.json");
         std::ifstream log(folder / "Log.txt");
         logText.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
@@ -78,6 +87,52 @@ public:
 };
 
 class LandingAccuracy : public ::testing::TestWithParam<KindInfo> {};
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool near(const unsigned char* p, Rgb c, int tolerance = 3) {
+    return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
+}
+
+// A window's picture: a PNG of a window-sized box, not blank (not all of it
+// the black of the screen), with one background colour, not the screen's, at
+// its four corners (inside the border); it returns that colour.
+Rgb expectWindowPicture(const fs::path& file) {
+    SCOPED_TRACE(file.filename().string());
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 3);
+    EXPECT_NE(pixels, nullptr) << "not a picture: " << file;
+    if (!pixels) return {};
+    EXPECT_GE(width, 100);
+    EXPECT_GE(height, 10);
+    int black = 0;
+    for (int i = 0; i < width * height; ++i) black += near(pixels + 3 * i, {0, 0, 0}, 0);
+    EXPECT_LT(black, width * height);
+    const Rgb background = {pixels[3 * (2 * width + 2)], pixels[3 * (2 * width + 2) + 1], pixels[3 * (2 * width + 2) + 2]};
+    EXPECT_FALSE(near(pixels + 3 * (2 * width + 2), {0, 0, 0}, 0));
+    for (const auto& [x, y] : {std::pair{width - 3, 2}, {2, height - 3}, {width - 3, height - 3}}) {
+        const unsigned char* p = pixels + 3 * (y * width + x);
+        EXPECT_TRUE(near(p, background)) << "at " << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                         << int(p[2]);
+    }
+    stbi_image_free(pixels);
+    return background;
+}
+
+// The verdict of the report's requirement groups: STABLE unless a Warning
+// group failed; the failed groups by name.
+std::string verdict(const json& report) {
+    bool unstable = false;
+    std::string failed;
+    for (const json& group : report.at("messages")) {
+        if (group["primary"].is_null() || group["primary"].get<bool>()) continue;
+        unstable = unstable || group["type"] == 2;
+        failed += " " + group["name"].get<std::string>();
+    }
+    return (unstable ? "UNSTABLE" : "STABLE") + failed;
+}
 
 }  // namespace
 
@@ -92,15 +147,41 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     EXPECT_TRUE(r.faults.empty()) << r.faults.front();
     EXPECT_EQ(r.analysesEnded, r.recordingsEnded);
 
+    // The approach monitor shows on a final that is not stable; it closes
+    // 3 s after the approach became stable, which a stable one was before 1500 ft.
+    const bool unstable = GetParam().kind == Kind::FastApproach;
+    std::set<std::string> pictures;
+    for (const std::string& picture : r.pictures) pictures.insert(fs::path(picture).filename());
+    EXPECT_EQ(pictures.count("approach-monitor.png"), unstable ? 1u : 0u);
+    pictures.erase("approach-monitor.png");
+    if (unstable) expectWindowPicture(flight.folder / "approach-monitor.png");
     if (truth["touchdowns"].empty()) {
         // A go-around without contact records no landing.
         EXPECT_TRUE(r.reports.empty());
         EXPECT_EQ(logText.find("New report ready!"), std::string::npos);
+        EXPECT_TRUE(pictures.empty());
         return;
     }
+    // The touchdown indicator in the rollout, the short report when it popped
+    // up and the detailed report opened on it.
+    EXPECT_EQ(pictures, (std::set<std::string>{"touchdown-indicator.png", "short-report.png", "detailed-report.png"}));
+    expectWindowPicture(flight.folder / "touchdown-indicator.png");
+    expectWindowPicture(flight.folder / "short-report.png");
+    // The detailed report keeps Dear ImGui's own window background.
+    const Rgb detailed = expectWindowPicture(flight.folder / "detailed-report.png");
+    EXPECT_NEAR(detailed.r, 15, 3);
+    EXPECT_EQ(detailed.r, detailed.g);
+    EXPECT_EQ(detailed.g, detailed.b);
     ASSERT_EQ(r.reports.size(), 1u) << logText;
     const json report = readJson(r.reports[0]);
     const json& a = report.at("analysis");
+    // Judged by the approach profile: too fast below the check height is
+    // unstable; the bounce's firm touchdown is a Caution only.
+    const std::string name = GetParam().name;
+    const std::string expected = name == "fast-approach" ? "UNSTABLE Below 150 kn"
+                                 : name == "bounce"      ? "STABLE Less than 400 fpm"
+                                                         : "STABLE";
+    EXPECT_EQ(verdict(report), expected) << report["messages"].dump(1);
     EXPECT_EQ(a["apt"]["icao"], truth["airport"]["icao"]);
     EXPECT_EQ(a["rwy"]["begin"]["name"], truth["runway"]["name"]);
     ASSERT_EQ(a["touchdowns"].size(), truth["touchdown_count"].get<std::size_t>());
@@ -120,7 +201,7 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     EXPECT_NEAR(first["crab"].get<double>(), t["crab_deg"].get<double>(), 0.01);
     for (std::size_t i = 0; i < a["touchdowns"].size(); ++i) {
         const json& contact = truth["touchdowns"][i];
-        EXPECT_NEAR(flightSeconds(a["touchdowns"][i]["timestamp"]), contact["time_s"].get<double>(), 1e-3);
+        EXPECT_NEAR(flightSeconds(a["touchdowns"][i]["timestamp"], truth), contact["time_s"].get<double>(), 1e-3);
         EXPECT_NEAR(a["touchdowns"][i]["threshold_dist"].get<double>(), contact["threshold_dist_m"].get<double>(), 10);
     }
 
@@ -132,7 +213,7 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     ASSERT_FALSE(a["rollout"].is_null());
     EXPECT_EQ(a["rollout"]["go_around"], truth["go_around"]);
     if (!truth["rollout"].is_null()) {
-        EXPECT_NEAR(flightSeconds(a["rollout"]["end"]), truth["rollout"]["end_time_s"].get<double>(), 1e-3);
+        EXPECT_NEAR(flightSeconds(a["rollout"]["end"], truth), truth["rollout"]["end_time_s"].get<double>(), 1e-3);
         EXPECT_NEAR(a["rollout"]["roll_dist"].get<double>(), truth["rollout"]["roll_dist_m"].get<double>(), 10);
         EXPECT_NEAR(a["rollout"]["landing_dist50"].get<double>(), truth["rollout"]["landing_dist50_m"].get<double>(),
                     10);

@@ -181,6 +181,48 @@ TEST(ScenarioFlight, VisualLandingTunesNothing) {
     EXPECT_EQ(flown.truth.touchdowns.size(), 1u);
 }
 
+// A localizer without glideslope: NAV1 on it, lateral deviation only, and the
+// default 3 degree path down to the runway.
+TEST(ScenarioFlight, LocalizerApproachHasNoVerticalDeviation) {
+    ApproachAid localizer = xgaa27RIls();
+    localizer.loc.type = 5;
+    localizer.gs.reset();
+    FlightOptions options;
+    options.kind = Kind::LocLanding;
+    Flight flight(xgaa27R(), localizer, options);
+    TruthRecorder recorder;
+    double largestDeviation = 0;
+    while (!flight.finished()) {
+        flight.step(kDt);
+        const State& s = flight.state();
+        recorder.add(s);
+        ASSERT_EQ(s.nav1Freq, 11030);
+        ASSERT_EQ(s.vdefDots, 0);
+        if (s.segment == Segment::Approach) largestDeviation = std::max(largestDeviation, std::fabs(s.hdefDots));
+    }
+    EXPECT_GT(largestDeviation, 0.01);
+    const Truth truth = recorder.measure(flight);
+    ASSERT_EQ(truth.touchdowns.size(), 1u);
+    EXPECT_NEAR(*truth.crossingHeightFt, 50, 15);
+}
+
+// Too fast below 1000 ft, slowed from about 500 ft to the usual speed at the touchdown.
+TEST(ScenarioFlight, FastApproachIsFastBelowTheCheckHeightOnly) {
+    const Flown fast = fly(Kind::FastApproach);
+    const Flown usual = fly(Kind::IlsLanding);
+    double slowestBetween1000And600 = 999;
+    for (const State& s : fast.frames) {
+        const double ft = s.aglM * kFeetPerMetre;
+        if (s.segment == Segment::Approach && ft < 1000 && ft > 600)
+            slowestBetween1000And600 = std::min(slowestBetween1000And600, s.indicatedKn);
+    }
+    EXPECT_GT(slowestBetween1000And600, 155);
+    ASSERT_EQ(fast.truth.touchdowns.size(), 1u);
+    ASSERT_EQ(usual.truth.touchdowns.size(), 1u);
+    EXPECT_NEAR(fast.truth.touchdowns[0].indicatedKn, usual.truth.touchdowns[0].indicatedKn, 6);
+    EXPECT_TRUE(fast.truth.rollout);
+}
+
 TEST(ScenarioFlight, CrosswindIsFlownCrabbedAndLandedWingLow) {
     const Flown flown = fly(Kind::Crosswind);
     bool crabbed = false;

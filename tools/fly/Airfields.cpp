@@ -2,12 +2,48 @@
 #include "tools/fly/Airfields.h"
 
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "navdata/NavDataFiles.h"
+#include "tools/scenario/Geo.h"
 
 namespace fly {
+namespace {
+
+bool within(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
+
+bool onEarth(const scenario::LatLon& p) { return within(p.lat, -90, 90) && within(p.lon, -180, 180); }
+
+// What makes the runway and its approach aid unflyable, or empty: a flight
+// over numbers that are not numbers, or out of their range, means nothing.
+std::string unusableGeometry(const Airfield& field) {
+    const scenario::Runway& r = field.runway;
+    if (!onEarth(r.begin)) return "its landing end is not a position on the earth";
+    if (!onEarth(r.end)) return "its far end is not a position on the earth";
+    if (!within(r.elevationFt, -1500, 30000)) return "the airport elevation is not between -1500 and 30000 ft";
+    if (!within(r.widthM, 1, 300)) return "its width is not between 1 and 300 m";
+    const double lengthM = scenario::length(scenario::LocalFrame(r.begin).toPlane(r.end));
+    if (!within(lengthM, 100, 20000)) return "its length is not between 100 m and 20 km";
+    if (!within(r.displacedM, 0, lengthM - 100)) return "its displaced threshold leaves less than 100 m";
+    if (field.aid) {
+        const scenario::ApproachAid& a = *field.aid;
+        if (!onEarth(a.loc.position) || !within(a.loc.courseTrue, 0, 360) || !within(a.loc.elevationFt, -1500, 30000))
+            return "its localizer " + a.loc.ident + " has no usable position, course or elevation";
+        if (a.gs && (!onEarth(a.gs->position) || !within(a.gs->angleDeg, 1, 10) ||
+                     !within(a.gs->elevationFt, -1500, 30000)))
+            return "its glideslope " + a.gs->ident + " has no usable position, angle or elevation";
+    }
+    return "";
+}
+
+}  // namespace
+
+Place fixturePlace(scenario::Kind kind) {
+    if (kind == scenario::Kind::LocLanding) return {"XGBB", "22"};
+    return {"XGAA", "27R"};
+}
 
 struct NavigationData::Lists {
     std::vector<Apt_struct> airports;
@@ -73,6 +109,8 @@ Airfield NavigationData::find(const std::string& icao, const std::string& runway
                                               static_cast<double>(gs->elev)};
         field.aid = aid;
     }
+    if (const std::string why = unusableGeometry(field); !why.empty())
+        throw std::runtime_error("runway " + runwayName + " at " + icao + " cannot be flown: " + why);
     return field;
 }
 

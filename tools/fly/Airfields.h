@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/scenario/Airfield.h"
+#include "tools/scenario/Scenario.h"
 
 struct Apt_struct;
 struct XPNavAid;
@@ -17,6 +18,16 @@ struct Airfield {
     scenario::Runway runway;
     std::optional<scenario::ApproachAid> aid;  // the runway's localizer, with its glideslope for an ILS
 };
+
+struct Place {
+    std::string airport;
+    std::string runway;
+};
+
+// Where a scenario flies at the bundled fixture when no place is given: runway
+// 27R of XGAA with its ILS, and for the localizer approach runway 22 of XGBB,
+// whose localizer has no glideslope.
+Place fixturePlace(scenario::Kind kind);
 
 class NavigationData {
 public:

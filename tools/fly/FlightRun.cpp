@@ -15,11 +15,22 @@
 #include <unistd.h>
 
 #include "core/PublishedDatarefTable.h"
+#include "tools/fly/Summary.h"
+#include "tools/fly/WindowPictures.h"
 
 namespace fly {
 namespace {
 
 using scenario::State;
+
+// The log lines of the plug-in's navigation loaders when their lists are complete.
+constexpr const char* kAirportsLoaded = "Finished loading airports";
+constexpr const char* kNavaidsLoaded = "Finished loading navaids";
+// The nearby searches run every 10 s once the lists are complete.
+constexpr double kNearbySearchSeconds = 11;
+// After the analyses ended: simulated time left for the report to show.
+constexpr double kReportShowingSeconds = 10;
+
 
 // Simulator datarefs the flight model sets that the host does not define
 // itself: the gear's normal force and the NAV1 course selector.
@@ -132,7 +143,8 @@ private:
 };
 
 // Remembers what the plug-in published: the runway while the aircraft rolls
-// on it, the approach aid during the approach.
+// on it and where the aircraft flew lowest with a runway published (a
+// go-around's runway), the approach aid during the approach.
 void noteDetection(simhost::Host& host, const State& s, double halfWidth, Detected& d) {
     d.published = d.published || host.hasDataRef("kelvo/glideward/live/runway/detected");
     if (s.onGround && std::fabs(s.centerlineM) < halfWidth && s.thresholdM > 0) {
@@ -142,7 +154,16 @@ void noteDetection(simhost::Host& host, const State& s, double halfWidth, Detect
             d.runway = textOf(host, "kelvo/glideward/live/runway/name");
         }
     }
-    if (s.segment == scenario::Segment::Approach || s.segment == scenario::Segment::Flare) {
+    if (!s.onGround && (d.lowestAglFt < 0 || s.aglM * scenario::kFeetPerMetre < d.lowestAglFt)) {
+        const std::string airport = textOf(host, "kelvo/glideward/live/airport/icao");
+        if (!airport.empty()) {
+            d.lowestAglFt = s.aglM * scenario::kFeetPerMetre;
+            d.lowestAirport = airport;
+            d.lowestRunway = textOf(host, "kelvo/glideward/live/runway/name");
+        }
+    }
+    const bool onFinal = s.segment == scenario::Segment::Approach || s.segment == scenario::Segment::Flare;
+    if (onFinal) {
         const std::string ident = textOf(host, "kelvo/glideward/live/app/loc/ident");
         if (!ident.empty()) {
             d.locIdent = ident;
@@ -173,19 +194,6 @@ void countAnalyses(const std::vector<std::string>& lines, RunResult& result) {
     }
 }
 
-// Runs the simulator on until every landing analysis has ended, at most
-// `seconds` of real time; false when one has not.
-bool waitForAnalyses(simhost::Host& host, double seconds, RunResult& result) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        countAnalyses(host.logLines(), result);
-        if (result.analysesEnded >= result.recordingsEnded) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        host.runFor(0.5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 std::set<std::string> reportFiles(const std::string& folder) {
     std::set<std::string> files;
     std::error_code ec;
@@ -194,12 +202,28 @@ std::set<std::string> reportFiles(const std::string& folder) {
     return files;
 }
 
+// Runs the simulator with the aircraft held until the plug-in's loaders have
+// filled its airport and navaid lists and its nearby searches have run on
+// them, at most `seconds` of real time; false when they have not.
+bool waitForNavigation(simhost::Host& host, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!host.logContains(kAirportsLoaded) || !host.logContains(kNavaidsLoaded)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        host.runFrames(1);
+        // The loaders read on threads of their own: give them the time.
+        if (host.elapsedSeconds() > 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    host.runFor(kNearbySearchSeconds);
+    return true;
+}
+
 void progressLine(std::FILE* out, const State& s, bool final) {
     using scenario::kFeetPerMetre;
     const bool tty = isatty(fileno(out));
-    std::fprintf(out, "%s%7.1f s  %-13s %6.0f ft  %6.0f fpm  %5.1f kn%s", tty ? "\r" : "", s.time,
-                 scenario::segmentName(s.segment), s.aglM * kFeetPerMetre, s.verticalSpeedMps * kFeetPerMetre * 60,
-                 s.indicatedKn, tty && !final ? "   " : "\n");
+    std::fprintf(out, "%s%7.1f s  %-13s %6s ft  %6s fpm  IAS %3s kn%s", tty ? "\r" : "", s.time,
+                 scenario::segmentName(s.segment), whole(s.aglM * kFeetPerMetre).c_str(),
+                 whole(s.verticalSpeedMps * kFeetPerMetre * 60).c_str(), whole(s.indicatedKn).c_str(),
+                 tty && !final ? "   " : "\n");
     std::fflush(out);
 }
 
@@ -208,6 +232,13 @@ void progressLine(std::FILE* out, const State& s, bool final) {
 RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario::ApproachAid>& aid,
                     const RunOptions& options) {
     RunResult result;
+    try {
+        if (options.touchdownIndicator) enableTouchdownIndicator(options.folder);
+        installAircraftProfile(options.folder, options.aircraftProfile);
+    } catch (const std::exception& e) {
+        result.error = e.what();
+        return result;
+    }
     simhost::Host& host = simhost::Host::instance();
     host.reset();
     host.setFrameDuration(options.dt);
@@ -221,8 +252,10 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
     scenario::TruthRecorder recorder;
     applyState(host, flight.state());
     recorder.add(flight.state());
+    // The aircraft holds its first position until the plug-in knows the world.
+    bool flying = false;
     const int hook = host.addFrameHook([&] {
-        flight.step(host.frameDuration());
+        if (flying) flight.step(host.frameDuration());
         applyState(host, flight.state());
     });
 
@@ -239,10 +272,20 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
         host.removeFrameHook(hook);
         return result;
     }
+    result.pluginName = plugin.info().name;
+    WindowPictures pictures(options.folder);
+    const auto afterFrame = [&] {
+        if (options.pictures) pictures.afterFrame(host, flight.state());
+    };
     if (!plugin.enable()) {
         result.error = "the plug-in could not be enabled (XPluginEnable returned 0)";
+    } else if (!waitForNavigation(host, options.navigationWaitSeconds)) {
+        result.error = "the plug-in's navigation data did not load within " +
+                       std::to_string(static_cast<int>(options.navigationWaitSeconds)) + " s";
     } else {
         result.loaded = true;
+        result.truth.simulatorTimeAtStart = host.elapsedSeconds();
+        flying = true;
         Trace trace(options.folder + "/trace.csv");
         trace.row(host, flight.state());
         double nextProgress = 0;
@@ -253,6 +296,7 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
             recorder.add(s);
             trace.row(host, s);
             noteDetection(host, s, runway.widthM / 2, result.detected);
+            afterFrame();
             if (options.afterFrame) options.afterFrame(s, plugin);
             if (options.progress && s.time >= nextProgress) {
                 progressLine(options.progress, s, false);
@@ -260,10 +304,35 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
             }
         }
         if (options.progress) progressLine(options.progress, flight.state(), true);
-        if (!trace.good()) result.error = "could not write trace.csv in " + options.folder;
-        if (!waitForAnalyses(host, options.analysisWaitSeconds, result) && result.error.empty())
-            result.error = "the landing analysis did not end within " +
-                           std::to_string(static_cast<int>(options.analysisWaitSeconds)) + " s";
+        if (trace.good())
+            result.traceFile = options.folder + "/trace.csv";
+        else
+            result.error = "could not write trace.csv in " + options.folder;
+        // The aircraft stands where the flight ended while the analyses run
+        // and the report shows.
+        flying = false;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(options.analysisWaitSeconds);
+        for (;;) {
+            countAnalyses(host.logLines(), result);
+            if (result.analysesEnded >= result.recordingsEnded) break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                if (result.error.empty())
+                    result.error = "the landing analysis did not end within " +
+                                   std::to_string(static_cast<int>(options.analysisWaitSeconds)) + " s";
+                break;
+            }
+            host.runFrames(1);
+            afterFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const double showingEnd = host.elapsedSeconds() + kReportShowingSeconds;
+        const bool reportListed = host.logContains("New report ready!");
+        while (options.pictures && reportListed && host.elapsedSeconds() < showingEnd &&
+               (pictures.reportPicturesPending() || !pictures.reportShown())) {
+            host.runFrames(1);
+            afterFrame();
+        }
     }
     host.removeFrameHook(hook);
     plugin.stop();
@@ -276,13 +345,23 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
         std::error_code ec;
         return std::filesystem::last_write_time(a, ec) < std::filesystem::last_write_time(b, ec);
     });
+    result.pictures = pictures.written();
+    for (const std::string& failure : pictures.failures())
+        if (result.error.empty()) result.error = failure;
     result.offMainThreadCalls = host.offMainThreadCalls();
     result.faults = host.faults();
 
+    const double startedAt = result.truth.simulatorTimeAtStart;
     result.truth = recorder.measure(flight);
+    result.truth.simulatorTimeAtStart = startedAt;
     std::ofstream truthFile(options.folder + "/truth.json");
     truthFile << scenario::truthJson(flight, options.flight, options.dt, result.truth).dump(4) << '\n';
-    if (!truthFile.good() && result.error.empty()) result.error = "could not write truth.json in " + options.folder;
+    truthFile.flush();
+    if (!truthFile.good()) {
+        if (result.error.empty()) result.error = "could not write truth.json in " + options.folder;
+    } else {
+        result.truthFile = options.folder + "/truth.json";
+    }
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simhost/Host.h"
+#include "tools/fly/SimFolder.h"
 #include "tools/scenario/Airfield.h"
 #include "tools/scenario/Flight.h"
 #include "tools/scenario/Truth.h"
@@ -19,7 +20,8 @@ namespace fly {
 // The aircraft the host shows the plug-in.
 constexpr const char* kAircraftIcao = "A320";
 constexpr const char* kAircraftAuthor = "Glideward scenarios";
-// Where the plug-in saves its landing reports, in the simulator's folder.
+// The plug-in's settings, profiles and reports, in the simulator's folder.
+constexpr const char* kPreferencesFolder = kPreferencesEntry;
 constexpr const char* kReportsFolder = "Output/preferences/Glideward/reports";
 
 struct RunOptions {
@@ -33,6 +35,16 @@ struct RunOptions {
     // Real time the flight waits after its last frame for the plug-in's
     // landing analyses to end, the simulator running meanwhile.
     double analysisWaitSeconds = 120;
+    // Real time the flight waits before it starts for the plug-in's
+    // navigation loaders (the aircraft held at its first position).
+    double navigationWaitSeconds = 120;
+    // An aircraft profile file installed for the flight when the folder holds
+    // none for the aircraft; empty: the plug-in makes its default one.
+    std::string aircraftProfile;
+    // The flight's general settings turn the touchdown indicator on.
+    bool touchdownIndicator = true;
+    // Pictures of the plug-in's windows in the folder (WindowPictures.h).
+    bool pictures = true;
 };
 
 // What the plug-in published about the runway and the approach aid.
@@ -44,10 +56,16 @@ struct Detected {
     std::string locRunway;
     float gsAngle = 0;
     bool published = false;  // the plug-in publishes the runway datarefs at all
+    // The runway published in the air where the aircraft flew lowest with one
+    // published (a go-around's runway).
+    double lowestAglFt = -1;  // none
+    std::string lowestAirport;
+    std::string lowestRunway;
 };
 
 struct RunResult {
-    bool loaded = false;  // the plug-in loaded, started and enabled
+    bool loaded = false;  // the plug-in loaded, started and enabled, and knows the world
+    std::string pluginName;  // as the plug-in named itself at its start: "Glideward 1.3.3"
     std::string error;
     scenario::Truth truth;
     Detected detected;
@@ -57,6 +75,11 @@ struct RunResult {
     std::string leftRegistered;  // empty when the unload left nothing behind
     // The report files the plug-in saved during the flight, oldest first.
     std::vector<std::string> reports;
+    // The window pictures written, trace.csv and truth.json (empty when they
+    // could not be written).
+    std::vector<std::string> pictures;
+    std::string traceFile;
+    std::string truthFile;
     // Recordings the plug-in ended (each one analysed) and analyses that ended.
     int recordingsEnded = 0;
     int analysesEnded = 0;

@@ -1,6 +1,8 @@
 // Preparing the folder a flight runs in.
 #include "tools/fly/SimFolder.h"
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
@@ -53,6 +55,62 @@ void prepareFlightFolder(const fs::path& source, const fs::path& out) {
         fs::create_directory_symlink(absoluteSource / entry, link, ec);
         if (ec) throw std::runtime_error("cannot link " + link.string() + ": " + ec.message());
     }
+}
+
+namespace {
+
+// Copies the folders and regular files below `from` into `to`; anything else
+// (a FIFO, a device, a socket) is left out, so a copy always ends.
+void copyRegularTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec) throw std::runtime_error("cannot create " + to.string() + ": " + ec.message());
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+        const fs::path target = to / entry.path().filename();
+        if (entry.is_directory(ec)) {
+            copyRegularTree(entry.path(), target);
+        } else if (entry.is_regular_file(ec)) {
+            fs::copy_file(entry.path(), target, ec);
+            if (ec) throw std::runtime_error("cannot copy " + entry.path().string() + ": " + ec.message());
+        }
+    }
+    if (ec) throw std::runtime_error("cannot read " + from.string() + ": " + ec.message());
+}
+
+}  // namespace
+
+bool copyPreferences(const fs::path& source, const fs::path& out) {
+    std::error_code ec;
+    const fs::path preferences = fs::absolute(source) / kPreferencesEntry;
+    if (!fs::is_directory(preferences, ec)) return false;
+    copyRegularTree(preferences, out / kPreferencesEntry);
+    return true;
+}
+
+void enableTouchdownIndicator(const fs::path& folder) {
+    const fs::path file = folder / kPreferencesEntry / "general.cfg";
+    nlohmann::json settings = nlohmann::json::object();
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        if (!fs::is_regular_file(file, ec)) return;
+        std::ifstream in(file);
+        settings = nlohmann::json::parse(in, nullptr, false);
+        if (!settings.is_object()) return;
+    }
+    if (!settings["touchdownIndicator"].is_object()) settings["touchdownIndicator"] = nlohmann::json::object();
+    settings["touchdownIndicator"]["enabled"] = true;
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream(file) << settings.dump(4) << '\n';
+}
+
+void installAircraftProfile(const fs::path& folder, const std::string& profile) {
+    if (profile.empty()) return;
+    const fs::path target = folder / kPreferencesEntry / "aircraftConfigs" / kAircraftProfileFile;
+    std::error_code ec;
+    if (fs::exists(target, ec)) return;
+    fs::create_directories(target.parent_path(), ec);
+    fs::copy_file(profile, target, ec);
+    if (ec) throw std::runtime_error("cannot copy the aircraft profile " + profile + ": " + ec.message());
 }
 
 fs::path freshFolderName(const fs::path& parent, const std::string& stem) {

@@ -1,6 +1,7 @@
 // glideward-fly: flies one scenario through the headless simulator with the
-// real plug-in loaded and leaves trace.csv, truth.json, Log.txt and the
-// plug-in's Output/ in a folder of its own.
+// real plug-in loaded and leaves trace.csv, truth.json, Log.txt, the
+// plug-in's Output/ (its landing report among it) and pictures of its windows
+// in a folder of its own.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "tools/fly/Airfields.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
+#include "tools/fly/Summary.h"
 #include "tools/scenario/Scenario.h"
 
 namespace {
@@ -20,8 +22,9 @@ namespace fs = std::filesystem;
 
 struct Options {
     std::string simRoot = GLIDEWARD_FIXTURE_SIM;
-    std::string airport = "XGAA";
-    std::string runway = "27R";
+    bool simRootGiven = false;
+    std::string airport;  // empty: the scenario's place at the bundled fixture
+    std::string runway;
     std::string scenario = "ils-landing";
     std::string out;
     std::string plugin = GLIDEWARD_PLUGIN;
@@ -33,15 +36,23 @@ void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: fly [--sim-root DIR] [--airport ICAO] [--runway DESIGNATOR] [--scenario NAME]\n"
                  "           [--out DIR] [--dt SECONDS] [--seed N] [--plugin FILE]\n"
-                 "  --sim-root DIR   simulator folder with the navigation files (default: the bundled fixture)\n"
-                 "  --airport ICAO   airport (default XGAA)\n"
-                 "  --runway RWY     landing runway (default 27R, which has an ILS)\n"
+                 "       fly --list\n"
+                 "  --sim-root DIR   simulator folder with the navigation files (default: the bundled fixture);\n"
+                 "                   its Output/preferences/Glideward (settings, profiles, reports) is flown\n"
+                 "                   with as a copy and never changed\n"
+                 "  --airport ICAO   airport (default XGAA; XGBB for loc-landing)\n"
+                 "  --runway RWY     landing runway (default 27R, which has an ILS; 22 for loc-landing)\n"
                  "  --scenario NAME  %s (default ils-landing)\n"
+                 "  --list           the scenarios, one line each\n"
                  "  --out DIR        new or empty folder for the results (default: a fresh one under %s)\n"
                  "  --dt SECONDS     frame time (default 1/60)\n"
                  "  --seed N         seed of wind and wander (default 1)\n"
                  "  --plugin FILE    the plug-in to load (default: this build's %s)\n",
                  scenario::kindNames().c_str(), GLIDEWARD_FLIGHTS_DIR, GLIDEWARD_PLUGIN);
+}
+
+void list(std::FILE* out) {
+    for (const scenario::KindInfo& k : scenario::kinds()) std::fprintf(out, "%-15s %s\n", k.name, k.description);
 }
 
 int fail(const std::string& message) {
@@ -57,6 +68,10 @@ int parse(int argc, char** argv, Options& o) {
             usage(stdout);
             return 0;
         }
+        if (arg == "--list") {
+            list(stdout);
+            return 0;
+        }
         static const char* const known[] = {"--sim-root", "--airport", "--runway", "--scenario", "--out", "--dt", "--seed", "--plugin"};
         bool isKnown = false;
         for (const char* k : known) isKnown = isKnown || arg == k;
@@ -66,7 +81,10 @@ int parse(int argc, char** argv, Options& o) {
         }
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
-        if (arg == "--sim-root") o.simRoot = value;
+        if (arg == "--sim-root") {
+            o.simRoot = value;
+            o.simRootGiven = true;
+        }
         if (arg == "--airport") o.airport = value;
         if (arg == "--runway") o.runway = value;
         if (arg == "--scenario") o.scenario = value;
@@ -88,51 +106,31 @@ int parse(int argc, char** argv, Options& o) {
     return -1;
 }
 
-std::string frequency(int freq) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%02d", freq / 100, freq % 100);
-    return text;
+// The aid the scenario needs on the runway, or why the runway does not serve.
+std::string aidProblem(const scenario::KindInfo& info, const fly::Airfield& field, const Options& o) {
+    const std::string where = "runway " + o.runway + " at " + o.airport;
+    switch (info.aidNeeded) {
+        case scenario::AidNeeded::Ils:
+            if (!(field.aid && field.aid->isIls()))
+                return where + " has no ILS, which " + info.name + " needs (visual-landing flies without one)";
+            break;
+        case scenario::AidNeeded::LocalizerOnly:
+            if (!field.aid || field.aid->isIls())
+                return where + (field.aid ? " has an ILS" : " has no localizer") + ", but " + info.name +
+                       " needs a localizer without glideslope (ils-landing flies an ILS)";
+            break;
+        case scenario::AidNeeded::Any:
+            break;
+    }
+    return "";
 }
 
-void summary(const Options& o, const fly::Airfield& field, const fly::RunResult& r,
-             const fs::path& out, bool ilsTuned) {
-    const fly::Detected& d = r.detected;
-    const auto shown = [&](const std::string& s) { return d.published ? (s.empty() ? std::string("none") : s) : std::string("(not published)"); };
-    std::string detectedAid = d.locIdent.empty() ? std::string() : d.locIdent + " " + frequency(d.locFreq);
-    if (!detectedAid.empty() && d.gsAngle > 0) {
-        char gs[32];
-        std::snprintf(gs, sizeof gs, " GS %.2f", d.gsAngle);
-        detectedAid += gs;
-    }
-    std::string trueAid = "none (visual)";
-    if (ilsTuned && field.aid) {
-        trueAid = std::string(field.aid->isIls() ? "ILS " : "LOC ") + field.aid->loc.ident + " " + frequency(field.aid->loc.freq);
-        if (field.aid->gs) {
-            char gs[32];
-            std::snprintf(gs, sizeof gs, " GS %.2f", field.aid->gs->angleDeg);
-            trueAid += gs;
-        }
-    }
-    std::printf("\n%s at %s runway %s, seed %llu: %d frames of %.4f s\n", o.scenario.c_str(), o.airport.c_str(),
-                o.runway.c_str(), o.seed, r.frames, o.dt);
-    std::printf("  %-14s %-28s %s\n", "", "detected by the plug-in", "truth");
-    std::printf("  %-14s %-28s %s (%s)\n", "airport", shown(d.airport).c_str(), field.runway.airportIcao.c_str(),
-                field.runway.airportName.c_str());
-    std::printf("  %-14s %-28s %s\n", "runway", shown(d.runway).c_str(), field.runway.name.c_str());
-    std::printf("  %-14s %-28s %s\n", "approach aid", shown(detectedAid).c_str(), trueAid.c_str());
-    for (const scenario::TouchdownTruth& td : r.truth.touchdowns)
-        std::printf("  touchdown at %.1f s: %.0f m past the threshold, %.1f m %s of the centre line, %.0f fpm, %.2f G\n",
-                    td.time, td.thresholdM, std::fabs(td.centerlineM), td.centerlineM < 0 ? "left" : "right",
-                    td.vsFpm, td.gLoad);
-    if (r.truth.touchdowns.empty()) std::printf("  no touchdown (lowest %.0f ft above ground)\n", r.truth.minAglFt);
-    for (const std::string& report : r.reports) std::printf("  report         %s\n", report.c_str());
-    if (r.reports.empty()) std::printf("  report         none\n");
-    std::printf("  results in %s (trace.csv, truth.json, Log.txt, Output/)\n", out.string().c_str());
-}
-
-int run(const Options& o) {
+int run(Options o) {
     const std::optional<scenario::Kind> kind = scenario::kindByName(o.scenario);
     if (!kind) return fail("unknown scenario " + o.scenario + " (scenarios: " + scenario::kindNames() + ")");
+    const fly::Place place = fly::fixturePlace(*kind);
+    if (o.airport.empty()) o.airport = place.airport;
+    if (o.runway.empty()) o.runway = place.runway;
     const fs::path simRoot = fs::absolute(o.simRoot);
     std::string why;
     if (!fly::hasNavigationFiles(simRoot, why)) return fail(why);
@@ -148,9 +146,7 @@ int run(const Options& o) {
         }
     }
     const scenario::KindInfo& info = scenario::info(*kind);
-    if (info.needsIls && !(field.aid && field.aid->isIls()))
-        return fail("runway " + o.runway + " at " + o.airport + " has no ILS, which " + o.scenario +
-                    " needs (visual-landing flies without one)");
+    if (const std::string why = aidProblem(info, field, o); !why.empty()) return fail(why);
     const fs::path plugin = fs::absolute(o.plugin);
     if (!fs::is_regular_file(plugin)) return fail("no plug-in file at " + plugin.string());
 
@@ -158,6 +154,9 @@ int run(const Options& o) {
                                        : fs::absolute(o.out);
     try {
         fly::prepareFlightFolder(simRoot, out);
+        if (o.simRootGiven && fly::copyPreferences(simRoot, out))
+            std::printf("Flying with a copy of the plug-in's settings, profiles and reports of %s\n",
+                        simRoot.string().c_str());
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -169,6 +168,7 @@ int run(const Options& o) {
     run.flight.kind = *kind;
     run.flight.seed = o.seed;
     run.progress = stderr;
+    run.aircraftProfile = GLIDEWARD_APPROACH_PROFILE;
     std::printf("Flying %s at %s runway %s into %s\n", o.scenario.c_str(), o.airport.c_str(), o.runway.c_str(),
                 out.string().c_str());
     std::fflush(stdout);
@@ -178,7 +178,7 @@ int run(const Options& o) {
         return 1;
     }
     const bool tuned = info.tunesIls && field.aid.has_value();
-    summary(o, field, result, out, tuned);
+    fly::printSummary(stdout, {o.scenario, o.airport, o.runway, o.seed, o.dt, out.string()}, field, tuned, result);
     bool problems = !result.error.empty();
     if (!result.error.empty()) std::fprintf(stderr, "fly: %s\n", result.error.c_str());
     for (const std::string& call : result.offMainThreadCalls) {

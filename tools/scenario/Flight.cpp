@@ -18,6 +18,9 @@ constexpr double kTaxiKn = 15;
 constexpr double kTaxiTurnKn = 10;
 constexpr double kRotateKn = 135;
 constexpr double kClimbKn = 150;
+// A fast approach starts slowing down this far before the threshold (about
+// 500 ft up on a 3 degree path), and is back near the approach speed at the flare.
+constexpr double kSlowDownBeforeM = 2800;
 
 // Heights, metres.
 constexpr double kDecrabHeightM = 15 * kMetresPerFoot;
@@ -159,7 +162,7 @@ Flight::Flight(const Runway& runway, const std::optional<ApproachAid>& aid, cons
     // First frame: on the extended centre line (plus the wander), on the path.
     const double distance = options.startDistanceNm.value_or(kind_.startDistanceNm) * kMetresPerNm;
     const double startAlong = -distance;
-    indicatedKn_ = kApproachKn + kInitialExtraKn * clampTo((distance - 7400) / 7400, 0, 1);
+    indicatedKn_ = approachSpeedKn(distance);
     track_ = runwayBearing_;
     heading_ = track_;
     const double fade = clampTo((distance - 1500) / 6000, 0, 1);
@@ -176,6 +179,11 @@ Flight::Flight(const Runway& runway, const std::optional<ApproachAid>& aid, cons
     pitch_ = state_.verticalSpeedMps / groundspeed_ * kRadToDeg + kAlphaAtApproachDeg;
     state_.segment = Segment::Approach;
     finishState(groundspeed_ * unitOfBearing(track_), state_.verticalSpeedMps, 1.0);
+}
+
+double Flight::approachSpeedKn(double distance) const {
+    const double fast = distance > kSlowDownBeforeM ? kind_.fastExtraKn : 0;
+    return kApproachKn + fast + kInitialExtraKn * clampTo((distance - 7400) / 7400, 0, 1);
 }
 
 double Flight::runwayHeadingTrue() const {
@@ -238,8 +246,7 @@ void Flight::airborne(double dt) {
 
     switch (state_.segment) {
     case Segment::Approach: {
-        const double target = kApproachKn + kInitialExtraKn * clampTo((distance - 7400) / 7400, 0, 1);
-        indicatedKn_ = towards(indicatedKn_, target, 0.7, dt);
+        indicatedKn_ = towards(indicatedKn_, approachSpeedKn(distance), 0.7, dt);
         const double wander =
             wanderVerticalM_ * std::sin(2 * kPi * t / wanderVerticalPeriod_ + wanderVerticalPhase_) * fade;
         const double pathRate = -groundspeed_ * std::tan(pathAngleDeg_ * kDegToRad);

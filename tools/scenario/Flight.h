@@ -48,6 +48,8 @@ private:
     double rightOf(Vec2 p) const;
     double terrainAt(double along) const;
     double glidePathAltitude(double along) const;
+    // The indicated airspeed flown on the final at this distance before the threshold.
+    double approachSpeedKn(double distance) const;
     Vec2 windVector() const;  // where the air moves to, m/s
     double densityRatio(double altitudeM) const;
 

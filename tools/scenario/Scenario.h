@@ -6,17 +6,21 @@
 
 namespace scenario {
 
-enum class Kind { IlsLanding, VisualLanding, Crosswind, Bounce, TouchAndGo, GoAround, TaxiToGate };
+enum class Kind { IlsLanding, LocLanding, VisualLanding, FastApproach, Crosswind, Bounce, TouchAndGo, GoAround, TaxiToGate };
+
+// The approach aid a scenario needs on its runway.
+enum class AidNeeded { Any, Ils, LocalizerOnly };
 
 // One scenario's row: its name and everything that sets its flight apart.
 struct KindInfo {
     Kind kind;
     const char* name;
     const char* description;
-    bool needsIls;           // refused for a runway without an ILS
-    bool tunesIls;           // NAV1 on the runway's ILS when it has one
+    AidNeeded aidNeeded;     // a runway without it is refused
+    bool tunesIls;           // NAV1 on the runway's localizer (and glideslope) when it has one
     double startDistanceNm;  // default distance of the first frame before the threshold
     double goAroundFt;       // height above the runway where it goes around; 0: it lands
+    double fastExtraKn;      // flown this much faster than the approach speed down to about 500 ft
     bool strongCrosswind;    // crabbed in a strong crosswind, else a light wind
     bool firmBounce;         // a late flare and a firm, springy contact that bounces once
     double takeOffAfterS;    // a touch-and-go: take-off roll this long after the touchdown; 0: none

@@ -103,6 +103,7 @@ nlohmann::ordered_json truthJson(const Flight& flight, const FlightOptions& opti
     j["scenario"] = info(options.kind).name;
     j["seed"] = options.seed;
     j["dt_s"] = dt;
+    j["sim_time_at_start_s"] = truth.simulatorTimeAtStart;
     j["airport"] = {{"icao", rwy.airportIcao}, {"name", rwy.airportName}, {"elevation_ft", rwy.elevationFt}};
     j["runway"] = {{"name", rwy.name},
                    {"heading_true_deg", flight.runwayHeadingTrue()},

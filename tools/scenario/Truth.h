@@ -47,6 +47,9 @@ struct Truth {
     bool airborneAfterTouchdown = false;  // touch-and-go
     double minAglFt = 0;
     double endTime = 0;
+    // The simulator's clock at the flight's first frame: the plug-in's UTC
+    // times are that much past the flight's times.
+    double simulatorTimeAtStart = 0;
 };
 
 // The taxi speed of the default aircraft profile: the rollout ends when the

@@ -1,0 +1,84 @@
+// The aircraft tab's download button against a TLS server on 127.0.0.1 that
+// stands in for the repository host: the answer fills only the window's copy,
+// and an answer that arrives after an aircraft change is dropped.
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "PreferencesTestSupport.h"
+#include "PublishedProfile.h"
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
+
+namespace {
+
+class Download : public PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
+        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+        server.serve(gwtest::kOfficialProfileTarget, {200, gwtest::kPublishedProfile});
+        writeSettings({{"online_mode", true}});
+        writeProfile({{"autoUpdate", false}});
+    }
+    void TearDown() override {
+        ManagedSendHTTP::Instance()->stop();
+        PreferencesTest::TearDown();
+        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
+        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+    }
+    // The product's source answered its version request.
+    PreferencesWindow& openOnline() {
+        PreferencesWindow& w = open();
+        OnlineInfo::Instance()->isOnlineEvent(true);
+        forgetRequests();
+        selectTab("Aircraft");
+        return w;
+    }
+    // Starts the queue and runs the simulator until `done` holds (the network
+    // works in real time); false after 20 s.
+    bool runUntil(const std::function<bool()>& done) {
+        ManagedSendHTTP::Instance()->start();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            host.runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
+};
+
+TEST_F(Download, TheDownloadedProfileFillsTheCopyUntilApplied) {
+    PreferencesWindow& w = openOnline();
+    const std::string before = readFile(kProfileFile);
+    click("\uf381 download official profile");
+    EXPECT_TRUE(w.aircraftCopy.downloadPending);
+    ASSERT_TRUE(runUntil([&] { return !w.aircraftCopy.downloadPending; }));
+    EXPECT_EQ(w.aircraftCopy.taxiSpeed, 18);
+    EXPECT_EQ(AircraftConfig::Instance()->taxiSpeed, 30);
+    EXPECT_EQ(readFile(kProfileFile), before);
+    EXPECT_TRUE(drawn("Discard"));
+    click(ICON_SAVE " Apply + Save");
+    EXPECT_EQ(readJson(kProfileFile)["speed"]["taxi"], 18);
+}
+
+TEST_F(Download, AnAnswerAfterAnAircraftChangeIsDropped) {
+    PreferencesWindow& w = openOnline();
+    click("\uf381 download official profile");
+    *AircraftConfig::Instance() = AircraftConfig("A320", "Abcdefgh", false);
+    w.updateACContent();
+    LogWatch log;
+    ASSERT_TRUE(runUntil([&] { return log.count("Profile download for B738_by_Zibo dropped") > 0; })) << log.dump();
+    EXPECT_EQ(log.count("[DEBUG] Profile download for B738_by_Zibo dropped: the aircraft changed"), 1);
+    EXPECT_EQ(log.count("processDownload:"), 0);
+    EXPECT_EQ(w.aircraftCopy.getICAO(), "A320");
+    EXPECT_EQ(w.aircraftCopy.taxiSpeed, 30);
+    EXPECT_EQ(w.aircraftCopy.checkHeights[0].getName(), "Default");
+}
+
+}  // namespace

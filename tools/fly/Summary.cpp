@@ -1,0 +1,179 @@
+// Printing the summary of a flight.
+#include "tools/fly/Summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace fly {
+namespace {
+
+using nlohmann::json;
+
+std::string frequency(int freq) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%02d", freq / 100, freq % 100);
+    return text;
+}
+
+std::string fixed(double value, int decimals, const char* unit) {
+    if (std::round(value * std::pow(10.0, decimals)) == 0) value = 0;  // never "-0"
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f%s", decimals, value, unit);
+    return text;
+}
+
+std::string side(double centerline) {
+    if (std::fabs(centerline) < 0.05) return "on the centre line";
+    return fixed(std::fabs(centerline), 1, " m ") + (centerline < 0 ? "left" : "right");
+}
+
+std::optional<json> readReport(const std::string& file) {
+    std::ifstream in(file);
+    json report = json::parse(in, nullptr, false);
+    if (report.is_discarded() || !report.is_object()) return std::nullopt;
+    return report;
+}
+
+// A member of a report's object, null when there is none.
+const json& member(const json& j, const char* key) {
+    static const json none;
+    if (!j.is_object()) return none;
+    const auto it = j.find(key);
+    return it == j.end() ? none : *it;
+}
+
+std::string text(const json& j, const char* key, const std::string& fallback) {
+    const json& m = member(j, key);
+    return m.is_string() ? m.get<std::string>() : fallback;
+}
+
+// A number of the report, when it holds one (sentinels included, as saved).
+std::optional<double> number(const json& j, const char* key) {
+    const json& m = member(j, key);
+    if (!m.is_number()) return std::nullopt;
+    return m.get<double>();
+}
+
+// "STABLE", "UNSTABLE" with the failed groups (type in brackets), or why the
+// landing was not judged.
+std::string verdict(const json& report) {
+    const auto messages = report.find("messages");
+    if (messages == report.end() || !messages->is_array() || messages->empty())
+        return "not judged (no requirement results in the report)";
+    static const char* const kTypes[] = {"Info", "Caution", "Warning"};
+    bool unstable = false;
+    std::string failed;
+    for (const json& group : *messages) {
+        const json& passed = member(group, "primary");
+        if (!passed.is_boolean() || passed.get<bool>()) continue;
+        const int type = static_cast<int>(std::clamp(number(group, "type").value_or(2), -1.0, 3.0));
+        unstable = unstable || type == 2;
+        failed += (failed.empty() ? "" : ", ") + text(group, "name", "?") + " (" +
+                  (type >= 0 && type <= 2 ? kTypes[type] : "type " + std::to_string(type)) + ")";
+    }
+    std::string result = unstable ? "UNSTABLE" : "STABLE";
+    if (!failed.empty()) result += ": failed " + failed;
+    return result;
+}
+
+void row(std::FILE* out, const std::string& label, const std::string& plugin, const std::string& truth) {
+    if (truth.empty())
+        std::fprintf(out, "  %-16s %s\n", label.c_str(), plugin.c_str());
+    else
+        std::fprintf(out, "  %-16s %-34s %s\n", label.c_str(), plugin.c_str(), truth.c_str());
+}
+
+}  // namespace
+
+std::string whole(double value) {
+    const long long rounded = std::llround(value);
+    return std::to_string(rounded);
+}
+
+void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field, bool aidTuned,
+                  const RunResult& r) {
+    std::fprintf(out, "\n%s flew %s at %s runway %s, seed %llu: %d frames of %.4f s\n",
+                 r.pluginName.empty() ? "the plug-in" : r.pluginName.c_str(), h.scenario.c_str(), h.airport.c_str(),
+                 h.runway.c_str(), h.seed, r.frames, h.dt);
+    row(out, "", "the plug-in", "truth");
+
+    std::optional<json> report;
+    if (!r.reports.empty()) report = readReport(r.reports.back());
+    const json& analysis = report ? member(*report, "analysis") : member(json(), "");
+    const Detected& d = r.detected;
+    const auto live = [&](const std::string& s) {
+        return d.published ? (s.empty() ? std::string("none") : s) : std::string("(not published)");
+    };
+
+    // Where: the report's runway, else what was published on the ground, else at the approach's lowest point.
+    std::string airport = live(d.airport), runway = live(d.runway);
+    if (report) {
+        airport = text(member(analysis, "apt"), "icao", "none");
+        runway = text(member(member(analysis, "rwy"), "begin"), "name", "none");
+    } else if (d.airport.empty() && !d.lowestAirport.empty()) {
+        const std::string seen = " (live at " + whole(d.lowestAglFt) + " ft)";
+        airport = d.lowestAirport + seen;
+        runway = d.lowestRunway + seen;
+    }
+    row(out, "airport", airport, field.runway.airportIcao + " (" + field.runway.airportName + ")");
+    row(out, "runway", runway, field.runway.name);
+
+    // The approach aid the report names, else what was published on the approach.
+    std::string detectedAid = d.locIdent.empty() ? std::string() : d.locIdent + " " + frequency(d.locFreq);
+    if (!detectedAid.empty() && d.gsAngle > 0) detectedAid += " GS " + fixed(d.gsAngle, 2, "");
+    detectedAid = live(detectedAid);
+    const json& nav = member(member(analysis, "app"), "nav");
+    if (report && nav.is_object()) {
+        const json& loc = member(nav, "loc");
+        detectedAid = "none";
+        const std::optional<double> freq = number(loc, "freq"), angle = number(member(nav, "gs"), "gs_angle");
+        if (member(loc, "ident").is_string() && freq) {
+            detectedAid = text(loc, "ident", "") + " " + frequency(static_cast<int>(*freq));
+            if (angle) detectedAid += " GS " + fixed(*angle, 2, "");
+        }
+    }
+    std::string trueAid = "none (visual)";
+    if (aidTuned && field.aid) {
+        trueAid = std::string(field.aid->isIls() ? "ILS " : "LOC ") + field.aid->loc.ident + " " +
+                  frequency(field.aid->loc.freq);
+        if (field.aid->gs) trueAid += " GS " + fixed(field.aid->gs->angleDeg, 2, "");
+    }
+    row(out, "approach aid", detectedAid, trueAid);
+
+    const json& touchdowns = member(analysis, "touchdowns");
+    const std::size_t reported = touchdowns.is_array() ? touchdowns.size() : 0;
+    row(out, "touchdowns", report ? std::to_string(reported) : "-", std::to_string(r.truth.touchdowns.size()));
+    if (!r.truth.touchdowns.empty() || reported > 0) {
+        const json& first = reported > 0 ? touchdowns[0] : member(json(), "");
+        const bool t = !r.truth.touchdowns.empty();
+        const scenario::TouchdownTruth td = t ? r.truth.touchdowns[0] : scenario::TouchdownTruth();
+        const auto figure = [&](const char* key, int decimals, const char* unit) {
+            const std::optional<double> v = number(first, key);
+            return v ? fixed(*v, decimals, unit) : std::string("-");
+        };
+        const std::optional<double> centre = number(first, "centerline_dist");
+        row(out, "sink rate", figure("fpm_agl", 0, " fpm"), t ? fixed(td.vsAtContactFpm, 0, " fpm") : "-");
+        row(out, "G", figure("g_vertical", 2, " G"), t ? fixed(td.gLoad, 2, " G") : "-");
+        row(out, "threshold dist", figure("threshold_dist", 0, " m"), t ? fixed(td.thresholdM, 0, " m") : "-");
+        row(out, "centre line", centre ? side(*centre) : "-", t ? side(td.centerlineM) : "-");
+        row(out, "speed (IAS)", figure("kias", 1, " kn"), t ? fixed(td.indicatedKn, 1, " kn") : "-");
+    }
+    const json& rollout = member(analysis, "rollout");
+    const bool trueGoAround = r.truth.touchdowns.empty() || r.truth.airborneAfterTouchdown;
+    const json& goAround = member(rollout, "go_around");
+    row(out, "go-around", goAround.is_boolean() ? (goAround.get<bool>() ? "yes" : "no") : "-",
+        trueGoAround ? "yes" : "no");
+    if (report) row(out, "approach", verdict(*report), "");
+
+    for (const std::string& file : r.reports) row(out, "report", file, "");
+    if (r.reports.empty()) row(out, "report", "none", "");
+    for (const std::string& picture : r.pictures) row(out, "picture", picture, "");
+    if (!r.traceFile.empty()) row(out, "trace", r.traceFile, "");
+    if (!r.truthFile.empty()) row(out, "truth", r.truthFile, "");
+    std::fprintf(out, "  results in %s (the simulator's Log.txt, the plug-in's Output/)\n", h.folder.c_str());
+}
+
+}  // namespace fly
