@@ -8,6 +8,7 @@
 
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
+#include "online/VAInfo.h"
 #include "rules/Requirement.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportWidgets.h"
@@ -79,6 +80,8 @@ void DetailedReportWindow::drawServerState(const Report& report) {
             *report.serverStatus, aircraftColour(report.analysis.official, report.analysis.va));
         dottedText("VA Server", state.value, state.tooltip, true, state.colour);
         if (!state.textBelow.empty()) ImGui::TextWrapped("%s", state.textBelow.c_str());
+        if (state.resend && ImGui::Button("Re-send report"))
+            sendReport(report.analysis.id, VAInfo::Instance()->getReportServer());
     }
     if (!report.valid) {
         reportwidgets::colouredText("INVALID HASH!\n", colour::red);

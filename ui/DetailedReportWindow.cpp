@@ -10,6 +10,8 @@
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "imgui_internal.h"
+#include "online/OnlineInfo.h"
+#include "online/VAInfo.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WindowInstances.h"
 
@@ -172,7 +174,7 @@ void DetailedReportWindow::drawCountdown(gw::UtcTime now) {
 void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {
     ImGui::BeginChild("Scrolling", ImVec2(0, 0), false, 0);
     try {
-        drawContextMenu();
+        drawContextMenu(report.analysis.id);
         if (rawView) {
             nlohmann::ordered_json document = report.to_json();
             // The user ID is the key to the pilot's reports: shown shortened, as in the log.
@@ -193,7 +195,7 @@ void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {
     ImGui::EndChild();
 }
 
-void DetailedReportWindow::drawContextMenu() {
+void DetailedReportWindow::drawContextMenu(const boost::uuids::uuid& shownReport) {
     if (!ImGui::BeginPopupContextWindow()) return;
     GeneralConfig* settings = GeneralConfig::Instance();
     if (ImGui::Button("Save window position")) {
@@ -206,5 +208,39 @@ void DetailedReportWindow::drawContextMenu() {
         settings->save();
         ImGui::CloseCurrentPopup();
     }
+    if (settings->devMode) {
+        ImGui::Separator();
+        if (ImGui::Button("Send to official server")) {
+            ImGui::CloseCurrentPopup();
+            sendReport(shownReport, OnlineInfo::Instance()->getReportServer());
+        }
+        if (ImGui::Button("Send to VA server")) {
+            ImGui::CloseCurrentPopup();
+            sendReport(shownReport, VAInfo::Instance()->getReportServer());
+        }
+    }
     ImGui::EndPopup();
+}
+
+void DetailedReportWindow::sendReport(const boost::uuids::uuid& id, const Report_server& server) {
+    // The frame drew a copy; the upload acts on the listed report, found again
+    // by its identifier. The lock is held to mark and copy it only: the body
+    // is built and the request filed outside it.
+    std::optional<Report> listed;
+    {
+        Recorder* recorder = Recorder::Instance();
+        std::lock_guard<std::mutex> lock(recorder->reportsLock);
+        for (Report& report : recorder->finishedReports) {
+            if (report.analysis.id != id) continue;
+            if (server.enabled && server.source == VIRTUALAIRLINE)
+                report.serverStatus = nlohmann::ordered_json{{"received", "pending"}};
+            listed = report;
+            break;
+        }
+    }
+    if (!listed) {
+        Log(DEBUG, "Report %s not sent: it is no longer listed", boost::uuids::to_string(id).c_str());
+        return;
+    }
+    listed->sendToServer(server);
 }

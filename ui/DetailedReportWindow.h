@@ -44,7 +44,10 @@ private:
     void drawNavigation(int count);
     void drawCountdown(gw::UtcTime now);
     void drawScrollingPage(Report& report, bool savePressed);
-    void drawContextMenu();
+    void drawContextMenu(const boost::uuids::uuid& shownReport);
+    // Uploads the listed report with this identifier to the server; an upload
+    // that awaits the virtual airline's reply marks the report "pending" first.
+    static void sendReport(const boost::uuids::uuid& id, const Report_server& server);
 
     // The page of one report.
     void drawPage(const Report& report);
