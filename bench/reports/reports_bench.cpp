@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/Recorder.h"
+#include "bench/BenchMain.h"
 #include "analysis/Report.h"
 #include "analysis/ReportFolder.h"
 #include "core/GeneralConfig.h"
@@ -59,11 +60,6 @@ void loadEachFile() {
     }
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -94,8 +90,8 @@ int main() {
         return 1;
     }
     std::printf("reports: %d files, %.1f KB each\n", kReports, static_cast<double>(bytes) / kReports / 1024);
-    std::printf("read, parse and hash check alone: %.3f ms per report\n", median(files) * 1e3 / kReports);
-    std::printf("whole store: %.0f ms for %d reports (median of %d runs)\n", median(store) * 1e3, kReports, kRuns);
-    std::printf("report store load: %.3f ms per report\n", median(store) * 1e3 / kReports);
+    std::printf("read, parse and hash check alone: %.3f ms per report\n", gw::bench::median(files) * 1e3 / kReports);
+    std::printf("whole store: %.0f ms for %d reports (median of %d runs)\n", gw::bench::median(store) * 1e3, kReports, kRuns);
+    std::printf("report store load: %.3f ms per report\n", gw::bench::median(store) * 1e3 / kReports);
     return 0;
 }

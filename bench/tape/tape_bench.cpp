@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/Tape.h"
+#include "bench/BenchMain.h"
 #include "core/AllDref.h"
 #include "core/HostDatarefs.h"
 
@@ -36,13 +37,6 @@ std::vector<std::string> defaultProfileNames() {
 constexpr int kBatch = 1000;
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
-
-// The machine is shared: the median over batches of appends keeps the time
-// other processes took out of the figure.
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -86,6 +80,6 @@ int main() {
     std::printf("appends of %d batches of %d samples: %.2f to %.2f us each\n", static_cast<int>(batches.size()),
                 kBatch, *fastest, *slowest);
     std::printf("tape append: %.0f bytes per recorded sample, %.2f us per appended sample\n", bytesPerSample,
-                median(batches));
+                gw::bench::median(batches));
     return 0;
 }

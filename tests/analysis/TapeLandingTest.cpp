@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "LogWatch.h"
-#include "TapeSamples.h"
+#include "TapeFixture.h"
 #include "analysis/Recorder.h"
 #include "analysis/Tape.h"
 #include "core/GeneralConfig.h"
@@ -66,22 +66,15 @@ Values onEastRunway(double along, double right = 0) {
 // placement; the analysis measures on the ellipsoid.
 double metres(double expected) { return 1.5 + std::fabs(expected) * 0.004; }
 
-class TapeLandingTest : public ::testing::Test {
+class TapeLandingTest : public tapetest::RecordedSamplesTest {
 protected:
     void SetUp() override {
-        hostdata::resetAsPlugin();
-        std::filesystem::create_directories("Output/preferences/Glideward");
-        *GeneralConfig::Instance() = GeneralConfig();
-        *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
-        samples = std::make_unique<tapetest::SampleMaker>();
-        hostdata::setBuiltinDatarefs(0);
+        RecordedSamplesTest::SetUp();
         tape.report.analysis.aircraft = *AircraftConfig::Instance();
     }
     void TearDown() override {
         AircraftConfig::Instance()->replaceDref.clear();
-        EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
-        EXPECT_TRUE(hostdata::host().faults().empty());
-        hostdata::reset();
+        RecordedSamplesTest::TearDown();
     }
 
     // Records `count` samples `step` seconds apart; valuesAt(i) gives what
@@ -121,7 +114,6 @@ protected:
         tape.report.analysis.rwy = eastRunway();
     }
 
-    std::unique_ptr<tapetest::SampleMaker> samples;
     Tape tape;
 };
 

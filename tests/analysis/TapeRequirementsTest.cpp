@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "LogWatch.h"
-#include "TapeSamples.h"
+#include "TapeFixture.h"
 #include "analysis/Recorder.h"
 #include "analysis/Tape.h"
 #include "core/GeneralConfig.h"
@@ -50,23 +50,13 @@ Requirement requirement(const std::string& name, const Texts& t) {
 // 40 samples a second apart. The approach crosses the check height at sample
 // 5, the touchdowns are at 20 and 24, the rollout ends at 35: "#TD-3000ms"
 // is 17 and "#TD+3000ms" 27. gw/test/value is 0 except where a test says.
-class TapeRequirementsTest : public ::testing::Test {
+class TapeRequirementsTest : public tapetest::RecordedSamplesTest {
 protected:
     void SetUp() override {
-        hostdata::resetAsPlugin();
-        std::filesystem::create_directories("Output/preferences/Glideward");
-        *GeneralConfig::Instance() = GeneralConfig();
-        *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
-        samples = std::make_unique<tapetest::SampleMaker>();
-        hostdata::setBuiltinDatarefs(0);
+        RecordedSamplesTest::SetUp();
         hostdata::defineFloat(kValue, 0);
         hostdata::defineFloat("gw/test/unrecorded", 0);
         samples->live.getAdditional(kValue, false);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
-        EXPECT_TRUE(hostdata::host().faults().empty());
-        hostdata::reset();
     }
 
     // A fresh tape whose gw/test/value is `values` at those samples, and its
@@ -92,7 +82,6 @@ protected:
         return tape;
     }
 
-    std::unique_ptr<tapetest::SampleMaker> samples;
 };
 
 std::string resultText(const std::optional<bool>& result) {

@@ -1,0 +1,36 @@
+// A test of the analysis over recorded samples: the plug-in's settings and
+// aircraft profile fresh, samples made in the headless host, and no call of
+// the simulator off its thread or fault left behind.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "TapeSamples.h"
+#include "core/GeneralConfig.h"
+#include "core/HostDatarefs.h"
+#include "rules/AircraftConfig.h"
+
+namespace tapetest {
+
+class RecordedSamplesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostdata::resetAsPlugin();
+        std::filesystem::create_directories("Output/preferences/Glideward");
+        *GeneralConfig::Instance() = GeneralConfig();
+        *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
+        samples = std::make_unique<SampleMaker>();
+        hostdata::setBuiltinDatarefs(0);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
+        EXPECT_TRUE(hostdata::host().faults().empty());
+        hostdata::reset();
+    }
+
+    std::unique_ptr<SampleMaker> samples;
+};
+
+}  // namespace tapetest
