@@ -59,11 +59,13 @@ GW_REBIND(int, dlclose, (void* handle), (handle))
 GW_REBIND(char*, dlerror, (), ())
 GW_REBIND(int, dladdr, (const void* address, Dl_info* info), (address, info))
 
-// glibc 2.29 gave these faster code under new versions; the old versions
-// compute the same values.
+// glibc 2.27 (the float forms) and 2.29 gave these faster code under new
+// versions; the old versions compute the same values.
 GW_REBIND(double, exp, (double x), (x))
 GW_REBIND(double, log, (double x), (x))
 GW_REBIND(double, pow, (double x, double y), (x, y))
+GW_REBIND(float, logf, (float x), (x))
+GW_REBIND(float, powf, (float x, float y), (x, y))
 
 // Until glibc 2.33 the stat calls were no functions of their own. On x86-64
 // the C library's stat structure is the kernel's, and glibc makes these same

@@ -44,6 +44,8 @@ int __wrap_dladdr(const void* address, Dl_info* info);
 double __wrap_exp(double x);
 double __wrap_log(double x);
 double __wrap_pow(double x, double y);
+float __wrap_logf(float x);
+float __wrap_powf(float x, float y);
 int __wrap_stat(const char* path, struct stat* buffer);
 int __wrap_lstat(const char* path, struct stat* buffer);
 int __wrap_fstat(int fd, struct stat* buffer);

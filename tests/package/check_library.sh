@@ -18,7 +18,8 @@ first_names() { awk '{ for (i = 1; i <= NF && i <= 8; ++i) printf " %s", $i; if 
 
 entry_points="XPluginDisable XPluginEnable XPluginReceiveMessage XPluginStart XPluginStop"
 allowed_libraries="libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 ld-linux-x86-64.so.2"
-simulator_symbols='^(XPLM|XPWidget|XPUI)'
+# The simulator's SDK, and OpenGL, which the simulator's process holds.
+simulator_symbols='^(XPLM|XPWidget|XPUI|gl[A-Z])'
 
 # objdump -T: address, flags (w: weak), section, then after a tab the size,
 # the version (in parentheses when only needed) and the name.

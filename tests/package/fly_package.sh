@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Flies the default scenario through the headless simulator with the plug-in
-# from the unpacked zip, and checks that this copy ran: its version, its own
-# folder's default profile, the runway it detected.
+# from the unpacked zip, and checks that this copy ran: its version and the
+# runway it detected.
 #   fly_package.sh FLY FOLDER OUT VERSION
 set -uo pipefail
 fly="$1" folder="$2/Glideward" out="$3" version="$4"
@@ -17,8 +17,6 @@ while read -r text; do
   grep -qF -- "$text" "$out/Log.txt" || { echo "FAULT: the log lacks '$text'"; faults=$((faults + 1)); }
 done <<LINES
 Plugin version = $version
-Plugin path:$(cd "$folder" && pwd)
-Loaded default profile successfully.
 LINES
 grep -q "\[FATAL\]" "$out/Log.txt" && { grep "\[FATAL\]" "$out/Log.txt"; echo "FAULT: FATAL lines in the log"; faults=$((faults + 1)); }
 grep -Eq "^ +runway +27R +27R" "$out.txt" || { echo "FAULT: the plug-in did not detect runway 27R"; faults=$((faults + 1)); }

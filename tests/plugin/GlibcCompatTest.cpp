@@ -95,6 +95,9 @@ TEST(GlibcCompatMath, OldVersionsComputeTheSameValues) {
         same(__wrap_exp(c.x), std::exp(c.x), "exp");
         same(__wrap_log(c.x), std::log(c.x), "log");
         same(__wrap_pow(c.x, c.y), std::pow(c.x, c.y), "pow");
+        const float xf = static_cast<float>(c.x), yf = static_cast<float>(c.y);
+        same(__wrap_logf(xf), ::logf(xf), "logf");
+        same(__wrap_powf(xf, yf), ::powf(xf, yf), "powf");
     }
 }
 
