@@ -133,8 +133,8 @@ void PreferencesWindow::drawSelectionPane() {
 
 void PreferencesWindow::drawSelectedRequirementDetails(const Requirement& requirement) {
     static const char* const kTypeHelp[] = {
-        "Only shows a information/status message, \nlike autopilot usage during approach.\n\nThis WILL NOT "
-        "trigger the approach UNSTSABLE",
+        ("Only shows a information/status message, \nlike autopilot usage during approach.\n\nThis WILL NOT "
+         "trigger the approach UNSTSABLE"),
         "A CAUTION requirement WILL NOT trigger the approach UNSTSABLE",
         "A WARNING requirement WILL trigger the approach UNSTSABLE"};
     ImGui::TextUnformatted("Type: ");
