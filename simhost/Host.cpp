@@ -26,6 +26,7 @@ struct HostState {
     std::vector<std::string> temporaryRoots;
     std::map<int, std::function<void()>> frameHooks;
     int nextHookId = 1;
+    double lastFrameCallbackSeconds = 0;
 };
 
 HostState& hostState() {
@@ -123,14 +124,18 @@ std::string Host::simRoot() const { return hostState().simRoot; }
 
 void Host::runFrames(int count) {
     for (int i = 0; i < count; ++i) {
+        const double callbacksBefore = detail::callbackSeconds();
         detail::advanceClock();
         detail::continueHeldCommands();
         detail::runFlightLoops(xplm_FlightLoop_Phase_BeforeFlightModel);
         detail::runFrameHooks();
         detail::runFlightLoops(xplm_FlightLoop_Phase_AfterFlightModel);
         detail::drawFrame();
+        hostState().lastFrameCallbackSeconds = detail::callbackSeconds() - callbacksBefore;
     }
 }
+
+double Host::lastFrameCallbackSeconds() const { return hostState().lastFrameCallbackSeconds; }
 
 void Host::runFor(double seconds) {
     const auto micros = static_cast<std::int64_t>(std::llround(seconds * 1e6));
