@@ -5,8 +5,11 @@
 // landing's analysis handing its report over, and the report windows popping
 // up and drawing, with 1,024 earlier reports loaded at start-up (the list
 // holds 1,024, so the landing's report grows it). A frame counts every call
-// into the plug-in the host makes in it: flight loops and window draws. The
-// simulator's frame is 16.7 ms: aim for no frame above 1 ms.
+// into the plug-in the host makes in it, flight loops and window draws, in
+// real time: a wait for a lock counts. On a busy machine other programs take
+// the processor in the middle of some frames (a frame then costs a scheduler
+// time slice more, 4 ms and over); such frames are counted and reported
+// apart. The simulator's frame is 16.7 ms: aim for no frame above 1 ms.
 #include <algorithm>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +40,7 @@ constexpr int kStoredReports = 1024;
 struct Frame {
     double simulatedSeconds;
     double pluginSeconds;
+    bool preempted;
 };
 
 // Earlier landings as the plug-in saved them: the fixture report under new
@@ -57,8 +62,17 @@ void fillReportsFolder(const fs::path& folder) {
 
 struct Flown {
     std::vector<Frame> frames;
+    // The first frame after which the short report window showed: the
+    // landing's report had been handed over and popped up.
+    std::optional<std::size_t> popUp;
     bool clean = false;
 };
+
+bool shortReportShows(const simhost::Host& host) {
+    for (const simhost::WindowView& w : host.windows())
+        if (w.title == "Glideward: Report" && w.visible) return true;
+    return false;
+}
 
 Flown flyOnce(const fly::Airfield& field) {
     char pattern[] = "/tmp/glideward-bench-handover-XXXXXX";
@@ -80,7 +94,10 @@ Flown flyOnce(const fly::Airfield& field) {
         // From the first frame of the flight to the last the tool runs.
         simhost::Host& host = simhost::Host::instance();
         host.addFrameHook([&flown, &host] {
-            flown.frames.push_back({host.elapsedSeconds(), host.lastFrameCallbackSeconds()});
+            // The hook runs within a frame: the last complete one is the one before.
+            flown.frames.push_back({host.elapsedSeconds() - host.frameDuration(), host.lastFrameCallbackSeconds(),
+                                    host.lastFramePreempted()});
+            if (!flown.popUp && shortReportShows(host)) flown.popUp = flown.frames.size() - 1;
         });
     };
     const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
@@ -90,7 +107,7 @@ Flown flyOnce(const fly::Airfield& field) {
         reportWindows += name == fly::kShortReportPicture || name == fly::kDetailedReportPicture;
     }
     flown.clean = r.loaded && r.error.empty() && r.faults.empty() && r.offMainThreadCalls.empty() &&
-                  r.reports.size() == 1 && reportWindows == 2;
+                  r.reports.size() == 1 && reportWindows == 2 && flown.popUp;
     if (!flown.clean) std::fprintf(stderr, "the flight went wrong: %s\n", r.error.c_str());
     simhost::Host::instance().reset();
     std::error_code ec;
@@ -98,32 +115,71 @@ Flown flyOnce(const fly::Airfield& field) {
     return flown;
 }
 
+// Mean, median, 99th percentile and worst, in microseconds.
+struct Spread {
+    double mean, median, p99, worst;
+};
+
+Spread spreadOf(std::vector<double> us) {
+    const double mean = std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size());
+    std::sort(us.begin(), us.end());
+    return {mean, us[us.size() / 2], us[us.size() * 99 / 100], us.back()};
+}
+
+// The frames' costs in microseconds, those where the plug-in kept the processor only.
+std::vector<double> undisturbed(const std::vector<Frame>& frames, std::size_t from, std::size_t to) {
+    std::vector<double> us;
+    for (std::size_t i = from; i < to; ++i)
+        if (!frames[i].preempted) us.push_back(frames[i].pluginSeconds * 1e6);
+    return us;
+}
+
+std::string costliest(std::vector<Frame> frames) {
+    std::sort(frames.begin(), frames.end(),
+              [](const Frame& a, const Frame& b) { return a.pluginSeconds > b.pluginSeconds; });
+    std::ostringstream text;
+    for (std::size_t k = 0; k < 5 && k < frames.size(); ++k)
+        text << (k ? ", " : "") << frames[k].pluginSeconds * 1e3 << " ms at " << frames[k].simulatedSeconds << " s"
+             << (frames[k].preempted ? " (preempted)" : "");
+    return text.str();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main() {
     const fly::Place place = fly::fixturePlace(scenario::Kind::IlsLanding);
     const fly::Airfield field = fly::NavigationData(GW_FIXTURES_DIR "/sim").find(place.airport, place.runway);
-    std::vector<double> worst;
+    std::vector<double> worst, worstAtHandOver, worstPreempted;
     for (int i = 0; i < kFlights; ++i) {
-        Flown flown = flyOnce(field);
+        const Flown flown = flyOnce(field);
         if (!flown.clean || flown.frames.empty()) return 1;
-        std::vector<Frame> byCost = flown.frames;
-        std::sort(byCost.begin(), byCost.end(),
-                  [](const Frame& a, const Frame& b) { return a.pluginSeconds > b.pluginSeconds; });
-        std::vector<double> us;
-        for (const Frame& f : flown.frames) us.push_back(f.pluginSeconds * 1e6);
-        const double mean = std::accumulate(us.begin(), us.end(), 0.0) / us.size();
-        std::sort(us.begin(), us.end());
+        const std::vector<Frame>& frames = flown.frames;
+        const Spread all = spreadOf(undisturbed(frames, 0, frames.size()));
+        // The hand-over and the pop-up: the second before the window showed and the second after.
+        const std::size_t popUp = *flown.popUp, from = popUp > 60 ? popUp - 60 : 0;
+        const std::size_t to = std::min(popUp + 60, frames.size());
+        const Spread around = spreadOf(undisturbed(frames, from, to));
+        std::vector<double> all_us;
+        for (const Frame& f : frames) all_us.push_back(f.pluginSeconds * 1e6);
+        const std::size_t preempted = frames.size() - undisturbed(frames, 0, frames.size()).size();
         std::printf("flight %d: %zu frames: mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.3f ms\n",
-                    i + 1, us.size(), mean, us[us.size() / 2], us[us.size() * 99 / 100], us.back() / 1e3);
-        std::ostringstream costly;
-        for (std::size_t k = 0; k < 5 && k < byCost.size(); ++k)
-            costly << (k ? ", " : "") << byCost[k].pluginSeconds * 1e3 << " ms at " << byCost[k].simulatedSeconds << " s";
-        std::printf("  costliest frames: %s\n", costly.str().c_str());
-        worst.push_back(us.back() / 1e3);
+                    i + 1, frames.size(), all.mean, all.median, all.p99, all.worst / 1e3);
+        std::printf("  the report handed over and popping up at %.2f s: worst frame within 1 s %.3f ms\n",
+                    frames[popUp].simulatedSeconds, around.worst / 1e3);
+        std::printf("  %zu frames preempted by other programs, not counted above (the worst of all frames: %.3f ms)\n",
+                    preempted, spreadOf(all_us).worst / 1e3);
+        std::printf("  costliest frames: %s\n", costliest(frames).c_str());
+        worst.push_back(all.worst / 1e3);
+        worstAtHandOver.push_back(around.worst / 1e3);
     }
-    std::sort(worst.begin(), worst.end());
+    std::printf("worst frame within 1 s of the hand-over and pop-up: %.3f ms (median of %d flights)\n",
+                median(worstAtHandOver), kFlights);
     std::printf("worst plug-in frame of a landing with %d stored reports: %.3f ms (median of %d flights)\n",
-                kStoredReports, worst[worst.size() / 2], kFlights);
+                kStoredReports, median(worst), kFlights);
     return 0;
 }
