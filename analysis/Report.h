@@ -76,6 +76,9 @@ public:
     std::string virtual_airline;
     // The virtual airline's upload state; in memory only, never in a file.
     std::optional<ordered_json> serverStatus;
+    // Its automatic save failed and no save has succeeded since: the report
+    // windows say so and offer saving it. In memory only, never in a file.
+    bool saveFailed = false;
     Analysis analysis;
     std::vector<RequirementGroupResult> messages;  // only a complete report has any
 

@@ -93,7 +93,7 @@ struct PreparedUploads {
 bool Tape::postProcessReport(Report& finished) {
     Log(INFO, "New report ready!");
     // Written before the lock is taken: the simulator thread never waits on a file.
-    if (handOver.reportAutoSave) finished.save();
+    if (handOver.reportAutoSave) finished.saveFailed = !finished.save();
 
     // The simulator thread waits for the lock in its recording loop: all
     // that can be done before it is taken is, so that the lock covers only

@@ -12,6 +12,7 @@
 #include "imgui_internal.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
+#include "ui/ReportWidgets.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WindowInstances.h"
 
@@ -36,6 +37,15 @@ int listedReports() {
     Recorder* recorder = Recorder::Instance();
     std::lock_guard<std::mutex> lock(recorder->reportsLock);
     return static_cast<int>(recorder->finishedReports.size());
+}
+
+// The listed report with this identifier has been saved: it no longer awaits
+// a save that failed.
+void markSaved(const boost::uuids::uuid& id) {
+    Recorder* recorder = Recorder::Instance();
+    std::lock_guard<std::mutex> lock(recorder->reportsLock);
+    for (Report& report : recorder->finishedReports)
+        if (report.analysis.id == id) report.saveFailed = false;
 }
 
 // A navigation button, dimmed and without effect when `enabled` is false.
@@ -82,7 +92,7 @@ void DetailedReportWindow::buildInterface() {
         }
         feet = GeneralConfig::Instance()->rwyDimensionsInFt;
         toolbarItems = 0;
-        const Toolbar toolbar = drawToolbarButtons(listedReports());
+        const Toolbar toolbar = drawToolbarButtons(listing());
 
         // Copy the shown report: the lock is held for the copy only.
         std::optional<Report> shown;
@@ -119,8 +129,21 @@ void DetailedReportWindow::buildInterface() {
     }
 }
 
-DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(int count) {
+DetailedReportWindow::Listing DetailedReportWindow::listing() const {
+    Recorder* recorder = Recorder::Instance();
+    std::lock_guard<std::mutex> lock(recorder->reportsLock);
+    Listing listed;
+    listed.count = static_cast<int>(recorder->finishedReports.size());
+    if (listed.count > 0) {
+        const int shown = pageFor(page, jumpToLast ? kLastPage : page, listed.count);
+        listed.shownSaveFailed = recorder->finishedReports[static_cast<std::size_t>(shown)].saveFailed;
+    }
+    return listed;
+}
+
+DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(const Listing& listed) {
     const GeneralConfig* settings = GeneralConfig::Instance();
+    const int count = listed.count;
     Toolbar toolbar;
     if (!(settings->loadOldReports && !settings->devMode && count > 0)) {
         nextToolbarItem();
@@ -135,7 +158,8 @@ DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(int count
             recorder->finishedReports.clear();
         }
     }
-    if (count > 0 && (!settings->reportAutoSave || settings->devMode)) {
+    // A report whose automatic save failed offers saving it until a save succeeds.
+    if (count > 0 && (!settings->reportAutoSave || settings->devMode || listed.shownSaveFailed)) {
         nextToolbarItem();
         toolbar.savePressed = ImGui::ButtonTooltip(kSaveIcon, "Save this report locally");
     }
@@ -175,6 +199,7 @@ void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {
     ImGui::BeginChild("Scrolling", ImVec2(0, 0), false, 0);
     try {
         drawContextMenu(report.analysis.id);
+        if (report.saveFailed) reportwidgets::notSavedLine();
         if (rawView) {
             nlohmann::ordered_json document = report.to_json();
             // The user ID is the key to the pilot's reports: shown shortened, as in the log.
@@ -184,7 +209,7 @@ void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {
             drawPage(report);
         }
         // A copy of the listed report: its file is the same.
-        if (savePressed) report.save();
+        if (savePressed && report.save()) markSaved(report.analysis.id);
     } catch (const std::exception& e) {
         // Close whatever the page left open, so that the region ends cleanly.
         ImGui::ErrorCheckEndWindowRecover(nullptr);

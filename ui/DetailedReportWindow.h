@@ -38,7 +38,13 @@ private:
     struct Toolbar {
         bool savePressed = false;
     };
-    Toolbar drawToolbarButtons(int count);
+    // What the toolbar needs of the recorder's list, read under its lock.
+    struct Listing {
+        int count = 0;
+        bool shownSaveFailed = false;  // the report this frame shows awaits a save
+    };
+    Listing listing() const;
+    Toolbar drawToolbarButtons(const Listing& listed);
     // Joins the toolbar's items into one line.
     void nextToolbarItem();
     void drawNavigation(int count);
