@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/uuid/uuid_io.hpp>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogWatch.h"
@@ -193,6 +195,29 @@ TEST_F(TapeTest, AFinishedReportIsSavedListedAndItsRunwayArmsTheShowing) {
         EXPECT_FLOAT_EQ(recorder->lastRunway->width, 45);
     }
     std::filesystem::remove_all(folder);
+}
+
+// A report's JSON takes the user ID on the analysis thread while the
+// simulator thread may set it (a settings load, "Apply + Save").
+TEST_F(TapeTest, TheUserIDIsReadOnTheAnalysisThreadWhileTheSettingsChangeIt) {
+    const std::string ids[] = {"2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f", "7c9e6679-7425-40de-944b-e07fc1f90ae7"};
+    GeneralConfig* settings = GeneralConfig::Instance();
+    settings->setUserID(ids[0]);
+    std::atomic<bool> done{false};
+    std::thread analysis([&] {
+        const Report report;
+        for (int read = 0; !done || read < 50; ++read) {
+            const std::string id = report.to_json()["userID"];
+            EXPECT_TRUE(id == ids[0] || id == ids[1]) << id;
+        }
+    });
+    GeneralConfig edited = *settings;
+    for (int i = 0; i < 1000; ++i) {
+        edited.setUserID(ids[i % 2]);
+        *settings = edited;  // as "Apply + Save" applies the edited copy
+    }
+    done = true;
+    analysis.join();
 }
 
 // Samples a second apart; the approach crosses the check height at sample 4,
