@@ -15,6 +15,7 @@
 
 #include "LogWatch.h"
 #include "OnlineTestSupport.h"
+#include "StalledLookup.h"
 #include "TlsTestServer.h"
 #include "core/SimulatorThread.h"
 #include "support/HostileAnswers.h"
@@ -232,6 +233,31 @@ TEST_F(RequestQueue, ThreadsFileInOneOrderWhileCallbacksTakeTheirOwnLock) {
     for (std::size_t i = 1; i < queue()->queue.size(); ++i)
         EXPECT_LT(queue()->queue[i - 1].id, queue()->queue[i].id);
     EXPECT_EQ(queue()->nextId, *all.rbegin() + 1);
+}
+
+TEST_F(RequestQueue, StopDoesNotWaitForANameServerThatDoesNotAnswer) {
+    server.serve("/doc", {200, "found"});
+    gwtest::ScopedStalledLookup stalled;
+    std::vector<std::string> answers;
+    queue()->send(request("/doc", &answers));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return stalled.lookups().started() == 1; }));
+
+    const auto before = std::chrono::steady_clock::now();
+    queue()->stop();  // joins the worker, which has walked away from the lookup
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_FALSE(stalled.lookups().isReleased()) << "stop returned while the lookup still stalls";
+    EXPECT_EQ(stalled.lookups().abandoned(), 1);
+    EXPECT_LT(seconds, 5.0);  // the phase deadline is 30 s
+    host().runFor(3.0);
+    EXPECT_TRUE(answers.empty());
+
+    // The name server answers again: the request is sent after the next start.
+    stalled.lookups().release();
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{"found"});
+    EXPECT_EQ(server.count("/doc"), 1);
 }
 
 TEST_F(RequestQueue, TheWorkerReadsEachAnswerWithinItsKindsLimitsBeforeHandingItOver) {
