@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <mutex>
 
 namespace gw {
@@ -15,6 +16,69 @@ namespace {
 
 // How often a waiting exchange looks at its deadline and at a stop.
 constexpr std::chrono::milliseconds kSlice{10};
+
+// What getaddrinfo's answer `result` (0, or its error) gives a caller.
+std::vector<LookupAddress> addressesOf(int result, const addrinfo* found, std::string& error) {
+    std::vector<LookupAddress> addresses;
+    if (result != 0) {
+        error = gai_strerror(result);
+        return addresses;
+    }
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        LookupAddress address;
+        std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
+        address.length = a->ai_addrlen;
+        addresses.push_back(address);
+    }
+    if (addresses.empty()) error = "no address found";
+    return addresses;
+}
+
+addrinfo tcpHints() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    return hints;
+}
+
+#if defined(__SANITIZE_THREAD__)
+
+// ThreadSanitizer cannot follow a thread the C library starts for itself:
+// getaddrinfo_a's helper crashes in its allocator. In that build a lookup
+// runs getaddrinfo on a thread of ours, which giving the lookup up joins.
+class SystemLookup : public NameLookup {
+public:
+    SystemLookup(const std::string& host, const std::string& port)
+        : pending(std::async(std::launch::async, [host, port] {
+              const addrinfo hints = tcpHints();
+              addrinfo* found = nullptr;
+              std::string error;
+              const int result = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+              Found answer{addressesOf(result, found, error), error};
+              if (found) freeaddrinfo(found);
+              return answer;
+          })) {}
+
+    bool wait(std::chrono::milliseconds slice) override {
+        return pending.wait_for(slice) == std::future_status::ready;
+    }
+    std::vector<LookupAddress> addresses(std::string& error) override {
+        Found answer = pending.get();
+        error = answer.error;
+        return answer.addresses;
+    }
+
+private:
+    struct Found {
+        std::vector<LookupAddress> addresses;
+        std::string error;
+    };
+    std::future<Found> pending;
+};
+
+#else
 
 // What the C library's helper thread reads and writes while it looks a name
 // up: it stays where it is until the helper has finished with it.
@@ -31,15 +95,22 @@ struct SystemRequest {
 };
 
 // Requests given up while a helper thread was still looking them up: freed
-// once the helper has finished with them. Never destroyed itself, so that a
-// helper still busy when the plug-in is unloaded writes into memory that
-// stays its own.
+// once the helper has finished with them. One still in the helper's hands
+// when the plug-in is unloaded is left to it: the helper writes into memory
+// that stays its own.
 class Abandoned {
 public:
     static Abandoned& instance() {
-        static Abandoned* const abandoned = new Abandoned;
-        return *abandoned;
+        static Abandoned abandoned;
+        return abandoned;
     }
+    ~Abandoned() {
+        freeEnded();
+        for (std::unique_ptr<SystemRequest>& request : requests) static_cast<void>(request.release());
+    }
+    Abandoned() = default;
+    Abandoned(const Abandoned&) = delete;
+    Abandoned& operator=(const Abandoned&) = delete;
     void keep(std::unique_ptr<SystemRequest> request) {
         std::lock_guard<std::mutex> guard(lock);
         requests.push_back(std::move(request));
@@ -62,9 +133,7 @@ public:
         Abandoned::instance().freeEnded();
         request->host = host;
         request->port = port;
-        request->hints.ai_family = AF_UNSPEC;
-        request->hints.ai_socktype = SOCK_STREAM;
-        request->hints.ai_protocol = IPPROTO_TCP;
+        request->hints = tcpHints();
         request->block.ar_name = request->host.c_str();
         request->block.ar_service = request->port.c_str();
         request->block.ar_request = &request->hints;
@@ -90,26 +159,15 @@ public:
 
     std::vector<LookupAddress> addresses(std::string& error) override {
         const int result = startError != 0 ? startError : gai_error(&request->block);
-        std::vector<LookupAddress> found;
-        if (result != 0) {
-            error = gai_strerror(result);
-            return found;
-        }
-        for (const addrinfo* a = request->block.ar_result; a != nullptr; a = a->ai_next) {
-            if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-            LookupAddress address;
-            std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
-            address.length = a->ai_addrlen;
-            found.push_back(address);
-        }
-        if (found.empty()) error = "no address found";
-        return found;
+        return addressesOf(result, request->block.ar_result, error);
     }
 
 private:
     std::unique_ptr<SystemRequest> request;
     int startError = 0;
 };
+
+#endif
 
 std::atomic<StartNameLookup> currentLookup{&startSystemLookup};
 

@@ -196,6 +196,9 @@ TEST(GlibcCompatLoader, LoaderCallsAnswerLikeTheSystem) {
 }
 
 TEST(GlibcCompatLookup, TheOldVersionsLookNamesUpLikeTheSystem) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow the thread the C library starts for the lookup";
+#endif
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     gaicb mine{};
