@@ -3,7 +3,6 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <chrono>
 #include <exception>
-#include <mutex>
 
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
@@ -33,19 +32,12 @@ constexpr auto kTenHours = std::chrono::hours(10);
 constexpr int kLastButtonPage = 999;
 constexpr int kLastPage = 9999;
 
-int listedReports() {
-    Recorder* recorder = Recorder::Instance();
-    std::lock_guard<std::mutex> lock(recorder->reportsLock);
-    return static_cast<int>(recorder->finishedReports.size());
-}
+int listedReports() { return static_cast<int>(Recorder::Instance()->reportCount()); }
 
 // The listed report with this identifier has been saved: it no longer awaits
 // a save that failed.
 void markSaved(const boost::uuids::uuid& id) {
-    Recorder* recorder = Recorder::Instance();
-    std::lock_guard<std::mutex> lock(recorder->reportsLock);
-    for (Report& report : recorder->finishedReports)
-        if (report.analysis.id == id) report.saveFailed = false;
+    Recorder::Instance()->withReport(id, [](Report& report) { report.saveFailed = false; });
 }
 
 // A navigation button, dimmed and without effect when `enabled` is false.
@@ -92,22 +84,19 @@ void DetailedReportWindow::buildInterface() {
         }
         feet = GeneralConfig::Instance()->rwyDimensionsInFt;
         toolbarItems = 0;
-        const Toolbar toolbar = drawToolbarButtons(listing());
 
-        // Copy the shown report: the lock is held for the copy only.
+        // A copy of the shown report. Only this thread shortens or reorders
+        // the list, so the page counted stays listed until it is copied; what
+        // the toolbar changes in the list shows from the next frame.
         std::optional<Report> shown;
-        int count = 0;
-        {
-            Recorder* recorder = Recorder::Instance();
-            std::lock_guard<std::mutex> lock(recorder->reportsLock);
-            count = static_cast<int>(recorder->finishedReports.size());
-            if (count > 0) {
-                if (jumpToLast) page = kLastPage;
-                jumpToLast = false;
-                page = pageFor(page, page, count);
-                shown = recorder->finishedReports[static_cast<std::size_t>(page)];
-            }
+        const int count = listedReports();
+        if (count > 0) {
+            if (jumpToLast) page = kLastPage;
+            jumpToLast = false;
+            page = pageFor(page, page, count);
+            shown = Recorder::Instance()->reportCopy(static_cast<std::size_t>(page));
         }
+        const Toolbar toolbar = drawToolbarButtons(count, shown && shown->saveFailed);
         if (!shown) {
             nextToolbarItem();
             ImGui::TextUnformatted("No report available");
@@ -129,21 +118,8 @@ void DetailedReportWindow::buildInterface() {
     }
 }
 
-DetailedReportWindow::Listing DetailedReportWindow::listing() const {
-    Recorder* recorder = Recorder::Instance();
-    std::lock_guard<std::mutex> lock(recorder->reportsLock);
-    Listing listed;
-    listed.count = static_cast<int>(recorder->finishedReports.size());
-    if (listed.count > 0) {
-        const int shown = pageFor(page, jumpToLast ? kLastPage : page, listed.count);
-        listed.shownSaveFailed = recorder->finishedReports[static_cast<std::size_t>(shown)].saveFailed;
-    }
-    return listed;
-}
-
-DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(const Listing& listed) {
+DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(int count, bool shownSaveFailed) {
     const GeneralConfig* settings = GeneralConfig::Instance();
-    const int count = listed.count;
     Toolbar toolbar;
     if (!(settings->loadOldReports && !settings->devMode && count > 0)) {
         nextToolbarItem();
@@ -152,14 +128,10 @@ DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(const Lis
     }
     if (count > 0 && settings->devMode) {
         nextToolbarItem();
-        if (ImGui::ButtonTooltip(kTrashIcon, "Hide all reports")) {
-            Recorder* recorder = Recorder::Instance();
-            std::lock_guard<std::mutex> lock(recorder->reportsLock);
-            recorder->finishedReports.clear();
-        }
+        if (ImGui::ButtonTooltip(kTrashIcon, "Hide all reports")) Recorder::Instance()->clearReports();
     }
     // A report whose automatic save failed offers saving it until a save succeeds.
-    if (count > 0 && (!settings->reportAutoSave || settings->devMode || listed.shownSaveFailed)) {
+    if (count > 0 && (!settings->reportAutoSave || settings->devMode || shownSaveFailed)) {
         nextToolbarItem();
         toolbar.savePressed = ImGui::ButtonTooltip(kSaveIcon, "Save this report locally");
     }
@@ -252,17 +224,11 @@ void DetailedReportWindow::sendReport(const boost::uuids::uuid& id, const Report
     // by its identifier. The lock is held to mark and copy it only: the body
     // is built and the request filed outside it.
     std::optional<Report> listed;
-    {
-        Recorder* recorder = Recorder::Instance();
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        for (Report& report : recorder->finishedReports) {
-            if (report.analysis.id != id) continue;
-            if (server.enabled && server.source == VIRTUALAIRLINE)
-                report.serverStatus = nlohmann::ordered_json{{"received", "pending"}};
-            listed = report;
-            break;
-        }
-    }
+    Recorder::Instance()->withReport(id, [&](Report& report) {
+        if (server.enabled && server.source == VIRTUALAIRLINE)
+            report.serverStatus = nlohmann::ordered_json{{"received", "pending"}};
+        listed = report;
+    });
     if (!listed) {
         Log(DEBUG, "Report %s not sent: it is no longer listed", boost::uuids::to_string(id).c_str());
         return;

@@ -38,13 +38,8 @@ private:
     struct Toolbar {
         bool savePressed = false;
     };
-    // What the toolbar needs of the recorder's list, read under its lock.
-    struct Listing {
-        int count = 0;
-        bool shownSaveFailed = false;  // the report this frame shows awaits a save
-    };
-    Listing listing() const;
-    Toolbar drawToolbarButtons(const Listing& listed);
+    // shownSaveFailed: the report this frame shows awaits a save that failed.
+    Toolbar drawToolbarButtons(int count, bool shownSaveFailed);
     // Joins the toolbar's items into one line.
     void nextToolbarItem();
     void drawNavigation(int count);

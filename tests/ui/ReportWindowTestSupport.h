@@ -154,11 +154,7 @@ protected:
         recorder->finishedReports.assign(std::make_move_iterator(reports.begin()),
                                          std::make_move_iterator(reports.end()));
     }
-    static std::size_t listed() {
-        Recorder* recorder = Recorder::Instance();
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        return recorder->finishedReports.size();
-    }
+    static std::size_t listed() { return Recorder::Instance()->reportCount(); }
 
     simhost::WindowView view(const ImgWindow& w) const { return *host.window(w.GetWindowId()); }
 
