@@ -95,6 +95,15 @@ protected:
     simhost::Plugin plugin;
 };
 
+TEST_F(ShellTest, TheDebugWindowsLogStartsWithTheHeaderOfThisVersion) {
+    {
+        std::lock_guard<std::mutex> lock(logMutex());
+        ASSERT_FALSE(log_vector.empty());
+        EXPECT_EQ(log_vector.front(), "Glideward(1.3.3):");
+    }
+    EXPECT_FALSE(host.logContains("Glideward(1.3.3):")) << "the header is not a line of the simulator's log";
+}
+
 TEST_F(ShellTest, TheMenuHoldsItsItemsInOrderEachBoundToItsCommand) {
     const auto menu = host.menu({"Plugins", "Glideward"});
     ASSERT_TRUE(menu.has_value());
