@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PluginInProcess.h"
 #include "core/GeneralConfig.h"
 #include "core/Glideward.h"
 #include "core/Log.h"
@@ -38,24 +39,15 @@ void hideAllWindows() {
     WelcomeWindow::Instance()->SetVisible(false);
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        host.reset();
-        simRoot = host.makeTemporarySimRoot();
-        *AircraftConfig::Instance() = AircraftConfig();
-        *GeneralConfig::Instance() = GeneralConfig();
+        PluginInProcessTest::SetUp();
         hideAllWindows();
-        simhost::InProcessPlugin self;
-        self.filePath = simRoot + "/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
-        self.entryPoints = simhost::EntryPoints::fromProcess();
-        plugin = host.addInProcessPlugin(self);
-        ASSERT_TRUE(plugin.start());
+        ASSERT_NO_FATAL_FAILURE(startPlugin());
     }
     void TearDown() override {
-        EXPECT_TRUE(host.offMainThreadCalls().empty());
-        EXPECT_TRUE(host.faults().empty());
-        host.reset();
+        PluginInProcessTest::TearDown();
         hideAllWindows();
     }
 
@@ -89,10 +81,6 @@ protected:
     void sendUpdateMenuMessage(XPLMPluginID from) {
         plugin.sendMessage(kUpdateMenuMessage, nullptr, from);
     }
-
-    simhost::Host& host = simhost::Host::instance();
-    std::string simRoot;
-    simhost::Plugin plugin;
 };
 
 TEST_F(ShellTest, TheDebugWindowsLogStartsWithTheHeaderOfThisVersion) {
