@@ -16,9 +16,12 @@ endfunction()
 # gw_use_simulated_clock(TARGET LIBS...): an executable that links the
 # plug-in's components (LIBS name gw_components or gw_entry_points) runs them
 # in the headless host, whose simulated clock becomes their clock.
+add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/SimulatedClock.cpp)
+target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(gw_simulated_clock PRIVATE gw_xplm)
 function(gw_use_simulated_clock target)
   if("gw_components" IN_LIST ARGN OR "gw_entry_points" IN_LIST ARGN)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/SimulatedClock.cpp)
+    target_link_libraries(${target} PRIVATE gw_simulated_clock)
   endif()
 endfunction()
 
