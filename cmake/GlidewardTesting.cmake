@@ -25,6 +25,18 @@ function(gw_use_simulated_clock target)
   endif()
 endfunction()
 
+# gw_use_component_reset(TARGET LIBS...): an executable that links the
+# plug-in's components may put their process-wide state back between tests
+# (tests/support/ComponentState.h).
+add_library(gw_component_reset STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/ComponentState.cpp)
+target_include_directories(gw_component_reset PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(gw_component_reset PUBLIC gw_components)
+function(gw_use_component_reset target)
+  if("gw_components" IN_LIST ARGN OR "gw_entry_points" IN_LIST ARGN)
+    target_link_libraries(${target} PRIVATE gw_component_reset)
+  endif()
+endfunction()
+
 # Test executables whose tests start threads; scripts/test builds only these in
 # the ThreadSanitizer build (target gw_thread_tests).
 add_custom_target(gw_thread_tests)
@@ -41,6 +53,7 @@ function(gw_add_test)
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
   gw_use_simulated_clock(${T_NAME} ${T_LIBS})
+  gw_use_component_reset(${T_NAME} ${T_LIBS})
   # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
   # runs is a closed port unless the test names its own server.
   set(properties TIMEOUT 300 ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")

@@ -47,9 +47,6 @@ protected:
     }
     void TearDown() override {
         queue()->stop();
-        forgetRequests();
-        *OnlineInfo::Instance() = OnlineInfo();
-        *VAInfo::Instance() = VAInfo();
         ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
         ReportWindowTest::TearDown();
     }

@@ -50,17 +50,15 @@ std::optional<ordered_json> expectedState(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     gwfuzz::simulatorFolder();
     Recorder* recorder = Recorder::Instance();
-    static const boost::uuids::uuid id = [recorder] {
-        Report report;
-        report.analysis.id = boost::uuids::random_generator()();
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        recorder->finishedReports.push_back(report);
-        return report.analysis.id;
-    }();
+    // The one listed report, its upload waiting for the reply.
+    static const boost::uuids::uuid id = boost::uuids::random_generator()();
     const ordered_json pending = {{"received", "pending"}};
     {
+        Report report;
+        report.analysis.id = id;
+        report.serverStatus = pending;
         std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        recorder->finishedReports.front().serverStatus = pending;
+        recorder->finishedReports.push_back(report);
     }
 
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,11 +1,8 @@
 #include "fuzz/support/FuzzSimulator.h"
 
-#include <mutex>
-
 #include "core/SimulatorThread.h"
-#include "online/ManagedSendHTTP.h"
-#include "online/VAInfo.h"
 #include "simhost/Host.h"
+#include "support/ComponentState.h"
 #include "ui/WelcomeWindow.h"
 
 namespace gwfuzz {
@@ -23,13 +20,7 @@ const std::string& simulatorFolder() {
 void forgetInput() {
     simhost::Host::instance().clearLog();
     forgetLogLines();
-    {
-        ManagedSendHTTP* requests = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(requests->queueLock);
-        requests->queue.clear();
-        requests->results.clear();
-    }
-    *VAInfo::Instance() = VAInfo();
+    gwtest::resetComponents();
     WelcomeWindow* welcome = WelcomeWindow::Instance();
     welcome->SetVisible(false);
     welcome->firstUse = welcome->newAircraft = false;
