@@ -21,7 +21,7 @@ add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests
 target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gw_simulated_clock PRIVATE gw_xplm)
 add_library(gw_component_reset STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/ComponentState.cpp)
-target_include_directories(gw_component_reset PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(gw_component_reset PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(gw_component_reset PUBLIC gw_components)
 function(gw_use_component_support target)
   if("gw_components" IN_LIST ARGN OR "gw_entry_points" IN_LIST ARGN)

@@ -43,6 +43,11 @@ void ManagedSendHTTP::stop() {
     }, kStopFailure);
 }
 
+std::vector<std::pair<int, std::optional<std::string>>> ManagedSendHTTP::resultsCopy() {
+    std::lock_guard<std::mutex> lock(queueLock);
+    return {results.begin(), results.end()};
+}
+
 std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
     std::lock_guard<std::mutex> lock(queueLock);
     request.id = nextId;
@@ -119,7 +124,10 @@ void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings setti
             results[request.id] = result;
         }
         // Here, not on the simulator thread, whatever the body holds.
-        if (request.callback) answer = ServerAnswer::read(std::move(result), request.answerLimits);
+        if (request.callback) {
+            answer = ServerAnswer::read(std::move(result), request.answerLimits);
+            if (request.prepare) request.prepare(answer);
+        }
     } catch (const std::exception& e) {
         Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
     }

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "online/SendHTTPs.h"
 #include "online/ServerAnswer.h"
@@ -30,6 +32,11 @@ struct HTTPSendStruct {
     // What this kind of request carries: the answer is read within these on
     // the worker thread, so the simulator thread never parses what a server sent.
     AnswerLimits answerLimits = answerlimits::text;
+    // Called on the worker thread with the answer just read, before it is
+    // handed over: the requester's own costly work on what arrived (reading
+    // a profile and compiling its conditions), so that the callback only
+    // takes over what it made. Called only for a request with a callback.
+    std::function<void(const ServerAnswer&)> prepare;
     // Called once with the answer (no text on any failure) on the simulator
     // thread, never under queueLock; an empty function means the result is only kept.
     std::function<void(ServerAnswer&)> callback;
@@ -54,6 +61,13 @@ public:
     static float flightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
                                     int counter, void* refcon);
 
+    // A copy of every result slot, by id (the debug window's list).
+    std::vector<std::pair<int, std::optional<std::string>>> resultsCopy();
+
+private:
+    // Tests reach the queue's state through it (tests/RequestQueueAccess.h).
+    friend struct RequestQueueAccess;
+
     // Guards queue, results and nextId. Lock order: a requester's own lock
     // (the recorder's reportsLock) before this one.
     std::mutex queueLock;
@@ -63,7 +77,6 @@ public:
     std::map<int, std::optional<std::string>> results;
     int nextId = 0;
 
-private:
     // What the worker takes along besides the request: read on the simulator thread.
     struct ExchangeSettings {
         std::string extraCaFile;

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "RequestQueueAccess.h"
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
-#include "online/ManagedSendHTTP.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
@@ -15,9 +15,9 @@ void resetComponents() {
     Recorder* recorder = Recorder::Instance();
     recorder->joinAnalyses();
     recorder->tapes.clear();
+    recorder->clearReports();
     {
         std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        recorder->finishedReports.clear();
         recorder->lastRunway.reset();
     }
     // Assignment keeps the target's file state; a new path forgets it.
@@ -29,10 +29,7 @@ void resetComponents() {
         std::lock_guard<std::mutex> lock(profileMutex());
         *AircraftConfig::Instance() = AircraftConfig();
     }
-    ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-    std::lock_guard<std::mutex> lock(queue->queueLock);
-    queue->queue.clear();
-    queue->results.clear();
+    RequestQueueAccess::clear(true);
 }
 
 }  // namespace gwtest

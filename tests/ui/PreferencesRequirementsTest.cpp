@@ -27,7 +27,7 @@ protected:
     // The list as the copy holds it: group names, a member with "/" after its group.
     std::vector<std::string> listed() const {
         std::vector<std::string> names;
-        for (const RequirementGroup& g : window->aircraftCopy.requirementGroups) {
+        for (const RequirementGroup& g : window->getAircraftCopy().requirementGroups) {
             if (g.getGroupName().empty()) {
                 names.push_back(g.requirements.front().getName());
             } else {
@@ -49,11 +49,11 @@ TEST_F(Requirements, ARequirementAddedAndEditedInTheWindowReachesTheProfileFile)
     ASSERT_EQ(listed(), std::vector<std::string>{"Untitled requirement"});
     EXPECT_EQ(selectedName(), "Untitled requirement");
     click("Edit###requirement");
-    ASSERT_EQ(w.activeView, 1);
+    ASSERT_EQ(w.getActiveView(), 1);
     typeInto("##requirementName", "Gear down");
     typeInto("##requirement1", "$sim/flightmodel/position/y_agl > 10");
     click("APPLY");
-    EXPECT_EQ(w.activeView, 0);
+    EXPECT_EQ(w.getActiveView(), 0);
     EXPECT_FALSE(fs::exists(kProfileFile) && readFile(kProfileFile).find("Gear down") != std::string::npos)
         << "nothing is saved before Apply + Save";
     click(ICON_SAVE " Apply + Save");
@@ -96,7 +96,7 @@ TEST_F(Requirements, StructuralChangesSelectTheFirstEntryAndMovesFollowTheMovedE
     click("Speed##single");
     click(REQUIREMENT_DOWN);
     click("Edit###requirement");
-    EXPECT_EQ(window->requirementEdit.name, "Speed");
+    EXPECT_EQ(window->getRequirementEdit().name, "Speed");
 }
 
 TEST_F(Requirements, AddToGroupTakesAValidNewNameOrMovesTheEntryIntoAnExistingGroup) {
@@ -104,7 +104,7 @@ TEST_F(Requirements, AddToGroupTakesAValidNewNameOrMovesTheEntryIntoAnExistingGr
     click("Speed##single");
     click("Add to group");
     ASSERT_TRUE(drawn("New Group:"));
-    EXPECT_EQ(window->dialogText, "new group");
+    EXPECT_EQ(window->getDialogText(), "new group");
     for (const char* invalid : {"requirement", ""}) {
         typeInto("##newGroupName", invalid);
         EXPECT_FALSE(drawn("OK##newGroup")) << "\"" << invalid << "\" shows \"Invalid name\"";
@@ -120,7 +120,7 @@ TEST_F(Requirements, AddToGroupTakesAValidNewNameOrMovesTheEntryIntoAnExistingGr
     click("OK##newGroup");
     EXPECT_EQ(listed(), (std::vector<std::string>{"Config/Gear", "Config/Sink", "Energy/Speed"}));
     EXPECT_EQ(log.count("[DEBUG] Added member Sink to group Config"), 1);
-    EXPECT_EQ(window->selectedIndex, 0);
+    EXPECT_EQ(window->getSelectedIndex(), 0);
 
     click("Config##group");
     click("Change group name");
@@ -146,17 +146,17 @@ TEST_F(Requirements, TheEditorWritesThroughTheProfilesJsonAndOnlyIntoTheRequirem
 
     // A custom begin condition through its dialog, the secondary condition switched off.
     click("Edit###requirement");
-    EXPECT_TRUE(w.requirementEdit.useSecondaryCondition);
+    EXPECT_TRUE(w.getRequirementEdit().useSecondaryCondition);
     click("##currentBeginCombo1");
     click("custom");
-    EXPECT_EQ(w.requirementEdit.beginConditionMarker, "");
+    EXPECT_EQ(w.getRequirementEdit().beginConditionMarker, "");
     click("EDIT##PrimaryBeginConditionMarker");
     typeInto("##beginConditionCustomTextBox", "$sim/flightmodel/position/y_agl < 1000");
     click("OK##custombegin");
-    EXPECT_EQ(w.requirementEdit.beginConditionMarker, "$sim/flightmodel/position/y_agl < 1000");
+    EXPECT_EQ(w.getRequirementEdit().beginConditionMarker, "$sim/flightmodel/position/y_agl < 1000");
     click("Secondary Condition");
     click("APPLY");
-    const Requirement& applied = w.aircraftCopy.requirementGroups[0].requirements[0];
+    const Requirement& applied = w.getAircraftCopy().requirementGroups[0].requirements[0];
     EXPECT_EQ(applied.beginConditionMarker.getCondition(), "$sim/flightmodel/position/y_agl < 1000");
     EXPECT_EQ(applied.secondaryCondition.getCondition(), "1");
     EXPECT_EQ(applied.secondaryConditionMarker.getCondition(), "#TD-3000ms");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RequestQueueAccess.h"
 #include "LogWatch.h"
 #include "TestFiles.h"
 #include "core/GeneralConfig.h"
@@ -63,11 +64,7 @@ protected:
     }
 
     // Requests the window queued stay unsent: nothing here starts the queue.
-    static void forgetRequests() {
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
-        queue->queue.clear();
-    }
+    static void forgetRequests() { RequestQueueAccess::clear(); }
 
     // The settings file: online mode off and a fixed user ID, then `extra`.
     static void writeSettings(const nlohmann::json& extra) {
