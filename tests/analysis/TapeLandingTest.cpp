@@ -73,10 +73,6 @@ protected:
         RecordedSamplesTest::SetUp();
         tape.report.analysis.aircraft = *AircraftConfig::Instance();
     }
-    void TearDown() override {
-        AircraftConfig::Instance()->replaceDref.clear();
-        RecordedSamplesTest::TearDown();
-    }
 
     // Records `count` samples `step` seconds apart; valuesAt(i) gives what
     // changes at sample i.
