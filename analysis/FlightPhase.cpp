@@ -36,7 +36,9 @@ PhaseEnum nextPhase(PhaseEnum current, const PhaseInputs& in) {
             return in.onGround == 1 ? ROLLOUT : current;
         case ROLLOUT:
             // The profile's whole-knot taxi speed less one: 30 kn gives 29 kn.
-            return in.groundSpeedKn < in.taxiSpeedKn - 1 ? TAXI : current;
+            // Subtracted in double, exact for every int: a profile's taxi
+            // speed is read unbounded.
+            return in.groundSpeedKn < static_cast<double>(in.taxiSpeedKn) - 1 ? TAXI : current;
         case TAXI:
             return in.firstEngine == 0 && in.groundSpeedKn < kStandstillKn ? GATE : current;
         case GATE:

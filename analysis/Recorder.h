@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,7 +35,10 @@ public:
 
     // The reports of this session's landings and of earlier ones loaded from
     // their files, oldest landing first; the report windows page through it.
-    std::vector<Report> finishedReports;
+    // Appending never moves the reports listed already: growing a list of a
+    // thousand into new memory held reportsLock, and with it the recording
+    // loop, for milliseconds.
+    std::deque<Report> finishedReports;
     // The landing runway of the last analysed landing; while present, showing
     // that landing's report is pending.
     std::optional<Rwy_struct> lastRunway;

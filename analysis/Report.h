@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/ReportFigures.h"
@@ -77,6 +78,9 @@ public:
     std::string virtual_airline;
     // The virtual airline's upload state; in memory only, never in a file.
     std::optional<ordered_json> serverStatus;
+    // Its automatic save failed and no save has succeeded since: the report
+    // windows say so and offer saving it. In memory only, never in a file.
+    bool saveFailed = false;
     Analysis analysis;
     std::vector<RequirementGroupResult> messages;  // only a complete report has any
 
@@ -102,6 +106,12 @@ public:
     // virtual airline's server has its reply come back (processServerResponse).
     // A disabled server gets an ERROR line and nothing is filed. Any thread.
     void sendToServer(Report_server server) const;
+    // The same with the text built before (fileText): filing it then only
+    // takes the request queue's lock.
+    void sendToServer(const Report_server& server, std::string body) const;
+    // The report file's text, which uploads carry too. Throws
+    // std::runtime_error when the report has no JSON form.
+    std::string fileText() const;
     // The reply to the upload of the report `id` (simulator thread): read, then
     // stored as the upload state of the listed report with that identifier,
     // under the recorder's reportsLock; dropped when no listed report has it.
@@ -113,3 +123,7 @@ private:
     // Reads a document that is this report's to change: its "hash" is taken out.
     bool fromDocument(ordered_json& document, bool headerOnly);
 };
+// A report moves (into the list, into a window's copy, through a sort) without
+// copying its profile.
+static_assert(std::is_nothrow_move_constructible_v<Report> && std::is_nothrow_move_assignable_v<Report>,
+              "a report must move without copying");

@@ -25,15 +25,19 @@ bool Report::save() {
         if (fs::create_directory(gw::kReportsFolder))
             Log(DEBUG, "Directory Created: %s", gw::kReportsFolder);
         Log(DEBUG, "Saving report: %s", id.c_str());
-        const ordered_json document = to_json();
-        if (!document.contains("hash")) throw std::runtime_error("the report has no JSON form");
-        const gw::WriteResult written = gw::writeFileAtomically(path, gw::jsonFileText(document));
+        const gw::WriteResult written = gw::writeFileAtomically(path, fileText());
         if (!written.ok) throw std::runtime_error(written.error);
         return true;
     } catch (const std::exception& e) {
         Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
     }
     return false;
+}
+
+std::string Report::fileText() const {
+    const ordered_json document = to_json();
+    if (!document.contains("hash")) throw std::runtime_error("the report has no JSON form");
+    return gw::jsonFileText(document);
 }
 
 bool Report::load(const std::string& path) {

@@ -1,30 +1,31 @@
 // A report's upload to a report server, and the virtual airline's reply,
 // which reaches the report by its identifier in the recorder's list.
 #include <boost/uuid/uuid_io.hpp>
-#include <stdexcept>
 #include <utility>
 
 #include "analysis/Recorder.h"
 #include "analysis/Report.h"
-#include "core/JsonText.h"
 #include "core/Log.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineEndpoints.h"
 #include "online/ServerReply.h"
 
 void Report::sendToServer(Report_server server) const {
+    // A disabled server files nothing: no text is built for it.
+    sendToServer(server, server.enabled ? fileText() : std::string());
+}
+
+void Report::sendToServer(const Report_server& server, std::string body) const {
     if (!server.enabled) {
         Log(ERROR, "Could not send. ReportServer DISABLED");
         return;
     }
-    const ordered_json document = to_json();
-    if (!document.contains("hash")) throw std::runtime_error("the report has no JSON form");
     HTTPSendStruct request;
     // A host may name its port ("127.0.0.1:8443"); otherwise it is 443.
     splitHostAndPort(server.host, request.host, request.port);
     request.verb = POST;
     request.target = server.target + "/new";
-    request.body = gw::jsonFileText(document);
+    request.body = std::move(body);
     request.answerLimits = answerlimits::serverReply;
     if (server.source == VIRTUALAIRLINE) {
         // By identifier: the list may have changed, or been emptied, by the time the reply comes.

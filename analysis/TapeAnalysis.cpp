@@ -3,6 +3,9 @@
 #include <boost/uuid/random_generator.hpp>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "analysis/Recorder.h"
 #include "analysis/Tape.h"
@@ -64,22 +67,62 @@ void Tape::analyse() {
     }
 }
 
+namespace {
+
+// The uploads a hand-over files, all prepared before the recorder's lock is
+// taken: which servers, and the text both carry (the report file's text).
+struct PreparedUploads {
+    std::optional<Report_server> official;
+    std::optional<Report_server> airline;
+    std::string body;
+    // The report has no text to upload: the upload that needs it fails with
+    // this, as building the text there would have.
+    std::exception_ptr bodyFailure;
+
+    bool needsBody() const { return (official && official->enabled) || (airline && airline->enabled); }
+
+    // Files the upload to `server` of the listed report; the recorder's lock is held.
+    void file(const Report& listed, const Report_server& server, bool last) {
+        if (server.enabled && bodyFailure) std::rethrow_exception(bodyFailure);
+        listed.sendToServer(server, last ? std::move(body) : body);
+    }
+};
+
+}  // namespace
+
 bool Tape::postProcessReport(Report& finished) {
     Log(INFO, "New report ready!");
     // Written before the lock is taken: the simulator thread never waits on a file.
-    if (handOver.reportAutoSave) finished.save();
+    if (handOver.reportAutoSave) finished.saveFailed = !finished.save();
+
+    // The simulator thread waits for the lock in its recording loop: all
+    // that can be done before it is taken is, so that the lock covers only
+    // the list's change, the pending runway and the filing of the uploads.
+    Report listed = finished;  // the tape keeps its own
+    PreparedUploads uploads;
+    if (handOver.anonymousUsageData && OnlineInfo::Instance()->isOnline())
+        uploads.official = OnlineInfo::Instance()->getReportServer();
+    if (VAInfo::Instance()->isOnline() && finished.complete() && !finished.analysis.rollout->go_around)
+        uploads.airline = VAInfo::Instance()->getReportServer();
+    if (uploads.needsBody()) {
+        try {
+            uploads.body = finished.fileText();
+        } catch (...) {
+            uploads.bodyFailure = std::current_exception();
+        }
+    }
+
     Recorder* recorder = Recorder::Instance();
     std::lock_guard<std::mutex> guard(recorder->reportsLock);
-    recorder->finishedReports.push_back(finished);
+    recorder->finishedReports.push_back(std::move(listed));
     // Arms the automatic showing of this report.
     recorder->lastRunway = finished.analysis.rwy;
     // The uploads act on the listed report, whose upload state the windows show.
-    Report& listed = recorder->finishedReports.back();
-    if (handOver.anonymousUsageData && OnlineInfo::Instance()->isOnline())
-        listed.sendToServer(OnlineInfo::Instance()->getReportServer());
-    if (VAInfo::Instance()->isOnline() && listed.complete() && !listed.analysis.rollout->go_around) {
-        listed.serverStatus = ordered_json{{"received", "pending"}};
-        listed.sendToServer(VAInfo::Instance()->getReportServer());
+    Report& shown = recorder->finishedReports.back();
+    if (uploads.official) uploads.file(shown, *uploads.official, !uploads.airline);
+    if (uploads.airline) {
+        shown.serverStatus = ordered_json{{"received", "pending"}};
+        uploads.file(shown, *uploads.airline, true);
     }
     return true;
 }

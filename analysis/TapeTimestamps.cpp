@@ -58,7 +58,9 @@ bool Tape::findTimestamps() {
 
         // From the end back to the last touchdown: the first sample airborne
         // (a go-around) or faster than taxi speed ends the rollout.
-        const float taxiLimit = static_cast<float>(analysis.aircraft.taxiSpeed + 1);
+        // Added in double, exact for every int (a profile's taxi speed is read
+        // unbounded), then rounded to float once as the sum of ints would be.
+        const float taxiLimit = static_cast<float>(static_cast<double>(analysis.aircraft.taxiSpeed) + 1);
         for (std::size_t i = samples.size() - 1; i > last; --i) {
             const double groundspeed = valueAt(samples[i], kGroundspeedKn);
             const bool airborne = onGround[i] == 0;

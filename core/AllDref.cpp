@@ -62,6 +62,25 @@ namespace {
 bool isText(int type) { return type == xplmType_Data; }
 }  // namespace
 
+AllDref::AllDref(Role role) : role(role) {
+    if (role == Role::Live) layout = builtinLayout();
+}
+
+std::shared_ptr<const AllDref::Layout> AllDref::builtinLayout() {
+    static const std::shared_ptr<const Layout> builtins = [] {
+        auto made = std::make_shared<Layout>();
+        for (const char* name : builtinNames) {
+            const auto held = [name](const Slot& slot) { return slot.name == name; };
+            if (std::any_of(made->slots.begin(), made->slots.end(), held)) continue;
+            made->slots.push_back(Slot{name, nullptr, 0});
+            made->counts.push_back(0);
+        }
+        made->unresolved = true;
+        return made;
+    }();
+    return builtins;
+}
+
 AllDref::AllDref(const AllDref& other) {
     ReadLock source(other.lock);
     timestamp = other.timestamp;
@@ -137,6 +156,7 @@ void AllDref::update() {
     }
     WriteLock guard(lock);
     addPendingNames();
+    if (layout && layout->unresolved) resolveSlots();
     // Refilled in place: the buffers keep their room from one refresh to the next.
     numbers.clear();
     texts.clear();
@@ -169,6 +189,44 @@ void AllDref::addPendingNames() {
         if (holder.type() != 0) append({name, holder.dataRef(), holder.type()});
     }
     pending.clear();
+}
+
+void AllDref::resolveSlots() {
+    auto resolved = std::make_shared<Layout>();
+    for (std::size_t i = 0; i < layout->slots.size(); ++i) {
+        Slot slot = layout->slots[i];
+        if (!slot.resolved()) {
+            ManagedDataref holder;
+            holder.init(slot.name);  // an unknown name logs its ERROR line and is dropped
+            if (holder.type() == 0) continue;
+            slot.dataRef = holder.dataRef();
+            slot.type = holder.type();
+        }
+        resolved->slots.push_back(std::move(slot));
+        resolved->counts.push_back(layout->counts[i]);
+    }
+    layout = std::move(resolved);
+}
+
+void AllDref::resolveSlot(std::size_t index, XPLMDataRef dataRef, int type) {
+    auto changed = std::make_shared<Layout>(*layout);
+    changed->slots[index].dataRef = dataRef;
+    changed->slots[index].type = type;
+    changed->unresolved = std::any_of(changed->slots.begin(), changed->slots.end(),
+                                      [](const Slot& slot) { return !slot.resolved(); });
+    // The slot's values go where its place in the list puts them.
+    const Place place = placeOf(index);
+    std::vector<float> read;
+    std::string text;
+    const std::size_t count = readDataref(dataRef, type, read, text);
+    if (isText(type)) {
+        texts.insert(place.text, text);
+        changed->counts[index] = static_cast<std::uint8_t>(text.size());
+    } else {
+        numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(place.number), read.begin(), read.end());
+        changed->counts[index] = static_cast<std::uint8_t>(count);
+    }
+    layout = std::move(changed);
 }
 
 void AllDref::append(Slot slot) {
@@ -209,7 +267,8 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
     {
         ReadLock guard(lock);
         const int index = find(name);
-        if (index >= 0) return holderAt(static_cast<std::size_t>(index));
+        if (index >= 0 && layout->slots[static_cast<std::size_t>(index)].resolved())
+            return holderAt(static_cast<std::size_t>(index));
     }
     if (name.empty()) throw AdditionalDatarefNotFoundException(name);
 
@@ -220,8 +279,10 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
         if (role == Role::Live) {
             WriteLock guard(lock);
             const int index = find(name);
-            if (index >= 0) return holderAt(static_cast<std::size_t>(index));
+            if (index >= 0 && layout->slots[static_cast<std::size_t>(index)].resolved())
+                return holderAt(static_cast<std::size_t>(index));
         }
+        // A name held but not looked up yet is looked up at the next refresh.
         AllDref* live = role == Role::Live ? this : namesGoTo;
         if (live != nullptr) live->askForName(name);
         throw AdditionalDatarefNotFoundException(name);
@@ -235,8 +296,16 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
     if (index < 0) {
         append({name, holder.dataRef(), holder.type()});
         index = static_cast<int>(layout->slots.size()) - 1;
+    } else if (!layout->slots[static_cast<std::size_t>(index)].resolved()) {
+        resolveSlot(static_cast<std::size_t>(index), holder.dataRef(), holder.type());
     }
     return holderAt(static_cast<std::size_t>(index));
+}
+
+double AllDref::valueOf(const std::string& name) const {
+    if (const std::optional<double> held = heldNumber(name)) return *held;
+    AllDref copy(*this);
+    return copy.getAdditional(name, false).val();
 }
 
 void AllDref::askForName(const std::string& name) {

@@ -38,7 +38,10 @@ public:
     static const std::array<const char*, 25> builtinNames;
 
     AllDref() = default;
-    explicit AllDref(Role role) : role(role) {}
+    // The live snapshot starts with the built-in names, each looked up at its
+    // first read or refresh on the simulator thread (the plug-in's own
+    // datarefs are published after the snapshot is made).
+    explicit AllDref(Role role);
     // A copy is a recorded sample of its source, whatever the source's role.
     AllDref(const AllDref& other);
     // A recorded copy for a worker thread: it answers from the values it holds,
@@ -57,6 +60,9 @@ public:
     void update();
     // A copy of the holder for the name, added on first request.
     ManagedDataref getAdditional(std::string name, bool resolveAlias);
+    // getAdditional(name, false).val() for a snapshot the caller keeps as it
+    // is: a name it does not hold is asked of a copy.
+    double valueOf(const std::string& name) const;
 
     // Element `element` of the numbers held for the name, as the name's holder
     // gives it, without copying a holder (the recording window and the
@@ -72,11 +78,13 @@ public:
     std::vector<std::string> pendingNames() const;
 
 private:
-    // One dataref the snapshot holds, apart from its values.
+    // One dataref the snapshot holds, apart from its values; type 0 until its
+    // name is looked up (a built-in name of the live snapshot).
     struct Slot {
         std::string name;
         XPLMDataRef dataRef = nullptr;
         int type = 0;
+        bool resolved() const { return type != 0; }
     };
     // The names a snapshot holds and how many values each had at the last
     // refresh. Never changed once made: a snapshot that learns a name, or
@@ -85,7 +93,10 @@ private:
     struct Layout {
         std::vector<Slot> slots;
         std::vector<std::uint8_t> counts;  // numbers, or the characters of a text
+        bool unresolved = false;           // some slot awaits its lookup
     };
+    // The built-in names, none looked up yet.
+    static std::shared_ptr<const Layout> builtinLayout();
 
     // Where a slot's values begin in `numbers` and in `texts`.
     struct Place {
@@ -103,6 +114,13 @@ private:
     std::uint8_t readSlot(const Slot& slot);
     // Adds a slot with its values read now. Simulator thread, write lock held.
     void append(Slot slot);
+    // Looks the names of unresolved slots up; a name the simulator does not
+    // know is dropped with its log line. The values are read by the refresh
+    // that follows. Simulator thread, write lock held.
+    void resolveSlots();
+    // Gives unresolved slot `index` its dataref and its values read now, the
+    // other values kept. Simulator thread, write lock held.
+    void resolveSlot(std::size_t index, XPLMDataRef dataRef, int type);
     void addPendingNames();
     // Notes a name asked for off the simulator thread, for the next refresh.
     // The caller holds no lock of this snapshot.

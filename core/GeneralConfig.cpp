@@ -320,7 +320,7 @@ void GeneralConfig::set_va_github(std::string repository) {
     }
 }
 
-std::string GeneralConfig::getUserIDString() const { return boost::uuids::to_string(userID); }
+std::string GeneralConfig::getUserIDString() const { return boost::uuids::to_string(getUserID()); }
 
 std::string GeneralConfig::getUserIDLogString() const { return shortened(getUserIDString()); }
 
@@ -329,14 +329,14 @@ void GeneralConfig::setUserID(std::string text) {
         const boost::uuids::uuid parsed = boost::uuids::string_generator()(text);
         const int version = parsed.data[6] >> 4;
         if (version >= 1 && version <= 5) {
-            userID = parsed;
+            userID.set(parsed);
             return;
         }
     } catch (...) {
         // Not a UUID text: a new ID is made below.
     }
     try {
-        userID = boost::uuids::random_generator()();
+        userID.set(boost::uuids::random_generator()());
         WelcomeWindow::Instance()->show(true, true);
         save();
     } catch (const std::exception&) {

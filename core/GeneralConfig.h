@@ -4,6 +4,7 @@
 // version downloads.
 #pragma once
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,8 @@ public:
     std::string get_va_github() const { return va_github; }
     void set_va_github(std::string repository);
 
-    boost::uuids::uuid getUserID() const { return userID; }
+    // Any thread: a report's JSON takes the ID on the analysis thread.
+    boost::uuids::uuid getUserID() const { return userID.get(); }
     std::string getUserIDString() const;
     // The user ID as log lines show it: its first 8 characters and an ellipsis,
     // since the whole ID identifies the pilot's reports.
@@ -73,7 +75,31 @@ private:
     std::shared_ptr<const nlohmann::ordered_json> document;
     std::string va_github;
     bool onlineMode = false;
-    boost::uuids::uuid userID{};
+
+    // The user ID, read from any thread while the simulator thread may set it
+    // (a settings load, "Apply + Save").
+    class SharedUserID {
+    public:
+        SharedUserID() = default;
+        SharedUserID(const SharedUserID& other) : id(other.get()) {}
+        SharedUserID& operator=(const SharedUserID& other) {
+            set(other.get());
+            return *this;
+        }
+        boost::uuids::uuid get() const {
+            std::lock_guard<std::mutex> guard(lock);
+            return id;
+        }
+        void set(const boost::uuids::uuid& value) {
+            std::lock_guard<std::mutex> guard(lock);
+            id = value;
+        }
+
+    private:
+        mutable std::mutex lock;
+        boost::uuids::uuid id{};
+    };
+    SharedUserID userID;
 
     // What the last load found out about the file at `path`. It belongs to the
     // live object, not to the settings: a copy starts without it, and

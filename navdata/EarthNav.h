@@ -79,7 +79,9 @@ public:
     // own sample.
     std::optional<OnRunway> getRunway(AllDref& sample, std::vector<Apt_struct> airports);
     // Where the sample lies relative to one runway direction; no limits apply.
-    RunwayPosition getRunway(AllDref sample, Rwy_struct runway);
+    // Runs for every sample of an approach and a rollout: neither argument is
+    // copied, and the sample stays as it is.
+    RunwayPosition getRunway(const AllDref& sample, const Rwy_struct& runway);
     // The localizers and glideslopes among the navaids that NAV1 is tuned to.
     std::vector<XPNavAid> getApproach(AllDref sample, std::vector<XPNavAid> navaids);
     // The same for a recorded sample: several navaids of a kind are filtered

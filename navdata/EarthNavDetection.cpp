@@ -40,8 +40,8 @@ std::optional<OnRunway> EarthNav::getRunway(AllDref& sample, std::vector<Apt_str
     return findRunway(position, sampleValue(sample, kTrueTrack), airports);
 }
 
-RunwayPosition EarthNav::getRunway(AllDref sample, Rwy_struct runway) {
-    return positionOnRunway(samplePosition(sample), runway);
+RunwayPosition EarthNav::getRunway(const AllDref& sample, const Rwy_struct& runway) {
+    return positionOnRunway({sample.valueOf(kLatitude), sample.valueOf(kLongitude)}, runway);
 }
 
 std::vector<XPNavAid> EarthNav::getApproach(AllDref sample, std::vector<XPNavAid> navaids) {

@@ -34,7 +34,7 @@ void LineReader::skipped() {
     Log(ERROR, "Skipped line %zu of %s: longer than %zu bytes", lineNumber_, name_.c_str(), maxLineBytes_);
 }
 
-bool LineReader::next(std::string_view& line) {
+bool LineReader::nextAcrossBlocks(std::string_view& line) {
     std::size_t searchFrom = begin_;
     // The line began more than the limit ago: its bytes are dropped up to its end.
     bool overLong = false;

@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -24,12 +25,26 @@ public:
 
     // The next line, valid until the following call; false at the end of the
     // stream, on a read failure or on a stop request.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line) {
+        // Nearly every line ends inside the block already read.
+        const char* const start = buffer_.data() + begin_;
+        const void* const newline = std::memchr(start, '\n', end_ - begin_);
+        if (newline == nullptr) return nextAcrossBlocks(line);
+        const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+        if (length > maxLineBytes_) return nextAcrossBlocks(line);
+        ++lineNumber_;
+        begin_ += length + 1;
+        line = std::string_view(start, length);
+        if (length > 0 && start[length - 1] == '\r') line.remove_suffix(1);
+        return true;
+    }
     // The number of the line last returned (or skipped), counted from 1.
     std::size_t lineNumber() const { return lineNumber_; }
     const std::string& name() const { return name_; }
 
 private:
+    // next() for a line that does not end inside the block, or is over-long.
+    bool nextAcrossBlocks(std::string_view& line);
     bool fill();
     void skipped();
 

@@ -1,5 +1,6 @@
 #include "navdata/NavDataFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <ios>
@@ -179,6 +180,7 @@ void AirportFileReader::parse(std::ifstream& file, const std::string& name) {
         Log(FATAL, "Could not open apt file\n");
         return;
     }
+    reserveCodesFor(file);
     Apt_struct current;
     currentRunways_.clear();
     int row = 0;
@@ -218,6 +220,20 @@ void AirportFileReader::parse(std::ifstream& file, const std::string& name) {
         }
         ++row;
     }
+}
+
+void AirportFileReader::reserveCodesFor(std::ifstream& file) {
+    // About one airport per 2 KB of a file (with its runways, taxiways and
+    // metadata an airport takes several), at most a few times the world's:
+    // a world-sized file then fills the set without rehashing it again and
+    // again, and a hostile one cannot make it large.
+    constexpr std::streamoff kBytesPerAirport = 2048;
+    constexpr std::streamoff kMostAirports = 100000;
+    file.seekg(0, std::ios::end);
+    const std::streamoff bytes = file.tellg();
+    file.seekg(0);
+    if (bytes > 0)
+        icaos_.reserve(icaos_.size() + static_cast<std::size_t>(std::min(bytes / kBytesPerAirport, kMostAirports)));
 }
 
 void AirportFileReader::parseAirportHeader(const std::vector<std::string_view>& words, Apt_struct& current) {

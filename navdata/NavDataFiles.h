@@ -49,6 +49,8 @@ public:
     void save(Apt_struct airport);
 
 private:
+    // Makes room in the set of codes for the airports of the file ahead.
+    void reserveCodesFor(std::ifstream& file);
     void parseAirportHeader(const std::vector<std::string_view>& words, Apt_struct& current);
     // Appends both landing directions to the current airport's runways.
     void parseRunway(const std::vector<std::string_view>& words);

@@ -12,18 +12,20 @@
 
 namespace {
 // White space of the C locale, as stream extraction sees it.
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 }  // namespace
 
 void splitWords(std::string_view text, std::vector<std::string_view>& words) {
     words.clear();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        while (i < n && isBlank(text[i])) ++i;
-        const std::size_t start = i;
-        while (i < n && !isBlank(text[i])) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
+    const char* c = text.data();
+    const char* const end = c + text.size();
+    while (true) {
+        while (c != end && isBlank(*c)) ++c;
+        if (c == end) return;
+        const char* const start = c;
+        while (++c != end && !isBlank(*c)) {
+        }
+        words.emplace_back(start, static_cast<std::size_t>(c - start));
     }
 }
 

@@ -98,14 +98,22 @@ public:
 
 private:
     // Tells a download's late answer whether the profile that asked still
-    // exists: every object has its own (a copy gets a new one, assignment
-    // keeps the target's), and it dies with the object.
+    // exists: every object has its own token (a copy, and the target of a
+    // move, is another object and gets a fresh one; assignment keeps the
+    // target's), made when a download first asks for it, and it dies with the
+    // object. Nothing here allocates but that first request, so moving a
+    // profile (and a report holding one) never throws.
     class Anchor {
     public:
-        Anchor() : token(std::make_shared<char>()) {}
-        Anchor(const Anchor&) : Anchor() {}
+        Anchor() = default;
+        Anchor(const Anchor&) noexcept {}
+        Anchor(Anchor&&) noexcept {}
         Anchor& operator=(const Anchor&) noexcept { return *this; }
-        std::weak_ptr<char> watch() const { return token; }
+        Anchor& operator=(Anchor&&) noexcept { return *this; }
+        std::weak_ptr<char> watch() {
+            if (!token) token = std::make_shared<char>();
+            return token;
+        }
 
     private:
         std::shared_ptr<char> token;

@@ -2,6 +2,7 @@
 #include "simhost/Context.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,6 +25,10 @@ struct Context {
     // Main thread only.
     std::vector<XPLMPluginID> running;
     XPLMPluginID callerOutsideCallbacks = XPLM_NO_PLUGIN_ID;
+    // Real time spent inside plug-ins' code, outermost calls only (a callback
+    // that calls the host, which calls a plug-in, counts once).
+    std::chrono::steady_clock::time_point outermostStart;
+    double callbackSeconds = 0;
 };
 
 // Never destroyed: plug-ins still loaded at exit may call in from their destructors.
@@ -59,8 +64,20 @@ XPLMPluginID currentPlugin() {
 void setCallerOutsideCallbacks(XPLMPluginID id) { context().callerOutsideCallbacks = id; }
 XPLMPluginID callerOutsideCallbacks() { return context().callerOutsideCallbacks; }
 
-PluginScope::PluginScope(XPLMPluginID id) { context().running.push_back(id); }
-PluginScope::~PluginScope() { context().running.pop_back(); }
+PluginScope::PluginScope(XPLMPluginID id) {
+    Context& c = context();
+    if (c.running.empty()) c.outermostStart = std::chrono::steady_clock::now();
+    c.running.push_back(id);
+}
+
+PluginScope::~PluginScope() {
+    Context& c = context();
+    c.running.pop_back();
+    if (c.running.empty())
+        c.callbackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - c.outermostStart).count();
+}
+
+double callbackSeconds() { return context().callbackSeconds; }
 
 void resetContext() {
     Context& c = context();

@@ -22,6 +22,9 @@ XPLMPluginID currentPlugin();
 void setCallerOutsideCallbacks(XPLMPluginID id);
 XPLMPluginID callerOutsideCallbacks();
 
+// Real time spent inside plug-ins' code since the host started (benchmarks).
+double callbackSeconds();
+
 class PluginScope {
 public:
     explicit PluginScope(XPLMPluginID id);

@@ -25,9 +25,6 @@
     X(void, glDepthMask, (GLboolean flag), (flag))                                                            \
     X(void, glDisable, (GLenum cap), (cap))                                                                   \
     X(void, glDisableClientState, (GLenum cap), (cap))                                                        \
-    X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                    \
-    X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices),                 \
-      (mode, count, type, indices))                                                                           \
     X(void, glEnable, (GLenum cap), (cap))                                                                    \
     X(void, glEnableClientState, (GLenum cap), (cap))                                                         \
     X(void, glEnd, (void), ())                                                                                \
@@ -76,3 +73,11 @@
     X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),                 \
       (size, type, stride, pointer))                                                                          \
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
+
+// The calls that draw primitives. In the pass every frame makes, which
+// discards its primitives, Mesa would still transform every vertex (a window
+// with a page of text costs it milliseconds a frame); there they return at
+// once, and only a pass that rasterises draws.
+#define SIMHOST_GL_DRAW_FUNCTIONS(X)                                                                         \
+    X(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                          \
+    X(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices), (mode, count, type, indices))

@@ -2,6 +2,7 @@
 // frame that ties the clock, commands, flight loops and scenario hooks together.
 #include "simhost/Host.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +27,16 @@ struct HostState {
     std::vector<std::string> temporaryRoots;
     std::map<int, std::function<void()>> frameHooks;
     int nextHookId = 1;
+    double lastFrameCallbackSeconds = 0;
+    bool lastFramePreempted = false;
 };
+
+// Involuntary context switches of the calling thread so far.
+long preemptions() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
 
 HostState& hostState() {
     static HostState* instance = new HostState;
@@ -123,14 +133,22 @@ std::string Host::simRoot() const { return hostState().simRoot; }
 
 void Host::runFrames(int count) {
     for (int i = 0; i < count; ++i) {
+        const double callbacksBefore = detail::callbackSeconds();
+        const long preemptionsBefore = preemptions();
         detail::advanceClock();
         detail::continueHeldCommands();
         detail::runFlightLoops(xplm_FlightLoop_Phase_BeforeFlightModel);
         detail::runFrameHooks();
         detail::runFlightLoops(xplm_FlightLoop_Phase_AfterFlightModel);
         detail::drawFrame();
+        hostState().lastFrameCallbackSeconds = detail::callbackSeconds() - callbacksBefore;
+        hostState().lastFramePreempted = preemptions() != preemptionsBefore;
     }
 }
+
+double Host::lastFrameCallbackSeconds() const { return hostState().lastFrameCallbackSeconds; }
+
+bool Host::lastFramePreempted() const { return hostState().lastFramePreempted; }
 
 void Host::runFor(double seconds) {
     const auto micros = static_cast<std::int64_t>(std::llround(seconds * 1e6));

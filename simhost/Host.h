@@ -239,6 +239,14 @@ public:
     void resetFlightTime();
     int addFrameHook(std::function<void()> hook);  // returns an id for removeFrameHook
     void removeFrameHook(int id);
+    // Real time the last complete frame spent inside plug-ins' code (every
+    // callback, draws included; calls nested in a callback count once), for
+    // benchmarks. Work between frames is not counted.
+    double lastFrameCallbackSeconds() const;
+    // Whether the operating system gave the main thread's processor to
+    // another thread during the last complete frame (on a busy machine the
+    // time it took then counts in the frame's real time).
+    bool lastFramePreempted() const;
 
     // ---- Datarefs ------------------------------------------------------------
     // A host-owned dataref. types is the SDK mask (xplmType_Float | xplmType_Double

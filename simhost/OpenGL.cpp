@@ -9,6 +9,7 @@
 
 #include "simhost/Context.h"
 #include "simhost/GLFunctions.h"
+#include "simhost/Screen.h"
 
 namespace simhost::detail {
 
@@ -35,3 +36,12 @@ void* mesaFunction(const char* name) {
     }
 
 SIMHOST_GL_FUNCTIONS(SIMHOST_SERVE_GL)
+
+#define SIMHOST_SERVE_GL_DRAW(name, parameters, arguments)                                             \
+    extern "C" void name parameters {                                                                \
+        static const auto forward = reinterpret_cast<void(*) parameters>(simhost::detail::mesaFunction(#name)); \
+        if (!forward || simhost::detail::primitivesDiscarded()) return;                              \
+        forward arguments;                                                                           \
+    }
+
+SIMHOST_GL_DRAW_FUNCTIONS(SIMHOST_SERVE_GL_DRAW)

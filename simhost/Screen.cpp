@@ -121,7 +121,14 @@ void resizeScreen(int width, int height) {
     if (s.context && !s.failed && s.fullSize) bindBuffer(s, true);
 }
 
+namespace {
+bool discarding = false;
+}  // namespace
+
+bool primitivesDiscarded() { return discarding; }
+
 bool beginScreenPass(int width, int height, bool rasterise) {
+    discarding = !rasterise;
     resizeScreen(width, height);
     if (!makeScreenCurrent()) return false;
     if (rasterise && !screen().fullSize && !bindBuffer(screen(), true)) return false;

@@ -24,9 +24,12 @@ void resizeScreen(int width, int height);
 
 // Starts a drawing pass: the 2D view of the view datarefs and default GL
 // state. A pass that rasterises clears the screen first; one that does not
-// discards every primitive (the GL calls still run) and leaves the pixels as
-// they were. False when there is no context to draw into.
+// discards every primitive (the calls that draw return at once, the other GL
+// calls still run) and leaves the pixels as they were. False when there is no
+// context to draw into.
 bool beginScreenPass(int width, int height, bool rasterise);
+// Whether the current pass discards its primitives.
+bool primitivesDiscarded();
 
 // Waits for every drawing command and copies a rectangle (x, y bottom-left,
 // clipped to the screen) as RGBA rows, top row first. Empty when nothing of it

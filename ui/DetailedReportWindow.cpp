@@ -11,6 +11,7 @@
 #include "imgui_internal.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
+#include "ui/ReportWidgets.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WindowInstances.h"
 
@@ -32,6 +33,12 @@ constexpr int kLastButtonPage = 999;
 constexpr int kLastPage = 9999;
 
 int listedReports() { return static_cast<int>(Recorder::Instance()->reportCount()); }
+
+// The listed report with this identifier has been saved: it no longer awaits
+// a save that failed.
+void markSaved(const boost::uuids::uuid& id) {
+    Recorder::Instance()->withReport(id, [](Report& report) { report.saveFailed = false; });
+}
 
 // A navigation button, dimmed and without effect when `enabled` is false.
 bool navigationButton(const char* label, bool enabled) {
@@ -77,10 +84,10 @@ void DetailedReportWindow::buildInterface() {
         }
         feet = GeneralConfig::Instance()->rwyDimensionsInFt;
         toolbarItems = 0;
-        const Toolbar toolbar = drawToolbarButtons(listedReports());
 
         // A copy of the shown report. Only this thread shortens or reorders
-        // the list, so the page counted stays listed until it is copied.
+        // the list, so the page counted stays listed until it is copied; what
+        // the toolbar changes in the list shows from the next frame.
         std::optional<Report> shown;
         const int count = listedReports();
         if (count > 0) {
@@ -89,6 +96,7 @@ void DetailedReportWindow::buildInterface() {
             page = pageFor(page, page, count);
             shown = Recorder::Instance()->reportCopy(static_cast<std::size_t>(page));
         }
+        const Toolbar toolbar = drawToolbarButtons(count, shown && shown->saveFailed);
         if (!shown) {
             nextToolbarItem();
             ImGui::TextUnformatted("No report available");
@@ -110,7 +118,7 @@ void DetailedReportWindow::buildInterface() {
     }
 }
 
-DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(int count) {
+DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(int count, bool shownSaveFailed) {
     const GeneralConfig* settings = GeneralConfig::Instance();
     Toolbar toolbar;
     if (!(settings->loadOldReports && !settings->devMode && count > 0)) {
@@ -122,7 +130,8 @@ DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(int count
         nextToolbarItem();
         if (ImGui::ButtonTooltip(kTrashIcon, "Hide all reports")) Recorder::Instance()->clearReports();
     }
-    if (count > 0 && (!settings->reportAutoSave || settings->devMode)) {
+    // A report whose automatic save failed offers saving it until a save succeeds.
+    if (count > 0 && (!settings->reportAutoSave || settings->devMode || shownSaveFailed)) {
         nextToolbarItem();
         toolbar.savePressed = ImGui::ButtonTooltip(kSaveIcon, "Save this report locally");
     }
@@ -162,6 +171,7 @@ void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {
     ImGui::BeginChild("Scrolling", ImVec2(0, 0), false, 0);
     try {
         drawContextMenu(report.analysis.id);
+        if (report.saveFailed) reportwidgets::notSavedLine();
         if (rawView) {
             nlohmann::ordered_json document = report.to_json();
             // The user ID is the key to the pilot's reports: shown shortened, as in the log.
@@ -171,7 +181,7 @@ void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {
             drawPage(report);
         }
         // A copy of the listed report: its file is the same.
-        if (savePressed) report.save();
+        if (savePressed && report.save()) markSaved(report.analysis.id);
     } catch (const std::exception& e) {
         // Close whatever the page left open, so that the region ends cleanly.
         ImGui::ErrorCheckEndWindowRecover(nullptr);

@@ -38,7 +38,8 @@ private:
     struct Toolbar {
         bool savePressed = false;
     };
-    Toolbar drawToolbarButtons(int count);
+    // shownSaveFailed: the report this frame shows awaits a save that failed.
+    Toolbar drawToolbarButtons(int count, bool shownSaveFailed);
     // Joins the toolbar's items into one line.
     void nextToolbarItem();
     void drawNavigation(int count);

@@ -1,5 +1,6 @@
 #include "ui/ReportWidgets.h"
 
+#include "ui/ReportView.h"
 #include "ui/WidgetHelpers.h"
 
 namespace reportwidgets {
@@ -22,5 +23,7 @@ void frameLastItem(const ImVec4& colour) {
     ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 8, min.y - 2), ImVec2(max.x + 8, max.y + 2),
                                         ImGui::ColorConvertFloat4ToU32(colour), 0.0f, 0, 1.0f);
 }
+
+void notSavedLine() { centredText("[ERROR] Report not saved. See log for details.", reportview::colour::red); }
 
 }  // namespace reportwidgets

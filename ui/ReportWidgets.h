@@ -1,6 +1,6 @@
 // Drawing pieces the two report windows share: coloured and centred texts with
-// a tooltip, and the thin frame around a badge or a verdict. Inside a window's
-// buildInterface only.
+// a tooltip, the thin frame around a badge or a verdict, and the line of a
+// report that is not saved. Inside a window's buildInterface only.
 #pragma once
 #include <string>
 
@@ -15,5 +15,8 @@ void centredText(const std::string& text, const ImVec4& colour, const std::strin
 // A one-pixel frame in the colour, 8 pixels wider and 2 higher on each side
 // than the last item.
 void frameLastItem(const ImVec4& colour);
+// The red line both windows show for a report whose automatic save failed,
+// until a save succeeds.
+void notSavedLine();
 
 }  // namespace reportwidgets

@@ -102,6 +102,7 @@ void ReportWindow::buildInterface() {
         centredText("INVALID HASH", colour::red,
                     "Did you try to modify the report file ? \n If not: please report this issue on discord.\n If so: "
                     "Why?");
+    if (report->saveFailed) reportwidgets::notSavedLine();
 
     drawRequirementLines(*report);
 

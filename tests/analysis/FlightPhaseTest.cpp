@@ -2,6 +2,7 @@
 // of one update to the next phase, and which changes end a recording.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -39,6 +40,9 @@ const Row kRows[] = {
     {"rollout below 29 kn", ROLLOUT, 0, 1, 28.99, 1, 30, TAXI},
     {"taxi speed 12 kn: 11 kn is not below", ROLLOUT, 0, 1, 11, 1, 12, ROLLOUT},
     {"taxi speed 12 kn: 10.9 kn", ROLLOUT, 0, 1, 10.9, 1, 12, TAXI},
+    // A profile's taxi speed is read unbounded: its extremes leave the limit where it is.
+    {"the least taxi speed a profile holds: nothing is below it", ROLLOUT, 0, 1, 0, 1, INT_MIN, ROLLOUT},
+    {"the greatest taxi speed a profile holds", ROLLOUT, 0, 1, 2147483645.0, 1, INT_MAX, TAXI},
     {"go-around from the rollout at 101 ft", ROLLOUT, 101, 0, 140, 1, 30, FLIGHT},
     {"rollout jumping above 5000 ft", ROLLOUT, 6000, 0, 140, 1, 30, HIGH},
     // Taxi in and parking.

@@ -32,7 +32,9 @@ protected:
         gwtest::resetComponents();
         *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
         handler = std::make_unique<CustomDatarefHandler>();
-        // Counts the recorder's cycles by the snapshot's time stamps.
+        // Counts the recorder's cycles by the snapshot's time stamps; the
+        // snapshot keeps the stamp of an earlier test's last cycle.
+        lastStamp = recorder()->liveSnapshot.getTimestamp();
         host().addFrameHook([this] {
             const auto stamp = recorder()->liveSnapshot.getTimestamp();
             if (stamp != lastStamp) ++cycles;

@@ -3,6 +3,7 @@
 // the approach, touchdown and rollout figures.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -165,6 +166,7 @@ TEST_F(TapeLandingTest, TheRolloutEndsAtAGoAroundOrAtTheLastSampleAboveTaxiSpeed
         std::function<void(std::size_t, Values&)> after;
         std::optional<std::size_t> end;
         bool goAround;
+        int taxiSpeed = 30;
     };
     const Case cases[] = {
         {"climbing away after the touch", [](std::size_t i, Values& v) { if (i > 110) v[kOnGround] = 0; }, 129, true},
@@ -178,11 +180,15 @@ TEST_F(TapeLandingTest, TheRolloutEndsAtAGoAroundOrAtTheLastSampleAboveTaxiSpeed
          [](std::size_t i, Values& v) { if (i >= 100) v[kGroundspeed] = i < 110 ? 31.5 : 31; }, 109, false},
         {"never faster than taxi speed after the touchdown",
          [](std::size_t i, Values& v) { if (i >= 100) v[kGroundspeed] = 20; }, std::nullopt, false},
+        // A profile's taxi speed is read unbounded.
+        {"nothing is faster than the greatest taxi speed a profile holds",
+         [](std::size_t i, Values& v) { if (i >= 100) v[kGroundspeed] = 200; }, std::nullopt, false, INT_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tape = Tape();
         tape.report.analysis.aircraft = *AircraftConfig::Instance();
+        tape.report.analysis.aircraft.taxiSpeed = c.taxiSpeed;
         recordLanding(130, 0, c.after);
         LogWatch log;
         ASSERT_TRUE(tape.findTimestamps());

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <boost/uuid/uuid_io.hpp>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogWatch.h"
@@ -150,30 +153,68 @@ TEST_F(TapeTest, AnAnalysisWithoutTimestampsHandsNothingOver) {
 }
 
 // The hand-over: saved when automatic saving is on, listed in any case, and
-// its landing runway arms the automatic showing.
+// its landing runway arms the automatic showing. A failed save is noted in
+// the listed report (here the reports folder is a file).
 TEST_F(TapeTest, AFinishedReportIsSavedListedAndItsRunwayArmsTheShowing) {
-    for (const bool autoSave : {true, false}) {
-        SCOPED_TRACE(autoSave ? "auto-save on" : "auto-save off");
+    struct Case {
+        const char* what;
+        bool autoSave;
+        bool folderIsAFile;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"auto-save on", true, false, true},
+        {"auto-save off", false, false, false},
+        {"auto-save on, the reports folder a file", true, true, false},
+    };
+    const std::string folder = "./Output/preferences/Glideward/reports";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        if (c.folderIsAFile) std::ofstream(folder) << "not a folder";
         Recorder* recorder = Recorder::Instance();
         recorder->finishedReports.clear();
         Tape tape;
-        tape.handOver.reportAutoSave = autoSave;
+        tape.handOver.reportAutoSave = c.autoSave;
         tape.report.analysis.id = boost::uuids::uuid{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
         tape.report.analysis.rwy.begin.name = "27R";
         tape.report.analysis.rwy.width = 45;
         LogWatch log;
         EXPECT_TRUE(tape.postProcessReport(tape.report));
         EXPECT_EQ(log.count("[INFO] New report ready!"), 1);
-        const std::string file = "./Output/preferences/Glideward/reports/" +
-                                 boost::uuids::to_string(tape.report.analysis.id) + ".report";
-        EXPECT_EQ(std::filesystem::exists(file), autoSave) << log.dump();
-        std::filesystem::remove(file);
+        const std::string file = folder + "/" + boost::uuids::to_string(tape.report.analysis.id) + ".report";
+        EXPECT_EQ(std::filesystem::exists(file), c.saved) << log.dump();
         ASSERT_EQ(recorder->finishedReports.size(), 1u);
         EXPECT_EQ(recorder->finishedReports[0].analysis.id, tape.report.analysis.id);
+        EXPECT_EQ(recorder->finishedReports[0].saveFailed, c.autoSave && !c.saved);
         ASSERT_TRUE(recorder->lastRunway);
         EXPECT_EQ(recorder->lastRunway->begin.name, "27R");
         EXPECT_FLOAT_EQ(recorder->lastRunway->width, 45);
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A report's JSON takes the user ID on the analysis thread while the
+// simulator thread may set it (a settings load, "Apply + Save").
+TEST_F(TapeTest, TheUserIDIsReadOnTheAnalysisThreadWhileTheSettingsChangeIt) {
+    const std::string ids[] = {"2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f", "7c9e6679-7425-40de-944b-e07fc1f90ae7"};
+    GeneralConfig* settings = GeneralConfig::Instance();
+    settings->setUserID(ids[0]);
+    std::atomic<bool> done{false};
+    std::thread analysis([&] {
+        const Report report;
+        for (int read = 0; !done || read < 50; ++read) {
+            const std::string id = report.to_json()["userID"];
+            EXPECT_TRUE(id == ids[0] || id == ids[1]) << id;
+        }
+    });
+    GeneralConfig edited = *settings;
+    for (int i = 0; i < 1000; ++i) {
+        edited.setUserID(ids[i % 2]);
+        *settings = edited;  // as "Apply + Save" applies the edited copy
+    }
+    done = true;
+    analysis.join();
 }
 
 // Samples a second apart; the approach crosses the check height at sample 4,

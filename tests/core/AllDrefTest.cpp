@@ -73,6 +73,39 @@ TEST_F(AllDrefTest, InitEndsAtTheFirstUnknownName) {
     EXPECT_EQ(watch.count("Init datarefs_end"), 0);
 }
 
+// The live snapshot starts with the built-in names, each looked up when it is
+// first read or at the first refresh: the plug-in publishes its own datarefs
+// after the snapshot is made.
+TEST_F(AllDrefTest, TheLiveSnapshotStartsWithTheBuiltinNames) {
+    hostdata::reset();
+    for (int i = 0; i < 4; ++i) hostdata::defineFloat(AllDref::builtinNames[i], 1.0f + static_cast<float>(i));
+    LogWatch watch;
+    AllDref live(AllDref::Role::Live);
+    EXPECT_EQ(live.heldNames(), distinctBuiltins());
+    EXPECT_TRUE(live.getTimestamp().is_not_a_date_time());
+    EXPECT_FALSE(live.heldNumber(AllDref::builtinNames[1])) << "no values yet";
+    EXPECT_EQ(watch.count("Dataref not found"), 0) << "nothing looked up yet";
+    EXPECT_TRUE(AllDref().heldNames().empty()) << "a sample starts empty";
+
+    // A read looks its name up and reads it where the list holds it.
+    EXPECT_EQ(live.getAdditional(AllDref::builtinNames[1], false).val(), 2.0);
+    EXPECT_EQ(live.getAdditional(AllDref::builtinNames[0], false).val(), 1.0);
+    EXPECT_EQ(live.getAdditional(AllDref::builtinNames[1], false).val(), 2.0) << "the other values stay";
+    EXPECT_EQ(live.heldNames(), distinctBuiltins());
+    // The refresh drops the names the simulator does not know (here the
+    // plug-in's own, not published), each logged once.
+    live.update();
+    live.update();
+    std::vector<std::string> simulators;
+    for (const std::string& name : distinctBuiltins())
+        if (name.rfind("kelvo/", 0) != 0) simulators.push_back(name);
+    EXPECT_EQ(live.heldNames(), simulators);
+    EXPECT_EQ(live.heldNumber(AllDref::builtinNames[2]), 3.0);
+    EXPECT_EQ(live.heldNumber(AllDref::builtinNames[3]), 4.0);
+    EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):kelvo/glideward/position/altitude_msl_ft"), 1);
+    EXPECT_EQ(watch.count("[ERROR] Dataref not found"), 8);
+}
+
 TEST_F(AllDrefTest, GetAdditionalAddsAKnownNameOnce) {
     hostdata::defineInt("sim/flightmodel/engine/ENGN_running", 1);
     AllDref snapshot;

@@ -169,6 +169,23 @@ TEST_F(DatarefThreadsTest, AWorkersCopyPassesTheNamesItLacksToTheLiveSnapshot) {
     EXPECT_TRUE(live.pendingNames().empty());
 }
 
+// Before its first refresh the live snapshot holds the built-in names, none
+// looked up: workers, and their copies, get "not found" and nothing is read
+// for them off the main thread; the refresh looks every name up.
+TEST_F(DatarefThreadsTest, BeforeItsFirstRefreshTheLiveSnapshotAnswersWorkersNotFound) {
+    AllDref live(AllDref::Role::Live);
+    AllDref copy = live.workerCopy();
+    EXPECT_FALSE(workerGets(live, "sim/flightmodel/position/y_agl"));
+    EXPECT_FALSE(workerGets(copy, "sim/flightmodel/position/y_agl"));
+    EXPECT_TRUE(live.pendingNames().empty()) << "held already: nothing to add";
+    EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
+    live.update();
+    double value = 0;
+    EXPECT_TRUE(workerGets(live, "sim/flightmodel/position/y_agl", &value));
+    EXPECT_EQ(value, 121.0);
+    EXPECT_EQ(live.heldNames().size(), 23u);
+}
+
 // Names workers asked for under the previous aircraft's profile are dropped
 // with the list: init and clearing start afresh.
 TEST_F(DatarefThreadsTest, InitAndClearingDropTheNamesWorkersAskedFor) {

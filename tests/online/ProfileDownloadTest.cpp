@@ -387,9 +387,12 @@ TEST_F(ProfileDownload, ALateAnswerReachesNoReplacedOrDestroyedProfile) {
     officialOnline();
     *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
     ASSERT_TRUE(AircraftConfig::Instance()->download(true, false));
+    std::vector<AircraftConfig> movedAway;
     {
         AircraftConfig remembered("B738", "Zibo", false);
         ASSERT_TRUE(remembered.download(false, true));
+        // The profile a move makes is another one: the answer is not its.
+        movedAway.push_back(std::move(remembered));
     }  // gone before its answer, as the main object's copy at disable
     // The aircraft changed before the answers came.
     *AircraftConfig::Instance() = AircraftConfig("A320", "Abcdefgh", false);

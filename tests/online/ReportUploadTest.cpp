@@ -100,6 +100,11 @@ protected:
                                  static_cast<bool>(request.callback));
         return uploads;
     }
+    static std::vector<std::string> queuedBodies() {
+        std::vector<std::string> bodies;
+        for (const HTTPSendStruct& request : RequestQueueAccess::queued()) bodies.push_back(request.body);
+        return bodies;
+    }
     static Report_server serverAt(const std::string& host, const std::string& target, OnlineSource source,
                                   bool enabled = true) {
         Report_server server;
@@ -362,6 +367,8 @@ TEST_F(AnalysisUploads, TheEndOfAnAnalysisFilesTheUploadsThatApply) {
         if (c.toOfficial) expected.emplace_back(server.hostAndPort() + "/official/new", false);
         if (c.toAirline) expected.emplace_back(server.hostAndPort() + "/va/new", true);
         EXPECT_EQ(queuedUploads(), expected);
+        // Each upload carries the report file's text, built once for both.
+        for (const std::string& body : queuedBodies()) EXPECT_EQ(body, report.fileText());
         // Only the airline's upload waits for its reply.
         EXPECT_EQ(statusOf(id), c.toAirline ? std::optional<ordered_json>(kPending) : std::nullopt);
         EXPECT_EQ(log.count("[ERROR]"), 0) << log.dump();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -150,7 +151,8 @@ protected:
     static void list(std::vector<Report> reports) {
         Recorder* recorder = Recorder::Instance();
         std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        recorder->finishedReports = std::move(reports);
+        recorder->finishedReports.assign(std::make_move_iterator(reports.begin()),
+                                         std::make_move_iterator(reports.end()));
     }
     static std::size_t listed() { return Recorder::Instance()->reportCount(); }
 

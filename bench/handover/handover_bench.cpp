@@ -1,0 +1,185 @@
+// The plug-in's own work in every simulator frame of a whole landing with a
+// full report store: the default scenario (an ILS landing at the fixture
+// airport, 60 frames per second, the fly tool's approach profile and
+// touchdown indicator) flown from the approach through the rollout, the
+// landing's analysis handing its report over, and the report windows popping
+// up and drawing, with 1,024 earlier reports loaded at start-up (the list
+// holds 1,024, so the landing's report grows it). A frame counts every call
+// into the plug-in the host makes in it, flight loops and window draws, in
+// real time: a wait for a lock counts. On a busy machine other programs take
+// the processor in the middle of some frames (a frame then costs a scheduler
+// time slice more, 4 ms and over); such frames are counted and reported
+// apart. The simulator's frame is 16.7 ms: aim for no frame above 1 ms.
+#include <algorithm>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/ReportHash.h"
+#include "core/JsonText.h"
+#include "tools/fly/Airfields.h"
+#include "tools/fly/FlightRun.h"
+#include "tools/fly/SimFolder.h"
+#include "tools/fly/WindowPictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFlights = 3;
+constexpr int kStoredReports = 1024;
+
+struct Frame {
+    double simulatedSeconds;
+    double pluginSeconds;
+    bool preempted;
+};
+
+// Earlier landings as the plug-in saved them: the fixture report under new
+// identifiers, each with its hash.
+void fillReportsFolder(const fs::path& folder) {
+    std::ifstream in(GW_FIXTURES_DIR "/reports/landing.report");
+    const nlohmann::ordered_json landing = nlohmann::ordered_json::parse(in);
+    fs::create_directories(folder);
+    boost::uuids::random_generator ids;
+    for (int i = 0; i < kStoredReports; ++i) {
+        nlohmann::ordered_json report = landing;
+        report.erase("hash");
+        const std::string id = boost::uuids::to_string(ids());
+        report["analysis"]["id"] = id;
+        report["hash"] = gw::reportHash(report);
+        std::ofstream(folder / (id + ".report")) << gw::jsonFileText(report);
+    }
+}
+
+struct Flown {
+    std::vector<Frame> frames;
+    // The first frame after which the short report window showed: the
+    // landing's report had been handed over and popped up.
+    std::optional<std::size_t> popUp;
+    bool clean = false;
+};
+
+bool shortReportShows(const simhost::Host& host) {
+    for (const simhost::WindowView& w : host.windows())
+        if (w.title == "Glideward: Report" && w.visible) return true;
+    return false;
+}
+
+Flown flyOnce(const fly::Airfield& field) {
+    char pattern[] = "/tmp/glideward-bench-handover-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
+    fillReportsFolder(folder / fly::kReportsFolder);
+    fly::RunOptions options;
+    options.pluginPath = GW_PLUGIN;
+    options.folder = folder.string();
+    options.aircraftProfile = GW_APPROACH_PROFILE;
+    // The flight goes on until both report windows have shown; their pictures
+    // are drawn between frames and do not count.
+    options.pictures = true;
+    Flown flown;
+    bool timing = false;
+    options.afterFrame = [&](const scenario::State&, simhost::Plugin&) {
+        if (timing) return;
+        timing = true;
+        // From the first frame of the flight to the last the tool runs.
+        simhost::Host& host = simhost::Host::instance();
+        host.addFrameHook([&flown, &host] {
+            // The hook runs within a frame: the last complete one is the one before.
+            flown.frames.push_back({host.elapsedSeconds() - host.frameDuration(), host.lastFrameCallbackSeconds(),
+                                    host.lastFramePreempted()});
+            if (!flown.popUp && shortReportShows(host)) flown.popUp = flown.frames.size() - 1;
+        });
+    };
+    const fly::RunResult r = fly::runFlight(field.runway, field.aid, options);
+    int reportWindows = 0;
+    for (const std::string& picture : r.pictures) {
+        const std::string name = fs::path(picture).filename();
+        reportWindows += name == fly::kShortReportPicture || name == fly::kDetailedReportPicture;
+    }
+    flown.clean = r.loaded && r.error.empty() && r.faults.empty() && r.offMainThreadCalls.empty() &&
+                  r.reports.size() == 1 && reportWindows == 2 && flown.popUp;
+    if (!flown.clean) std::fprintf(stderr, "the flight went wrong: %s\n", r.error.c_str());
+    simhost::Host::instance().reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return flown;
+}
+
+// Mean, median, 99th percentile and worst, in microseconds.
+struct Spread {
+    double mean, median, p99, worst;
+};
+
+Spread spreadOf(std::vector<double> us) {
+    const double mean = std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size());
+    std::sort(us.begin(), us.end());
+    return {mean, us[us.size() / 2], us[us.size() * 99 / 100], us.back()};
+}
+
+// The frames' costs in microseconds, those where the plug-in kept the processor only.
+std::vector<double> undisturbed(const std::vector<Frame>& frames, std::size_t from, std::size_t to) {
+    std::vector<double> us;
+    for (std::size_t i = from; i < to; ++i)
+        if (!frames[i].preempted) us.push_back(frames[i].pluginSeconds * 1e6);
+    return us;
+}
+
+std::string costliest(std::vector<Frame> frames) {
+    std::sort(frames.begin(), frames.end(),
+              [](const Frame& a, const Frame& b) { return a.pluginSeconds > b.pluginSeconds; });
+    std::ostringstream text;
+    for (std::size_t k = 0; k < 5 && k < frames.size(); ++k)
+        text << (k ? ", " : "") << frames[k].pluginSeconds * 1e3 << " ms at " << frames[k].simulatedSeconds << " s"
+             << (frames[k].preempted ? " (preempted)" : "");
+    return text.str();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    const fly::Place place = fly::fixturePlace(scenario::Kind::IlsLanding);
+    const fly::Airfield field = fly::NavigationData(GW_FIXTURES_DIR "/sim").find(place.airport, place.runway);
+    std::vector<double> worst, worstAtHandOver, worstPreempted;
+    for (int i = 0; i < kFlights; ++i) {
+        const Flown flown = flyOnce(field);
+        if (!flown.clean || flown.frames.empty()) return 1;
+        const std::vector<Frame>& frames = flown.frames;
+        const Spread all = spreadOf(undisturbed(frames, 0, frames.size()));
+        // The hand-over and the pop-up: the second before the window showed and the second after.
+        const std::size_t popUp = *flown.popUp, from = popUp > 60 ? popUp - 60 : 0;
+        const std::size_t to = std::min(popUp + 60, frames.size());
+        const Spread around = spreadOf(undisturbed(frames, from, to));
+        std::vector<double> all_us;
+        for (const Frame& f : frames) all_us.push_back(f.pluginSeconds * 1e6);
+        const std::size_t preempted = frames.size() - undisturbed(frames, 0, frames.size()).size();
+        std::printf("flight %d: %zu frames: mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.3f ms\n",
+                    i + 1, frames.size(), all.mean, all.median, all.p99, all.worst / 1e3);
+        std::printf("  the report handed over and popping up at %.2f s: worst frame within 1 s %.3f ms\n",
+                    frames[popUp].simulatedSeconds, around.worst / 1e3);
+        std::printf("  %zu frames preempted by other programs, not counted above (the worst of all frames: %.3f ms)\n",
+                    preempted, spreadOf(all_us).worst / 1e3);
+        std::printf("  costliest frames: %s\n", costliest(frames).c_str());
+        worst.push_back(all.worst / 1e3);
+        worstAtHandOver.push_back(around.worst / 1e3);
+    }
+    std::printf("worst frame within 1 s of the hand-over and pop-up: %.3f ms (median of %d flights)\n",
+                median(worstAtHandOver), kFlights);
+    std::printf("worst plug-in frame of a landing with %d stored reports: %.3f ms (median of %d flights)\n",
+                kStoredReports, median(worst), kFlights);
+    return 0;
+}
