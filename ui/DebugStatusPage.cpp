@@ -25,7 +25,6 @@
 #include "ui/HUDWindow.h"
 #include "ui/TouchdownIndicatorWindow.h"
 #include "ui/WidgetHelpers.h"
-#include "ui/WindowInstances.h"
 
 namespace {
 
@@ -168,8 +167,7 @@ void DebugWindow::buildWindowStatus() {
     ImGui::Text("WindowTop %d, WindowRight %d", top, right);
     ImGui::Text("WindowLeft %d, WindowBottom %d", left, bottom);
     ImGui::Separator();
-    const TouchdownIndicatorWindow* indicatorWindow = WindowInstance<TouchdownIndicatorWindow>::existing();
-    ImGui::Text("TDWIN: manually opened %d", indicatorWindow && indicatorWindow->openedByHand ? 1 : 0);
+    ImGui::Text("TDWIN: manually opened %d", TouchdownIndicatorWindow::Instance()->openedByHand ? 1 : 0);
     ImGui::TreePop();
 }
 
@@ -177,9 +175,8 @@ void DebugWindow::buildApproachMonitorNode() {
     if (!ImGui::TreeNode("Approach monitor")) return;
     ApproachMonitor* monitor = ApproachMonitor::Instance();
     if (ImGui::SmallButtonTooltip("Restard Thread")) monitor->stopRequest = true;
-    const HUDWindow* hud = WindowInstance<HUDWindow>::existing();
-    ImGui::Text("AppMon: manually opened %d, closed %d", hud && hud->openedByHand ? 1 : 0,
-                hud && hud->closedByUser ? 1 : 0);
+    const HUDWindow* hud = HUDWindow::Instance();
+    ImGui::Text("AppMon: manually opened %d, closed %d", hud->openedByHand ? 1 : 0, hud->closedByUser ? 1 : 0);
     ImGui::Text("AppMon: active %d", monitor->showHud ? 1 : 0);
     const std::vector<ApproachMonitorMessage> messages = monitor->getMonitorMessages();
     ImGui::Text("Size: %d", static_cast<int>(messages.size()));

@@ -6,18 +6,30 @@
 #include <memory>
 #include <utility>
 
+#include "imgui.h"
+
+// Builds a window. Its construction makes the window's own interface context
+// current to set it up; the context that was current before is current again
+// afterwards, so any code may build a window at any time, inside another
+// window's frame too. The new window draws from the next frame on.
+template <typename Window, typename... Arguments>
+std::unique_ptr<Window> buildWindow(Arguments&&... arguments) {
+    struct RestoreContext {
+        ImGuiContext* context;
+        ~RestoreContext() { ImGui::SetCurrentContext(context); }
+    } restore{ImGui::GetCurrentContext()};
+    return std::make_unique<Window>(std::forward<Arguments>(arguments)...);
+}
+
 template <typename Window>
 class WindowInstance {
 public:
     template <typename... Arguments>
     static Window* get(Arguments&&... arguments) {
         std::unique_ptr<Window>& window = slot();
-        if (!window) window = std::make_unique<Window>(std::forward<Arguments>(arguments)...);
+        if (!window) window = buildWindow<Window>(std::forward<Arguments>(arguments)...);
         return window.get();
     }
-    // The window when it has been built, else null; builds nothing (a window
-    // built inside another's frame would take over the current interface).
-    static Window* existing() { return slot().get(); }
     static void destroy() { slot().reset(); }
 
 private:
