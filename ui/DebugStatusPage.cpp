@@ -214,14 +214,20 @@ void DebugWindow::buildRequirementGroups() {
 }
 
 void DebugWindow::drawSingleRequirementGroupDebugDropdown(RequirementGroup& group) {
+    // Copies, so that the profile's own conditions keep their evaluation
+    // state; taken under the profile lock, under which the monitor's worker
+    // evaluates those conditions against a sample of its own.
+    std::vector<Requirement> copies;
+    {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        copies.assign(group.requirements.begin(), group.requirements.end());
+    }
     int n = 1;
-    for (const Requirement& requirement : group.requirements) {
-        // A copy: the profile's own conditions keep their evaluation state.
-        Requirement copy = requirement;
+    for (Requirement& copy : copies) {
         const std::string label = copy.getName() + "###" + std::to_string(n++);
         if (!ImGui::TreeNode(label.c_str())) continue;
-        ImGui::Text("Primary Condition:%s", SingleConditionCheckDebugToString(copy.primaryCondition).c_str());
-        ImGui::Text("Secondary Condition:%s", SingleConditionCheckDebugToString(copy.secondaryCondition).c_str());
+        ImGui::Text("Primary Condition:%s", conditionLine(copy.primaryCondition).c_str());
+        ImGui::Text("Secondary Condition:%s", conditionLine(copy.secondaryCondition).c_str());
         ImGui::TreePop();
     }
 }

@@ -52,4 +52,22 @@ TEST(LogThreads, LinesFromManyThreadsStayWholeAndInTheSameOrderInBothLogs) {
     EXPECT_TRUE(simhost::Host::instance().offMainThreadCalls().empty());
 }
 
+TEST(LogThreads, AHoldKeepsOnlyTheLinesOfItsOwnThread) {
+    simhost::Host::instance().reset();
+    setLogSink(&XPLMDebugString);
+    std::vector<HeldLogLine> held;
+    {
+        LogHold hold;
+        std::thread other([] { Log(INFO, "from the other thread"); });
+        other.join();
+        Log(INFO, "from the holding thread");
+        held = hold.release();
+    }
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].message, "from the holding thread");
+    const std::vector<std::string> written = simhost::Host::instance().debugStrings();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NE(written[0].find("[INFO] from the other thread"), std::string::npos);
+}
+
 }  // namespace
