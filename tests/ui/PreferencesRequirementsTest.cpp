@@ -1,6 +1,7 @@
 // The requirement list and the requirement editor of the settings window,
 // driven through the host's mouse and keyboard: what the pilot builds lands in
 // the profile file only through "Apply + Save".
+#include "InterfaceCapture.h"
 #include "PreferencesTestSupport.h"
 
 namespace {
@@ -13,6 +14,17 @@ protected:
         PreferencesWindow& w = open();
         selectTab("Aircraft");
         return w;
+    }
+    // The same in a window whose drawn texts the test reads.
+    Captured<PreferencesWindow>& openCapturedWithGroups(const nlohmann::json& groups) {
+        writeProfile({{"requirementGroups", groups}});
+        auto built = std::make_unique<Captured<PreferencesWindow>>(WndMode::Centered);
+        Captured<PreferencesWindow>& captured = *built;
+        window = std::move(built);
+        window->show(true);
+        host.runFrames(2);
+        selectTab("Aircraft");
+        return captured;
     }
     static nlohmann::json single(const std::string& name, int type = 2) {
         return {{"requirements",
@@ -171,6 +183,38 @@ TEST_F(Requirements, TheEditorWritesThroughTheProfilesJsonAndOnlyIntoTheRequirem
     click("APPLY");
     EXPECT_EQ(listed(), (std::vector<std::string>{"Speed", "Sink"}));
     EXPECT_EQ(log.count("Requirement edit of Late edit dropped"), 1);
+}
+
+TEST_F(Requirements, AnEditLeftOpenAcrossClosingTheWindowIsAppliedWhileItsListIsUnchangedElseTheWindowSaysSo) {
+    const char* const kDropped = "The requirement edit was not applied: the aircraft profile changed meanwhile.";
+    Captured<PreferencesWindow>& w = openCapturedWithGroups({single("Speed"), single("Sink")});
+    click("Edit###requirement");
+    typeInto("##requirementName", "Speed kept");
+    w.show(false);
+    host.runFrames(1);
+    w.show(true);
+    host.runFrames(2);
+    ASSERT_EQ(w.activeView, 1) << "the editor comes back with the pilot's typing";
+    EXPECT_EQ(w.requirementEdit.name, "Speed kept");
+    click("APPLY");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Speed kept", "Sink"})) << "same aircraft, same list: applied";
+    EXPECT_FALSE(w.drew(kDropped));
+
+    click("Edit###requirement");
+    typeInto("##requirementName", "Late");
+    w.show(false);
+    *AircraftConfig::Instance() = AircraftConfig("A320", "Abcdefgh", false);  // another aircraft meanwhile
+    w.show(true);
+    host.runFrames(2);
+    LogWatch log;
+    click("APPLY");
+    host.runFrames(1);
+    EXPECT_EQ(w.aircraftCopy.getICAO(), "A320");
+    for (const RequirementGroup& group : w.aircraftCopy.requirementGroups)
+        for (const Requirement& requirement : group.requirements) EXPECT_NE(requirement.getName(), "Late");
+    EXPECT_EQ(log.count("[DEBUG] Requirement edit of Late dropped: the aircraft profile changed meanwhile"), 1);
+    EXPECT_TRUE(w.drew(kDropped)) << w.drawn;
+    EXPECT_FALSE(w.drew("could not be saved"));
 }
 
 TEST_F(Requirements, AnUnknownTypeIsShownInRedAndLoggedOnce) {
