@@ -78,10 +78,11 @@ void PreferencesWindow::applyRequirementEdit(const Requirement& edited) {
 }
 
 std::optional<Requirement> PreferencesWindow::drawRequirementWindow(RequirementHolder& form) {
+    helpIcon("Name: Can be anything you want");
+    ImGui::SameLine();
     ImGui::TextUnformatted("Requirement ");
     ImGui::SameLine();
     inputText("##requirementName", form.name, kEditorField, 300);
-    HelpMarker("Name: Can be anything you want");
     ImGui::SameLine();
     if (button("\uf129 edit description")) {
         dialogText = form.description;

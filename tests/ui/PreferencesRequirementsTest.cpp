@@ -1,7 +1,6 @@
 // The requirement list and the requirement editor of the settings window,
 // driven through the host's mouse and keyboard: what the pilot builds lands in
 // the profile file only through "Apply + Save".
-#include "InterfaceCapture.h"
 #include "PreferencesTestSupport.h"
 
 namespace {
@@ -18,13 +17,9 @@ protected:
     // The same in a window whose drawn texts the test reads.
     Captured<PreferencesWindow>& openCapturedWithGroups(const nlohmann::json& groups) {
         writeProfile({{"requirementGroups", groups}});
-        auto built = std::make_unique<Captured<PreferencesWindow>>(WndMode::Centered);
-        Captured<PreferencesWindow>& captured = *built;
-        window = std::move(built);
-        window->show(true);
-        host.runFrames(2);
+        Captured<PreferencesWindow>& w = openCaptured();
         selectTab("Aircraft");
-        return captured;
+        return w;
     }
     static nlohmann::json single(const std::string& name, int type = 2) {
         return {{"requirements",
@@ -215,6 +210,16 @@ TEST_F(Requirements, AnEditLeftOpenAcrossClosingTheWindowIsAppliedWhileItsListIs
     EXPECT_EQ(log.count("[DEBUG] Requirement edit of Late dropped: the aircraft profile changed meanwhile"), 1);
     EXPECT_TRUE(w.drew(kDropped)) << w.drawn;
     EXPECT_FALSE(w.drew("could not be saved"));
+}
+
+TEST_F(Requirements, TheEditorsNameLineIsHelpThenLabelThenField) {
+    openWithGroups({single("Speed")});
+    click("Edit###requirement");
+    host.runFrames(1);
+    const auto help = spots.at("Name: Can be anything you want");
+    const auto field = spots.at("##requirementName");
+    EXPECT_NEAR(help.first.y, field.first.y, 4) << "one line";
+    EXPECT_LT(help.second.x + 60, field.first.x) << "the help, then \"Requirement \", then the field";
 }
 
 TEST_F(Requirements, AnUnknownTypeIsShownInRedAndLoggedOnce) {

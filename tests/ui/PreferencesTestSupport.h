@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "InterfaceCapture.h"
 #include "LogWatch.h"
 #include "TestFiles.h"
 #include "core/GeneralConfig.h"
@@ -97,6 +98,15 @@ protected:
         window->show(true);
         host.runFrames(2);
         return *window;
+    }
+    // The same with a window whose drawn texts the test reads.
+    Captured<PreferencesWindow>& openCaptured() {
+        auto built = std::make_unique<Captured<PreferencesWindow>>(WndMode::Centered);
+        Captured<PreferencesWindow>& captured = *built;
+        window = std::move(built);
+        window->show(true);
+        host.runFrames(2);
+        return captured;
     }
     simhost::WindowView view() const { return *host.window(window->GetWindowId()); }
 
