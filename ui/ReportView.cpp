@@ -187,9 +187,17 @@ std::string touchdownsHeader(int count) {
 
 std::string padLabel(std::string label, const std::string& value, float room,
                      const std::function<float(const std::string&)>& width) {
-    const float valueWidth = width(value);
-    for (int i = 0; i < 201 && width(label) < room - valueWidth; ++i)
-        label += !label.empty() && label.back() == ' ' ? '.' : ' ';
+    // The leader ends in a blank and stops at least a blank's width short of
+    // the value: a dot against the value would read as part of it (". . .269"
+    // as ".269").
+    const float limit = room - width(value);
+    const std::size_t bare = label.size();
+    for (int i = 0; i < 200; ++i) {
+        const char next = !label.empty() && label.back() == ' ' ? '.' : ' ';
+        if (width(label + next + ' ') > limit) break;
+        label += next;
+    }
+    if (label.size() > bare && label.back() == '.') label += ' ';
     return label;
 }
 
