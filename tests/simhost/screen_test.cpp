@@ -205,6 +205,16 @@ TEST_F(ScreenTest, AClickIsPressAndReleaseInSeparateFrames) {
                                             "cursor 120,130", "up 120,130", "cursor 120,130"));
 }
 
+TEST_F(ScreenTest, ATapIsPressAndReleaseWithinOneFrame) {
+    Painter painter;
+    XPLMWindowID id = create(painter, 100, 300, 300, 100);
+    const int cycle = host.cycleNumber();
+    EXPECT_EQ(host.tap(120, 130), id);
+    EXPECT_EQ(host.cycleNumber(), cycle + 2);
+    EXPECT_THAT(painter.events,
+                ElementsAre("cursor 120,130", "cursor 120,130", "down 120,130", "up 120,130", "cursor 120,130"));
+}
+
 TEST_F(ScreenTest, TypingGoesToTheFocusedWindowWithKeyDownAndUpInSeparateFrames) {
     Painter painter;
     XPLMWindowID id = create(painter, 100, 300, 300, 100);
