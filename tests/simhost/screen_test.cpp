@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -200,21 +201,21 @@ TEST_F(ScreenTest, EveryFrameTellsTheWindowUnderTheMouseWhereTheMouseIs) {
 TEST_F(ScreenTest, AClickAndATapDeliverPressAndReleaseInTheirFrames) {
     struct Case {
         const char* what;
-        XPLMWindowID (simhost::Host::*press)(int, int, bool);
+        std::function<XPLMWindowID()> press;
         int frames;
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"click", &simhost::Host::click, 3,
+        {"click", [&] { return host.click(120, 130); }, 3,
          {"cursor 120,130", "cursor 120,130", "down 120,130", "cursor 120,130", "up 120,130", "cursor 120,130"}},
-        {"tap", &simhost::Host::tap, 2,
+        {"tap", [&] { return host.tap(120, 130); }, 2,
          {"cursor 120,130", "cursor 120,130", "down 120,130", "up 120,130", "cursor 120,130"}},
     };
     for (const Case& c : cases) {
         Painter painter;
         XPLMWindowID id = create(painter, 100, 300, 300, 100);
         const int cycle = host.cycleNumber();
-        EXPECT_EQ((host.*c.press)(120, 130, false), id) << c.what;
+        EXPECT_EQ(c.press(), id) << c.what;
         EXPECT_EQ(host.cycleNumber(), cycle + c.frames) << c.what;
         EXPECT_EQ(painter.events, c.events) << c.what;
         XPLMDestroyWindow(id);
