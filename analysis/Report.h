@@ -20,6 +20,8 @@
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
 
+class ServerAnswer;
+
 namespace gw {
 // Where report files live, relative to the simulator's working folder.
 constexpr const char kReportsFolder[] = "./Output/preferences/Glideward/reports/";
@@ -104,6 +106,8 @@ public:
     // stored as the upload state of the listed report with that identifier,
     // under the recorder's reportsLock; dropped when no listed report has it.
     static void processServerResponse(const boost::uuids::uuid& id, const std::optional<std::string>& result);
+    // The same for an answer the request queue's worker has read already.
+    static void processServerResponse(const boost::uuids::uuid& id, const ServerAnswer& answer);
 
 private:
     // Reads a document that is this report's to change: its "hash" is taken out.

@@ -26,17 +26,22 @@ void Report::sendToServer(Report_server server) const {
     request.verb = POST;
     request.target = server.target + "/new";
     request.body = gw::jsonFileText(document);
+    request.answerLimits = answerlimits::serverReply;
     if (server.source == VIRTUALAIRLINE) {
         // By identifier: the list may have changed, or been emptied, by the time the reply comes.
         const boost::uuids::uuid id = analysis.id;
-        request.callback = [id](std::optional<std::string>& result) { processServerResponse(id, result); };
+        request.callback = [id](ServerAnswer& answer) { processServerResponse(id, answer); };
     }
     ManagedSendHTTP::Instance()->send(std::move(request));
 }
 
 void Report::processServerResponse(const boost::uuids::uuid& id, const std::optional<std::string>& result) {
-    // Read before the lock is taken: the analysis threads never wait on a parse.
-    std::optional<ordered_json> state = gw::uploadStateFor(result);
+    processServerResponse(id, ServerAnswer::read(result, answerlimits::serverReply));
+}
+
+void Report::processServerResponse(const boost::uuids::uuid& id, const ServerAnswer& answer) {
+    // Read before the lock is taken: the analysis threads never wait on it.
+    std::optional<ordered_json> state = gw::uploadStateFor(answer);
     if (!state) return;
     Recorder* recorder = Recorder::Instance();
     std::lock_guard<std::mutex> lock(recorder->reportsLock);

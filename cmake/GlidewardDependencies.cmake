@@ -50,8 +50,9 @@ set_target_properties(gw_imgui PROPERTIES
   INTERFACE_LINK_LIBRARIES "gw_stb;m")
 
 # OpenGL: the plug-in leaves its GL calls to the process that loads it (the
-# simulator's OpenGL); the headless host serves them from Mesa's offscreen
-# OSMesa and links no libGL (whichever comes first serves every gl* call).
+# simulator's OpenGL; the released plug-in names libGL.so.1 too, package/);
+# the headless host serves them from Mesa's offscreen OSMesa and links no
+# libGL (whichever comes first in the process serves every gl* call).
 find_path(GW_GL_INCLUDE_DIR GL/gl.h REQUIRED)
 find_path(GW_OSMESA_INCLUDE_DIR GL/osmesa.h REQUIRED)
 find_library(GW_OSMESA_LIBRARY NAMES OSMesa REQUIRED)

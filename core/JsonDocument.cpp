@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace gw {
 
@@ -15,29 +16,32 @@ namespace {
 using ordered_json = nlohmann::ordered_json;
 using DomBuilder = nlohmann::detail::json_sax_dom_parser<ordered_json>;
 
-// The library's own document builder, refusing to open one level too many.
+// The library's own document builder, refusing whatever goes past the
+// limits before it reaches the document: no object grows beyond its member
+// limit, so the cost of inserting keys (each looked up among the keys before
+// it, in order) stays bounded too.
 class LimitedDomBuilder {
 public:
-    explicit LimitedDomBuilder(ordered_json& result) : builder(result) {}
+    LimitedDomBuilder(ordered_json& result, const JsonLimits& limits) : builder(result), limits(limits) {}
 
-    bool null() { return builder.null(); }
-    bool boolean(bool value) { return builder.boolean(value); }
-    bool number_integer(ordered_json::number_integer_t value) { return builder.number_integer(value); }
-    bool number_unsigned(ordered_json::number_unsigned_t value) { return builder.number_unsigned(value); }
-    bool number_float(ordered_json::number_float_t value, const ordered_json::string_t& text) {
-        return builder.number_float(value, text);
+    bool null() { return value() && builder.null(); }
+    bool boolean(bool v) { return value() && builder.boolean(v); }
+    bool number_integer(ordered_json::number_integer_t v) { return value() && builder.number_integer(v); }
+    bool number_unsigned(ordered_json::number_unsigned_t v) { return value() && builder.number_unsigned(v); }
+    bool number_float(ordered_json::number_float_t v, const ordered_json::string_t& text) {
+        return value() && builder.number_float(v, text);
     }
-    bool string(ordered_json::string_t& value) { return builder.string(value); }
-    bool binary(ordered_json::binary_t& value) { return builder.binary(value); }
-    bool start_object(std::size_t elements) { return enter() && builder.start_object(elements); }
-    bool key(ordered_json::string_t& value) { return builder.key(value); }
+    bool string(ordered_json::string_t& v) { return value() && text(v) && builder.string(v); }
+    bool binary(ordered_json::binary_t& v) { return value() && builder.binary(v); }
+    bool start_object(std::size_t elements) { return value() && enter() && builder.start_object(elements); }
+    bool key(ordered_json::string_t& v) { return member() && text(v) && builder.key(v); }
     bool end_object() {
-        --depth;
+        members.pop_back();
         return builder.end_object();
     }
-    bool start_array(std::size_t elements) { return enter() && builder.start_array(elements); }
+    bool start_array(std::size_t elements) { return value() && enter() && builder.start_array(elements); }
     bool end_array() {
-        --depth;
+        members.pop_back();
         return builder.end_array();
     }
     // Passed on with its own type (parse_error, out_of_range), which the builder throws.
@@ -46,16 +50,41 @@ public:
         return builder.parse_error(position, token, error);
     }
 
-    bool tooDeep = false;
+    // Why the document was refused; empty when it was not.
+    std::string refusal;
 
 private:
+    bool refuse(const std::string& why) {
+        refusal = why;
+        return false;
+    }
+    bool value() {
+        if (++values > limits.values)
+            return refuse("JSON document with more than " + std::to_string(limits.values) + " values");
+        return true;
+    }
+    bool text(const ordered_json::string_t& v) {
+        if (v.size() > limits.textBytes)
+            return refuse("JSON text longer than " + std::to_string(limits.textBytes) + " bytes");
+        return true;
+    }
+    // Each open array or object, with the members an object has so far.
     bool enter() {
-        if (++depth > kJsonNestingLimit) tooDeep = true;
-        return !tooDeep;
+        if (members.size() >= limits.depth)
+            return refuse("JSON document nested deeper than " + std::to_string(limits.depth) + " levels");
+        members.push_back(0);
+        return true;
+    }
+    bool member() {
+        if (++members.back() > limits.membersPerObject)
+            return refuse("JSON object with more than " + std::to_string(limits.membersPerObject) + " members");
+        return true;
     }
 
     DomBuilder builder;
-    std::size_t depth = 0;
+    const JsonLimits& limits;
+    std::vector<std::size_t> members;
+    std::size_t values = 0;
 };
 
 std::runtime_error systemError(const std::string& what, const std::string& path) {
@@ -70,16 +99,14 @@ struct FileDescriptor {
 
 }  // namespace
 
-ordered_json parseJsonDocument(std::string_view text, bool wholeText) {
+ordered_json parseJsonDocument(std::string_view text, bool wholeText, const JsonLimits& limits) {
     ordered_json result;
-    LimitedDomBuilder builder(result);
+    LimitedDomBuilder builder(result, limits);
     // Strict or not, as asked: whatever follows the first value is not read
     // unless the whole text must be the document.
     const bool complete = ordered_json::sax_parse(text.begin(), text.end(), &builder,
                                                   nlohmann::detail::input_format_t::json, wholeText);
-    if (builder.tooDeep)
-        throw std::runtime_error("JSON document nested deeper than " +
-                                 std::to_string(kJsonNestingLimit) + " levels");
+    if (!builder.refusal.empty()) throw std::runtime_error(builder.refusal);
     if (!complete) throw std::runtime_error("JSON document incomplete");
     return result;
 }

@@ -8,18 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "core/JsonLimits.h"
+
 namespace gw {
 
-// Deeper than any document the plug-in reads or writes.
-constexpr std::size_t kJsonNestingLimit = 64;
 // Settings, profiles and reports are a few kilobytes.
 constexpr std::size_t kJsonFileLimit = 16 * 1024 * 1024;
 
 // The first JSON value of `text`; text after it is ignored, unless
 // `wholeText` asks for nothing but white space after it. Throws the JSON
-// library's parse error for text that is not JSON, and std::runtime_error for
-// a document nested deeper than kJsonNestingLimit.
-nlohmann::ordered_json parseJsonDocument(std::string_view text, bool wholeText = false);
+// library's parse error for text that is not JSON, and std::runtime_error
+// naming the limit for a document past one of `limits` (by default only the
+// nesting is limited, to kJsonNestingLimit levels).
+nlohmann::ordered_json parseJsonDocument(std::string_view text, bool wholeText = false,
+                                         const JsonLimits& limits = JsonLimits{});
 
 // The bytes of the regular file (or link to one) at `path`. Throws
 // std::runtime_error naming the reason for anything else (a folder, a FIFO, a

@@ -38,6 +38,8 @@ void ManagedSendHTTP::stop() {
         // The simulator waits here: the exchange in flight ends now, not at its deadlines.
         cancel.cancel();
         if (worker.joinable()) worker.join();
+        // That request is sent again after the next start.
+        answer = ServerAnswer();
     }, kStopFailure);
 }
 
@@ -63,19 +65,15 @@ void ManagedSendHTTP::deliverAndStart() {
         worker.join();
         finished = false;
 
-        std::function<void(std::optional<std::string>&)> callback;
-        std::optional<std::string>* result = nullptr;
+        std::function<void(ServerAnswer&)> callback;
         {
             std::lock_guard<std::mutex> lock(queueLock);
-            if (!queue.empty()) {
-                callback = queue.front().callback;
-                result = &results[queue.front().id];  // a map node: stays where it is
-            }
+            if (!queue.empty()) callback = queue.front().callback;
         }
         // Without the lock: a callback may file new requests. Whatever it
         // throws is logged, and its request is removed all the same.
-        if (callback && result)
-            gw::guarded(__PRETTY_FUNCTION__, [&] { callback(*result); });
+        ServerAnswer delivered = std::exchange(answer, ServerAnswer());
+        if (callback) gw::guarded(__PRETTY_FUNCTION__, [&] { callback(delivered); });
         {
             std::lock_guard<std::mutex> lock(queueLock);
             if (!queue.empty()) queue.pop_front();
@@ -116,8 +114,12 @@ void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings setti
         Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, "unknown exception");
     }
     try {
-        std::lock_guard<std::mutex> lock(queueLock);
-        results[request.id] = std::move(result);
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            results[request.id] = result;
+        }
+        // Here, not on the simulator thread, whatever the body holds.
+        if (request.callback) answer = ServerAnswer::read(std::move(result), request.answerLimits);
     } catch (const std::exception& e) {
         Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
     }

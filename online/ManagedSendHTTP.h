@@ -1,8 +1,9 @@
 // The plug-in's single request queue: requesters file requests from any
 // thread (the simulator's, an analysis thread); one worker thread at a time
-// performs the front request's HTTPS exchange; the queue's flight loop hands
-// each result to its requester's callback on the simulator thread and starts
-// the next request. Every result stays listed for the debug window.
+// performs the front request's HTTPS exchange and reads its answer within the
+// request's limits; the queue's flight loop hands each answer to its
+// requester's callback on the simulator thread and starts the next request.
+// Every result stays listed for the debug window.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "online/SendHTTPs.h"
+#include "online/ServerAnswer.h"
 
 enum HTTPVerb : int { GET = 0, POST = 1 };
 
@@ -25,9 +27,12 @@ struct HTTPSendStruct {
     std::string target;  // as the requester wrote it; percent-encoded by the worker
     std::string body;
     int id = 0;  // set by the queue
-    // Called once with the result (empty on any failure) on the simulator
+    // What this kind of request carries: the answer is read within these on
+    // the worker thread, so the simulator thread never parses what a server sent.
+    AnswerLimits answerLimits = answerlimits::text;
+    // Called once with the answer (no text on any failure) on the simulator
     // thread, never under queueLock; an empty function means the result is only kept.
-    std::function<void(std::optional<std::string>&)> callback;
+    std::function<void(ServerAnswer&)> callback;
 };
 
 class ManagedSendHTTP {
@@ -72,7 +77,11 @@ private:
 
     // Touched on the simulator thread only.
     std::thread worker;
-    // Set by the worker once its result is stored; cleared before a worker starts.
+    // Set by the worker once its result is stored and its answer read;
+    // cleared before a worker starts.
     std::atomic<bool> finished{false};
+    // The answer the worker read for the request's callback; the simulator
+    // thread takes it after joining the worker.
+    ServerAnswer answer;
     HTTPCancel cancel;
 };

@@ -5,6 +5,7 @@
 #include "core/Version.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineEndpoints.h"
+#include "online/ServerAnswer.h"
 #include "online/VersionDocument.h"
 
 OnlineInfo* OnlineInfo::Instance() {
@@ -27,12 +28,12 @@ bool OnlineInfo::from_json(const nlohmann::ordered_json& document) {
 }
 
 bool OnlineInfo::processDownloadedVersionInfo(std::optional<std::string> answer) {
-    return processAnswer(answer, [](const Report_server& server) {
-        Log(ERROR,
-            "This Glideward version is not supported.\nCurrent version: %s\nMinimum: %s\nMaximum:%s",
-            plugin_version.to_string().c_str(), server.min.to_string().c_str(),
-            server.max.to_string().c_str());
-    });
+    return processAnswer(ServerAnswer::read(std::move(answer), answerlimits::versionDocument));
+}
+
+void OnlineInfo::logUnsupportedVersion(const Report_server& server) const {
+    Log(ERROR, "This Glideward version is not supported.\nCurrent version: %s\nMinimum: %s\nMaximum:%s",
+        plugin_version.to_string().c_str(), server.min.to_string().c_str(), server.max.to_string().c_str());
 }
 
 void OnlineInfo::isOnlineEvent(bool on) {
@@ -60,9 +61,7 @@ void OnlineInfo::downloadTemplates() {
     request.port = endpoints.rawFilePort;
     request.verb = GET;
     request.target = "/" + endpoints.officialRepository + "/main/" + "requirement_templates.json";
-    request.callback = [this](std::optional<std::string>& answer) {
-        processDownloadedTemplates(answer);
-    };
+    request.callback = [this](ServerAnswer& answer) { processDownloadedTemplates(answer.text); };
     ManagedSendHTTP::Instance()->send(std::move(request));
 }
 

@@ -14,6 +14,7 @@ public:
     bool isDownloadedProfile(AircraftConfig& profile) override;
     bool from_json(const nlohmann::ordered_json& document) override;
     bool processDownloadedVersionInfo(std::optional<std::string> answer) override;
+    void logUnsupportedVersion(const Report_server& server) const override;
     // Also switches the product's report server on or off with the state.
     void isOnlineEvent(bool on) override;
 

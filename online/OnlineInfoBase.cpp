@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/JsonDocument.h"
 #include "core/JsonReader.h"
 #include "core/Log.h"
 #include "core/Version.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineEndpoints.h"
+#include "online/ServerAnswer.h"
 #include "online/VersionDocument.h"
 
 using nlohmann::ordered_json;
@@ -79,14 +79,16 @@ bool OnlineInfoBase::from_json(const ordered_json& document) {
 }
 
 bool OnlineInfoBase::from_string(const std::string& text) {
-    ordered_json document;
-    try {
-        document = gw::parseJsonDocument(text, true);
-    } catch (const std::exception& e) {
-        Log(ERROR, "Could not parse received string: %s", e.what());
+    return readAnswer(ServerAnswer::read(text, answerlimits::versionDocument));
+}
+
+bool OnlineInfoBase::readAnswer(const ServerAnswer& answer) {
+    const ordered_json* document = answer.document();
+    if (!document) {
+        Log(ERROR, "Could not parse received string: %s", answer.unreadable.c_str());
         return false;
     }
-    return from_json(document);
+    return from_json(*document);
 }
 
 bool OnlineInfoBase::downloadVersionInfo() {
@@ -101,31 +103,28 @@ bool OnlineInfoBase::downloadVersionInfo() {
     request.port = endpoints.rawFilePort;
     request.verb = GET;
     request.target = "/" + repository + "/main/" + "plugin_version.json";
-    request.callback = [this, repository](std::optional<std::string>& answer) {
-        deliverVersionInfo(repository, answer);
-    };
+    request.answerLimits = answerlimits::versionDocument;
+    request.callback = [this, repository](ServerAnswer& answer) { deliverVersionInfo(repository, answer); };
     ManagedSendHTTP::Instance()->send(std::move(request));
     return true;
 }
 
-void OnlineInfoBase::deliverVersionInfo(const std::string& repository,
-                                        std::optional<std::string>& answer) {
+void OnlineInfoBase::deliverVersionInfo(const std::string& repository, const ServerAnswer& answer) {
     if (github_user() != repository) {
         Log(DEBUG, "Version information of %s dropped: the repository is no longer in use",
             repository.c_str());
         return;
     }
-    processDownloadedVersionInfo(answer);
+    processAnswer(answer);
 }
 
-bool OnlineInfoBase::processAnswer(const std::optional<std::string>& answer,
-                                   void (*logUnsupported)(const Report_server& server)) {
-    if (!answer) {
+bool OnlineInfoBase::processAnswer(const ServerAnswer& answer) {
+    if (!answer.text) {
         Log(ERROR, "HTTP: No return content");
         isOnlineEvent(false);
         return false;
     }
-    if (!from_string(*answer)) {
+    if (!readAnswer(answer)) {
         isOnlineEvent(false);
         return false;
     }
@@ -135,6 +134,6 @@ bool OnlineInfoBase::processAnswer(const std::optional<std::string>& answer,
         return true;
     }
     isOnlineEvent(false);
-    logUnsupported(server);
+    logUnsupportedVersion(server);
     return false;
 }

@@ -16,6 +16,7 @@
 #include "online/semver.h"
 #include "rules/AircraftConfig.h"
 
+class ServerAnswer;
 struct VersionDocument;
 
 // No profile has been downloaded from the source.
@@ -46,7 +47,7 @@ public:
     // Queues the request for the source's version document; false when no
     // repository is set.
     bool downloadVersionInfo();
-    // Parses the text (nesting limited) and reads it with from_json.
+    // Parses the text (within a version document's limits) and reads it with from_json.
     bool from_string(const std::string& text);
 
     // Absent before a document was read; else whether it names a newer version.
@@ -65,13 +66,17 @@ protected:
     bool readDocument(const nlohmann::ordered_json& document, VersionDocument& read);
     // Takes over a document that was read whole.
     void apply(const VersionDocument& read, OnlineSource source);
-    // The steps both sources share; `logUnsupported` writes the source's own
-    // message for a plug-in version outside the supported range.
-    bool processAnswer(const std::optional<std::string>& answer,
-                       void (*logUnsupported)(const Report_server& server));
+    // The answer to the version request, read within a version document's
+    // limits: online when it is a valid document that supports this plug-in
+    // version, offline otherwise.
+    bool processAnswer(const ServerAnswer& answer);
+    // Reads the answer's document with from_json; logs why when it has none.
+    bool readAnswer(const ServerAnswer& answer);
+    // The source's own message for a plug-in version outside the supported range.
+    virtual void logUnsupportedVersion(const Report_server& server) const = 0;
     // The request's callback: drops an answer for a repository that is no
     // longer this source's.
-    void deliverVersionInfo(const std::string& repository, std::optional<std::string>& answer);
+    void deliverVersionInfo(const std::string& repository, const ServerAnswer& answer);
 
     AircraftConfig downloadedAC;
     mutable std::mutex reportServerLock;  // guards report_server

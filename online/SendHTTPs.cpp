@@ -8,14 +8,16 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/stream.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "core/Log.h"
+#include "online/NameLookup.h"
 #include "online/TrustStore.h"
 
 namespace beast = boost::beast;
@@ -131,18 +133,17 @@ class SendHTTPs::session : public std::enable_shared_from_this<session> {
 public:
     session(net::any_io_executor executor, ssl::context& context,
             std::optional<std::string>& result, std::chrono::milliseconds phaseDeadline)
-        : resolver(executor),
-          resolveDeadline(executor),
-          stream(executor, context),
-          result(result),
-          phaseDeadline(phaseDeadline) {}
+        : stream(executor, context), result(result), phaseDeadline(phaseDeadline) {}
 
+    // `stopped` is asked while the name is looked up, before anything is sent.
     void run(const std::string& host, const std::string& port, const std::string& target,
-             int version, http::verb verb, std::string body);
+             int version, http::verb verb, std::string body, const std::function<bool()>& stopped);
 
 private:
-    void on_resolve(beast::error_code ec, tcp::resolver::results_type results);
-    void on_connect(beast::error_code ec, tcp::resolver::results_type::endpoint_type);
+    // Looks the host up on the calling thread, within the phase deadline;
+    // false (logged) when it found nothing, took too long or was stopped.
+    bool resolve(const std::string& host, const std::string& port, const std::function<bool()>& stopped);
+    void on_connect(beast::error_code ec, tcp::endpoint);
     void on_handshake(beast::error_code ec);
     void on_write(beast::error_code ec, std::size_t);
     void on_header(beast::error_code ec, std::size_t);
@@ -151,10 +152,7 @@ private:
     static void fail(const beast::error_code& ec, const char* what);
     static void fail(const std::string& reason, const char* what);
 
-    tcp::resolver resolver;
-    // The resolver has no deadline of its own.
-    net::steady_timer resolveDeadline;
-    bool resolveTimedOut = false;
+    std::vector<tcp::endpoint> endpoints;
     ssl::stream<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
@@ -173,7 +171,7 @@ void SendHTTPs::session::fail(const std::string& reason, const char* what) {
 
 void SendHTTPs::session::run(const std::string& host, const std::string& port,
                              const std::string& target, int version, http::verb verb,
-                             std::string body) {
+                             std::string body, const std::function<bool()>& stopped) {
     SSL* tls = stream.native_handle();
     if (!SSL_set_tlsext_host_name(tls, host.c_str())) {
         const beast::error_code ec{static_cast<int>(::ERR_get_error()),
@@ -199,29 +197,39 @@ void SendHTTPs::session::run(const std::string& host, const std::string& port,
         request.prepare_payload();
     }
 
-    resolveDeadline.expires_after(phaseDeadline);
-    resolveDeadline.async_wait([self = shared_from_this()](beast::error_code ec) {
-        if (ec) return;  // resolved in time
-        self->resolveTimedOut = true;
-        self->resolver.cancel();
-    });
-    resolver.async_resolve(host, port,
-                           beast::bind_front_handler(&session::on_resolve, shared_from_this()));
-}
-
-void SendHTTPs::session::on_resolve(beast::error_code ec, tcp::resolver::results_type results) {
-    resolveDeadline.cancel();
-    if (ec) {
-        fail(resolveTimedOut ? beast::error_code(net::error::timed_out) : ec, "resolve");
-        return;
-    }
+    if (!resolve(host, port, stopped)) return;
     beast::get_lowest_layer(stream).expires_after(phaseDeadline);
     beast::get_lowest_layer(stream).async_connect(
-        results, beast::bind_front_handler(&session::on_connect, shared_from_this()));
+        endpoints, beast::bind_front_handler(&session::on_connect, shared_from_this()));
 }
 
-void SendHTTPs::session::on_connect(beast::error_code ec,
-                                    tcp::resolver::results_type::endpoint_type) {
+bool SendHTTPs::session::resolve(const std::string& host, const std::string& port,
+                                 const std::function<bool()>& stopped) {
+    const gw::LookupOutcome found = gw::lookUp(host, port, phaseDeadline, stopped);
+    switch (found.ending) {
+        case gw::LookupOutcome::Ending::found:
+            break;
+        case gw::LookupOutcome::Ending::stopped:
+            Log(INFO, "HTTP: exchange with %s stopped: the request queue stops", host.c_str());
+            return false;
+        case gw::LookupOutcome::Ending::timedOut:
+            fail(beast::error_code(net::error::timed_out), "resolve");
+            return false;
+        case gw::LookupOutcome::Ending::failed:
+            fail(found.error, "resolve");
+            return false;
+    }
+    for (const gw::LookupAddress& address : found.addresses) {
+        tcp::endpoint endpoint;
+        if (address.length > endpoint.capacity()) continue;
+        std::memcpy(endpoint.data(), &address.address, address.length);
+        endpoint.resize(address.length);
+        endpoints.push_back(endpoint);
+    }
+    return true;
+}
+
+void SendHTTPs::session::on_connect(beast::error_code ec, tcp::endpoint) {
     if (ec) return fail(ec, "connect");
     // Connection and handshake share one deadline.
     stream.async_handshake(ssl::stream_base::client,
@@ -313,7 +321,7 @@ SendHTTPs::SendHTTPs(HTTPContent& content) {
         unfinished = exchange;
         exchange->run(content.host, content.port, content.target, kHttp10,
                       content.verb == HTTPMethod::get ? http::verb::get : http::verb::post,
-                      content.body);
+                      content.body, [cancel = content.cancel] { return cancel && cancel->cancelled(); });
     }
     io.run();
     // Steps still pending keep the session: the exchange was stopped from outside.

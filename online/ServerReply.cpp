@@ -1,10 +1,9 @@
 #include "online/ServerReply.h"
 
-#include <exception>
 #include <nlohmann/json.hpp>
 
-#include "core/JsonDocument.h"
 #include "core/Log.h"
+#include "online/ServerAnswer.h"
 
 namespace gw {
 
@@ -23,23 +22,27 @@ bool isReply(const ordered_json& reply) {
 
 }  // namespace
 
-std::optional<ordered_json> uploadStateFor(const std::optional<std::string>& result) {
-    if (!result) {
+std::optional<ordered_json> uploadStateFor(const ServerAnswer& answer) {
+    if (!answer.text) {
         Log(ERROR, "processServerResponse: No return content");
         ordered_json failed = ordered_json::object();
         failed["received"] = "ERROR";
         failed["reason"] = "No return content\nSee Plugins->Glideward->Debug->LOG for details.";
         return failed;
     }
-    try {
-        ordered_json reply = parseJsonDocument(*result, true);
-        if (isReply(reply)) return reply;
-        Log(ERROR, "processServerResponse: %s",
-            "the reply is not an object with \"received\" as a text and \"reason\", if present, as a text");
-    } catch (const std::exception& e) {
-        Log(ERROR, "processServerResponse: %s", e.what());
+    const ordered_json* reply = answer.document();
+    if (!reply) {
+        Log(ERROR, "processServerResponse: %s", answer.unreadable.c_str());
+        return std::nullopt;
     }
+    if (isReply(*reply)) return *reply;
+    Log(ERROR, "processServerResponse: %s",
+        "the reply is not an object with \"received\" as a text and \"reason\", if present, as a text");
     return std::nullopt;
+}
+
+std::optional<ordered_json> uploadStateFor(const std::optional<std::string>& result) {
+    return uploadStateFor(ServerAnswer::read(result, answerlimits::serverReply));
 }
 
 }  // namespace gw

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Version.h"
 #include "online/OnlineInfo.h"
+#include "online/ServerAnswer.h"
 #include "online/VersionDocument.h"
 
 VAInfo* VAInfo::Instance() {
@@ -43,13 +44,14 @@ bool VAInfo::from_json(const nlohmann::ordered_json& document) {
 }
 
 bool VAInfo::processDownloadedVersionInfo(std::optional<std::string> answer) {
-    return processAnswer(answer, [](const Report_server& server) {
-        Log(ERROR,
-            "[VA] This Glideward version is not supported by your VA.\nCurrent version: "
-            "%s\nMinimum: %s\nMaximum:%s",
-            plugin_version.to_string().c_str(), server.min.to_string().c_str(),
-            server.max.to_string().c_str());
-    });
+    return processAnswer(ServerAnswer::read(std::move(answer), answerlimits::versionDocument));
+}
+
+void VAInfo::logUnsupportedVersion(const Report_server& server) const {
+    Log(ERROR,
+        "[VA] This Glideward version is not supported by your VA.\nCurrent version: "
+        "%s\nMinimum: %s\nMaximum:%s",
+        plugin_version.to_string().c_str(), server.min.to_string().c_str(), server.max.to_string().c_str());
 }
 
 void VAInfo::isOnlineEvent(bool on) {

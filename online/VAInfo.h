@@ -11,6 +11,7 @@ public:
     bool isDownloadedProfile(AircraftConfig& profile) override;
     bool from_json(const nlohmann::ordered_json& document) override;
     bool processDownloadedVersionInfo(std::optional<std::string> answer) override;
+    void logUnsupportedVersion(const Report_server& server) const override;
     void isOnlineEvent(bool on) override;
 
     // Aircraft profiles come from the airline's repository.

@@ -1,4 +1,4 @@
-# cmake -DPLUGIN= -DPROFILE= -DREADME= -DVERSION= -DOLDEST_GLIBC= -DLICENSES= -DSTAGE= -DZIP= -P MakeZip.cmake
+# cmake -DPLUGIN= -DPROFILE= -DREADME= -DLICENSES= -DSTAGE= -DZIP= -P MakeZip.cmake
 # Lays out the fat plug-in folder in STAGE and zips it into ZIP, whose only
 # top-level entry is Glideward/. LICENSES is "name=file|name=file|...".
 file(REMOVE_RECURSE "${STAGE}")
@@ -6,7 +6,7 @@ set(folder "${STAGE}/Glideward")
 file(MAKE_DIRECTORY "${folder}/lin_x64" "${folder}/licenses")
 file(COPY_FILE "${PLUGIN}" "${folder}/lin_x64/Glideward.xpl")
 file(COPY_FILE "${PROFILE}" "${folder}/default_profile.gwcfg")
-configure_file("${README}" "${folder}/ReadMe.txt" @ONLY NEWLINE_STYLE UNIX)
+file(COPY_FILE "${README}" "${folder}/ReadMe.txt")
 string(REPLACE "|" ";" licenses "${LICENSES}")
 foreach(entry IN LISTS licenses)
   if(entry MATCHES "^([^=]+)=(.+)$")

@@ -59,6 +59,16 @@ GW_REBIND(int, dlclose, (void* handle), (handle))
 GW_REBIND(char*, dlerror, (), ())
 GW_REBIND(int, dladdr, (const void* address, Dl_info* info), (address, info))
 
+// The name lookups that run in the C library's own helper thread lived in
+// libanl until glibc 2.34 moved them into libc under new versions; the old
+// versions still work (the release names libanl, an empty stub since).
+GW_REBIND(int, getaddrinfo_a, (int mode, struct gaicb* list[], int count, struct sigevent* notification),
+          (mode, list, count, notification))
+GW_REBIND(int, gai_suspend, (const struct gaicb* const list[], int count, const struct timespec* timeout),
+          (list, count, timeout))
+GW_REBIND(int, gai_error, (struct gaicb * request), (request))
+GW_REBIND(int, gai_cancel, (struct gaicb * request), (request))
+
 // glibc 2.27 (the float forms) and 2.29 gave these faster code under new
 // versions; the old versions compute the same values.
 GW_REBIND(double, exp, (double x), (x))

@@ -8,6 +8,7 @@
 // newer symbol version is left.
 #pragma once
 #include <dlfcn.h>
+#include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -41,6 +42,10 @@ void* __wrap_dlsym(void* handle, const char* name);
 int __wrap_dlclose(void* handle);
 char* __wrap_dlerror();
 int __wrap_dladdr(const void* address, Dl_info* info);
+int __wrap_getaddrinfo_a(int mode, struct gaicb* list[], int count, struct sigevent* notification);
+int __wrap_gai_suspend(const struct gaicb* const list[], int count, const struct timespec* timeout);
+int __wrap_gai_error(struct gaicb* request);
+int __wrap_gai_cancel(struct gaicb* request);
 double __wrap_exp(double x);
 double __wrap_log(double x);
 double __wrap_pow(double x, double y);

@@ -16,6 +16,8 @@
 #include "rules/MinVector.h"
 #include "rules/RequirementGroup.h"
 
+class ServerAnswer;
+
 class AircraftConfig {
 public:
     class CheckHeightsVector : public MinVector<CheckHeight> {
@@ -50,7 +52,10 @@ public:
     nlohmann::ordered_json to_json() const;
     // Reads what `j` holds; keeps this profile's own ICAO and author unless
     // `headerOnly`. Stops at the first error (logged) with what it read so far.
+    // A check height or requirement group whose own reading failed is kept
+    // with what it read; `everyPartRead` tells whether every one was read whole.
     bool from_json(const nlohmann::ordered_json& j, bool headerOnly);
+    bool from_json(const nlohmann::ordered_json& j, bool headerOnly, bool& everyPartRead);
     // Limits the taxi speed to 3..30 kt and writes the file atomically; false on any failure.
     bool save();
     // Reads the file; a missing, empty or rejected file is replaced by the default profile.
@@ -62,10 +67,13 @@ public:
     // the request for this profile's file; true when a request was queued.
     bool download(bool autosave, bool forceOfficial);
     // The completion of a download: reads the answer into a new profile and
-    // takes its rules over only when the whole document was read; records the
-    // source's downloaded profile, falls back to the official source when the
-    // airline has none, and saves when `autosave`. True when the document was read.
+    // takes its rules over only when the document names its aircraft ("acf")
+    // and every part of it was read; records the source's downloaded
+    // profile, falls back to the official source when the airline has none,
+    // and saves when `autosave`. True when the document was taken.
     bool processDownload(std::optional<std::string>& answer, OnlineSource source, bool autosave);
+    // The same for an answer the request queue's worker has read already.
+    bool processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave);
 
     std::string path;
     std::vector<std::pair<std::string, std::string>> replaceDref;
@@ -80,7 +88,7 @@ public:
     shiftVector<RequirementGroup> requirementGroups;
     std::string icao;
     std::string author;
-    std::function<bool(std::optional<std::string>)> downloadCallback;
+    std::function<bool(const ServerAnswer&)> downloadCallback;
 
 private:
     // Tells a download's late answer whether the profile that asked still

@@ -20,7 +20,8 @@ public:
 
     // The selection flag is not part of the JSON form: a height read back is not chosen by hand.
     nlohmann::ordered_json to_json() const;
-    void from_json(const nlohmann::ordered_json& j, bool unused = false);
+    // False when the reading stopped at an error (logged).
+    bool from_json(const nlohmann::ordered_json& j, bool unused = false);
 
     ConditionCheck primaryCondition;
     std::string description;

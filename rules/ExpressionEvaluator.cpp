@@ -77,11 +77,16 @@ Evaluator& evaluator() {
     return instance;
 }
 
-// The numbers of the shape as the library reads them from the text.
+// The numbers of the shape as the library reads them from the text: the
+// digits read alone, then negated where a minus stood before them.
 std::optional<std::vector<double>> numbersOf(const NumberTemplate& form) {
     std::vector<double> numbers(form.numbers.size());
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        if (!exprtk::details::string_to_real(form.numbers[i], numbers[i])) return std::nullopt;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string& number = form.numbers[i];
+        const bool negative = number[0] == '-';
+        if (!exprtk::details::string_to_real(negative ? number.substr(1) : number, numbers[i])) return std::nullopt;
+        if (negative) numbers[i] = -numbers[i];
+    }
     return numbers;
 }
 }  // namespace
@@ -99,8 +104,7 @@ ExpressionValue evaluateExpression(const std::string& text) {
             return ExpressionValue{true, shape.expression.value()};
         }
     }
-    // A text whose shape does not compile may still compile as written (a
-    // number before a bracket multiplies, a name there would be a call).
+    // A text without a shape, or whose shape does not compile, as it stands.
     return e.asWritten(text);
 }
 

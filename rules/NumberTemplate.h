@@ -12,19 +12,24 @@ namespace gw {
 struct NumberTemplate {
     // The text with the i-th number replaced by variableName(i).
     std::string text;
-    // The numbers' texts, unsigned ("-" stays in `text`, as the library reads it).
+    // The numbers' texts; "-" leads one whose minus went into its value.
     std::vector<std::string> numbers;
 };
 
 // The name that stands for the i-th number.
 std::string variableName(std::size_t index);
 
-// The text's shape, or none when the text may read differently with names in
-// place of its numbers: comments, a text naming one of the variables, a number
-// inside quotes. A number stays in the shape as it is where a name would be
-// read differently: beside a letter, a digit, a point or a quote, before an
-// opening bracket (a name there is a function call) or next to another number
-// (two names multiply, two numbers are an error).
+// The text's shape, only where the expression library is bound to compute the
+// shape with the numbers in its variables exactly as it computes the text,
+// which it folds to one constant: the text is plain decimal numbers,
+// arithmetic, comparison and logical operators, round brackets, commas and
+// functions of numbers, and each number stands between operators. Anything
+// else gives none (the text is compiled as written): a number left as a
+// constant beside a variable meets shortcuts that folding does not take; a
+// string is checked while compiling where its numbers are constants; a minus
+// before anything but a number is moved across sums, which may turn the sign
+// of a zero. A minus before a number goes into the number's value, as folding
+// puts it there, except before "^", which binds more tightly.
 std::optional<NumberTemplate> numberTemplate(const std::string& text);
 
 }  // namespace gw

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GeneralConfig.h"
-#include "core/JsonDocument.h"
 #include "core/Log.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineEndpoints.h"
 #include "online/OnlineInfo.h"
+#include "online/ServerAnswer.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
 
@@ -18,6 +18,14 @@ const char* sourceName(OnlineSource source) {
         case VIRTUALAIRLINE: return "VIRTUALAIRLINE";
         default: return "INVALID";
     }
+}
+
+// A profile names the aircraft it is for; an error page or an empty object
+// does not, and would otherwise be taken as a profile without any rules.
+bool namesAnAircraft(const nlohmann::ordered_json& document) {
+    if (!document.is_object()) return false;
+    const auto acf = document.find("acf");
+    return acf != document.end() && acf->is_object();
 }
 }  // namespace
 
@@ -53,7 +61,7 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     // aircraft (an aircraft change, the main object destroyed at disable):
     // then it is dropped.
     downloadCallback = [this, alive = anchor.watch(), icao = icao, author = author, source,
-                        autosave](std::optional<std::string> answer) {
+                        autosave](const ServerAnswer& answer) {
         const std::string aircraft = icao + "_by_" + author;
         if (alive.expired()) {
             Log(DEBUG, "Profile download for %s dropped: the profile that asked is gone",
@@ -73,9 +81,8 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     request.port = endpoints.rawFilePort;
     request.verb = GET;
     request.target = "/" + repository + "/main/" + "aircraftConfigs/" + fileName;
-    request.callback = [completion = downloadCallback](std::optional<std::string>& answer) {
-        completion(answer);
-    };
+    request.answerLimits = answerlimits::aircraftProfile;
+    request.callback = [completion = downloadCallback](ServerAnswer& answer) { completion(answer); };
     ManagedSendHTTP::Instance()->send(std::move(request));
     downloadPending = true;
     return true;
@@ -92,12 +99,16 @@ void AircraftConfig::adoptRules(AircraftConfig&& read) noexcept {
 
 bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineSource source,
                                      bool autosave) {
+    return processDownload(ServerAnswer::read(answer, answerlimits::aircraftProfile), source, autosave);
+}
+
+bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave) {
     if (source == UNDEFINED) {
         Log(ERROR, "Undefined download source. Aborting");
         return false;
     }
     downloadPending = false;
-    if (!answer) {
+    if (!answer.text) {
         if (source == OFFICIAL) {
             officialUnavailable = true;
         } else if (source == VIRTUALAIRLINE) {
@@ -109,14 +120,26 @@ bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineS
         }
         return false;
     }
+    const nlohmann::ordered_json* document = answer.document();
+    if (!document) {
+        Log(ERROR, "Could not process aircraft config download: %s", answer.unreadable.c_str());
+        return false;
+    }
     try {
-        const nlohmann::ordered_json document = gw::parseJsonDocument(*answer, true);
         // Read whole into a profile of this aircraft first: a document that
-        // does not fit leaves this profile as it was.
+        // is no profile, or any part of which does not fit, leaves this
+        // profile and its file as they were.
+        bool done = false;
         AircraftConfig read;
         read.icao = icao;
         read.author = author;
-        const bool done = read.from_json(document, false);
+        if (!namesAnAircraft(*document)) {
+            Log(ERROR, "Could not process aircraft config download: %s",
+                "the document is no aircraft profile: it has no \"acf\" object");
+        } else {
+            bool everyPartRead = false;
+            done = read.from_json(*document, false, everyPartRead) && everyPartRead;
+        }
         if (done) {
             // The process-wide profile is read by the monitor's worker under its lock.
             std::unique_lock<std::mutex> lock(profileMutex(), std::defer_lock);

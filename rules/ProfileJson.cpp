@@ -58,8 +58,8 @@ ordered_json Requirement::to_json() const {
     return j;
 }
 
-void Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
-    gw::readJsonLogged(kRequirementReader, [&] {
+bool Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
+    return gw::readJsonLogged(kRequirementReader, [&] {
         setName(j.at("name").get<std::string>());
         type = gw::jsonIntOr(j, "type", 2);
         if (!conditionsSkipped) {
@@ -91,8 +91,8 @@ ordered_json CheckHeight::to_json() const {
     return j;
 }
 
-void CheckHeight::from_json(const ordered_json& j, bool) {
-    gw::readJsonLogged(kCheckHeightReader, [&] {
+bool CheckHeight::from_json(const ordered_json& j, bool) {
+    return gw::readJsonLogged(kCheckHeightReader, [&] {
         setName(j.at("name").get<std::string>());
         height = gw::jsonIntOr(j, "height", 1000);
         primaryCondition.setCondition(j.value("primaryCondition", "1"));
@@ -106,6 +106,10 @@ RequirementGroup::RequirementGroup(const ordered_json& j, bool conditionsSkipped
     from_json(j, conditionsSkipped);
 }
 
+RequirementGroup::RequirementGroup(const ordered_json& j, bool conditionsSkipped, bool& read) {
+    read = from_json(j, conditionsSkipped);
+}
+
 ordered_json RequirementGroup::to_json() const {
     ordered_json j = ordered_json::object();
     if (!groupName.empty()) j["name"] = groupName;
@@ -115,20 +119,22 @@ ordered_json RequirementGroup::to_json() const {
     return j;
 }
 
-void RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
-    gw::readJsonLogged(kGroupReader, [&] {
+bool RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
+    bool everyRequirementRead = true;
+    const bool read = gw::readJsonLogged(kGroupReader, [&] {
         const ordered_json& list = gw::jsonMember(j, "requirements", gw::emptyJsonObject());
         requirements.clear();
         // Walked as the library walks any value: array elements, object members,
         // nothing for null, a single value once.
         for (const ordered_json& value : list) {
             Requirement requirement;
-            requirement.from_json(value, conditionsSkipped);
+            everyRequirementRead &= requirement.from_json(value, conditionsSkipped);
             requirements.push_back(std::move(requirement));
         }
         setGroupName(j.value("name", ""));
         templateTitle = j.value("templateTitle", "");
     });
+    return read && everyRequirementRead;
 }
 
 // ---- AircraftConfig ----
@@ -158,6 +164,12 @@ ordered_json AircraftConfig::to_json() const {
 }
 
 bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
+    bool everyPartRead = true;
+    return from_json(j, headerOnly, everyPartRead);
+}
+
+bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly, bool& everyPartRead) {
+    everyPartRead = true;
     if (empty() && !headerOnly) {
         Log(ERROR, "AircraftConfig::from_json: ICAO/Author not set. Aborting.");
         return false;
@@ -201,14 +213,17 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
         std::vector<CheckHeight> heights;
         for (const ordered_json& value : gw::jsonMember(j, "checkHeights", gw::nullJson())) {
             CheckHeight height;
-            height.from_json(value, false);
+            everyPartRead &= height.from_json(value, false);
             heights.push_back(std::move(height));
         }
         checkHeights = CheckHeightsVector(std::move(heights));
 
         requirementGroups.clear();
-        for (const ordered_json& value : gw::jsonMember(j, "requirementGroups", gw::nullJson()))
-            requirementGroups.emplace_back(value, false);
+        for (const ordered_json& value : gw::jsonMember(j, "requirementGroups", gw::nullJson())) {
+            bool groupRead = false;
+            requirementGroups.emplace_back(value, false, groupRead);
+            everyPartRead &= groupRead;
+        }
 
         replaceDref.clear();
         for (const ordered_json& value : gw::jsonMember(j, "replace_dref", gw::nullJson()))

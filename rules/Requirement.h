@@ -34,7 +34,8 @@ public:
     ImVec4 getCurrentTypeColor() const;
 
     nlohmann::ordered_json to_json() const;
-    void from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);
+    // False when the reading stopped at an error (logged).
+    bool from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);
 
     ConditionCheck primaryCondition;
     ConditionCheck secondaryCondition;

@@ -15,6 +15,8 @@ public:
     explicit RequirementGroup(Requirement requirement);
     // Holds exactly the requirements that `j` lists, possibly none.
     RequirementGroup(const nlohmann::ordered_json& j, bool conditionsSkipped);
+    // The same; `read` tells whether the whole group was read (see from_json).
+    RequirementGroup(const nlohmann::ordered_json& j, bool conditionsSkipped, bool& read);
 
     // Refuses the name "requirement" (false); an empty text clears the name.
     bool setGroupName(const std::string& text);
@@ -31,7 +33,9 @@ public:
     gw::UtcTime lastFailed() const;
 
     nlohmann::ordered_json to_json() const;
-    void from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);
+    // False when the reading, or that of one of its requirements, stopped at
+    // an error (logged); the group keeps what was read.
+    bool from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);
 
     std::string groupDescription;
     std::optional<std::string> templateTitle;

@@ -38,7 +38,7 @@ void line(const std::string& label, const std::string& value, const std::string&
 
 }  // namespace
 
-std::string dottedText(std::string label, std::string value, std::string tooltip, bool draw, ImVec4 colour) {
+std::string dottedText(std::string label, std::string value, const std::string& tooltip, bool draw, ImVec4 colour) {
     const float width = ImGui::GetWindowWidth();
     const float right = width - 20;
     label = padLabel(std::move(label), value, right - ImGui::GetCursorPosX(), textWidth);
@@ -79,7 +79,8 @@ void DetailedReportWindow::drawServerState(const Report& report) {
         const ServerLine state = detailedServerLine(
             *report.serverStatus, aircraftColour(report.analysis.official, report.analysis.va));
         dottedText("VA Server", state.value, state.tooltip, true, state.colour);
-        if (!state.textBelow.empty()) ImGui::TextWrapped("%s", state.textBelow.c_str());
+        if (*state.textBelowLead != '\0' || !state.textBelow.get().empty())
+            ImGui::TextWrapped("%s%s", state.textBelowLead, state.textBelow.get().c_str());
         if (state.resend && ImGui::Button("Re-send report"))
             sendReport(report.analysis.id, VAInfo::Instance()->getReportServer());
     }

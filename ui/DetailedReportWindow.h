@@ -70,4 +70,4 @@ private:
 // The label, a leader and the value flush right in the colour, each with the
 // tooltip while hovered; with `draw` false nothing is drawn and the padded
 // label followed by the value is returned (the text of a section header).
-std::string dottedText(std::string label, std::string value, std::string tooltip, bool draw, ImVec4 colour);
+std::string dottedText(std::string label, std::string value, const std::string& tooltip, bool draw, ImVec4 colour);

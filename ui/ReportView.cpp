@@ -32,17 +32,22 @@ std::string memberText(const nlohmann::ordered_json& reply, const char* key, con
     return member->dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
-bool hasMember(const nlohmann::ordered_json& reply, const char* key) {
-    return reply.is_object() && reply.contains(key);
-}
+const std::string kNone;
+const std::string kAlreadyReceived = "Already received";
+const std::string kNoReason = "No reason received";
+const std::string kUndefinedResponse = "Undefined server response. See log for details.";
+const std::string kUndefinedResponseLead = kUndefinedResponse + "\n\n";
+const std::string kPendingTooltip = "Sending the report...\nIf this does not go away, you may try re-sending.";
+const std::string kReceivedTooltip = "Your VA has received this report";
+const std::string kAlreadyReceivedTooltip = "Your VA has already received this report";
 
-const char* const kAlreadyReceived = "Already received";
-const char* const kPendingTooltip = "Sending the report...\nIf this does not go away, you may try re-sending.";
-const char* const kReceivedTooltip = "Your VA has received this report";
-const char* const kAlreadyReceivedTooltip = "Your VA has already received this report";
-
-std::string rejectionReason(const nlohmann::ordered_json& reply) {
-    return hasMember(reply, "reason") ? memberText(reply, "reason", "") : "No reason received";
+// The reply's "reason" where the reply keeps it; `fallback` when it has none
+// that is a text.
+const std::string& reason(const nlohmann::ordered_json& reply, const std::string& fallback) {
+    if (!reply.is_object()) return fallback;
+    const auto member = reply.find("reason");
+    if (member == reply.end() || !member->is_string()) return fallback;
+    return member->get_ref<const std::string&>();
 }
 
 using Micros = std::chrono::microseconds;
@@ -77,31 +82,28 @@ std::string uploadStatus(const nlohmann::ordered_json& serverStatus) {
 
 ServerBadge shortReportBadge(const nlohmann::ordered_json& serverStatus) {
     const std::string status = uploadStatus(serverStatus);
-    if (status == "ERROR")
-        return {colour::red, "Undefined server response. See log for details.\n\n" + memberText(serverStatus, "reason", "")};
-    if (status == "OK") return {colour::lightGreen, kReceivedTooltip};
-    if (status == "pending") return {colour::white, kPendingTooltip};
+    if (status == "ERROR") return {colour::red, kUndefinedResponseLead, reason(serverStatus, kNone)};
+    if (status == "OK") return {colour::lightGreen, kNone, kReceivedTooltip};
+    if (status == "pending") return {colour::white, kNone, kPendingTooltip};
     if (status == "rejected") {
-        if (memberText(serverStatus, "reason", "") == kAlreadyReceived) return {colour::yellow, kAlreadyReceivedTooltip};
-        return {colour::red, rejectionReason(serverStatus)};
+        if (reason(serverStatus, kNone) == kAlreadyReceived) return {colour::yellow, kNone, kAlreadyReceivedTooltip};
+        return {colour::red, kNone, reason(serverStatus, kNoReason)};
     }
-    return {colour::white, ""};
+    return {colour::white, kNone, kNone};
 }
 
 ServerLine detailedServerLine(const nlohmann::ordered_json& serverStatus, const ImVec4& aircraftColour) {
     const std::string status = uploadStatus(serverStatus);
-    if (status == "ERROR")
-        return {"ERROR", colour::red, "Undefined server response. See log for details.",
-                memberText(serverStatus, "reason", ""), true};
-    if (status == "OK") return {"OK", colour::green, kReceivedTooltip, "", false};
-    if (status == "pending") return {"pending", colour::yellow, kPendingTooltip, "", true};
+    if (status == "ERROR") return {"ERROR", colour::red, kUndefinedResponse, "", reason(serverStatus, kNone), true};
+    if (status == "OK") return {"OK", colour::green, kReceivedTooltip, "", kNone, false};
+    if (status == "pending") return {"pending", colour::yellow, kPendingTooltip, "", kNone, true};
     if (status == "rejected") {
-        if (memberText(serverStatus, "reason", "") == kAlreadyReceived)
-            return {"already received", colour::yellow, kAlreadyReceivedTooltip, "", false};
-        const std::string reason = rejectionReason(serverStatus);
-        return {"rejected", colour::orange, reason, "Reason: " + reason, true};
+        if (reason(serverStatus, kNone) == kAlreadyReceived)
+            return {"already received", colour::yellow, kAlreadyReceivedTooltip, "", kNone, false};
+        const std::string& why = reason(serverStatus, kNoReason);
+        return {"rejected", colour::orange, why, "Reason: ", why, true};
     }
-    return {status, aircraftColour, "", "", false};
+    return {status, aircraftColour, kNone, "", kNone, false};
 }
 
 std::optional<long long> countdownSeconds(const std::optional<gw::UtcTime>& hideTime, gw::UtcTime now) {

@@ -34,20 +34,28 @@ std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 // The "received" member of a server reply as text, "ERROR" when absent.
 std::string uploadStatus(const nlohmann::ordered_json& serverStatus);
 
-// The short report window's "VA" badge.
+// The texts below are the windows' own or the reply's, referred to where they
+// are kept rather than copied: the windows build these every frame, and the
+// reply lives as long as the report drawn.
+
+// The short report window's "VA" badge; its tooltip is the lead followed by
+// the text, joined only when it shows.
 struct ServerBadge {
     ImVec4 colour;
-    std::string tooltip;
+    std::reference_wrapper<const std::string> tooltipLead;
+    std::reference_wrapper<const std::string> tooltip;
+    std::string tooltipText() const { return tooltipLead.get() + tooltip.get(); }
 };
 ServerBadge shortReportBadge(const nlohmann::ordered_json& serverStatus);
 
-// The detailed report's "VA Server" line, the text under it and whether the
-// report may be sent again.
+// The detailed report's "VA Server" line, the text under it (the lead
+// followed by the text) and whether the report may be sent again.
 struct ServerLine {
     std::string value;
     ImVec4 colour;
-    std::string tooltip;
-    std::string textBelow;
+    std::reference_wrapper<const std::string> tooltip;
+    const char* textBelowLead;
+    std::reference_wrapper<const std::string> textBelow;
     bool resend = false;
 };
 ServerLine detailedServerLine(const nlohmann::ordered_json& serverStatus, const ImVec4& aircraftColour);

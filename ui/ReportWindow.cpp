@@ -79,7 +79,7 @@ void ReportWindow::buildInterface() {
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 5);
         ImGui::AlignTextToFramePadding();
         reportwidgets::colouredText("VA", badge.colour);
-        if (ImGui::IsItemHovered()) WrappedTooltip(badge.tooltip.c_str());
+        if (ImGui::IsItemHovered()) WrappedTooltip(badge.tooltipText().c_str());
         reportwidgets::frameLastItem(badge.colour);
     }
 

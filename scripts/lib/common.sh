@@ -9,8 +9,8 @@ GW_APT_PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libboost-dev libboost-system-dev libboost-date-time-dev libboost-iostreams-dev
   libssl-dev nlohmann-json3-dev libimgui-dev libstb-dev libosmesa6-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libgl1
+  clang libclang-rt-14-dev python3
 )
 
 EXPRTK_PACKAGE="exprtk.js@2.2.1"
@@ -90,58 +90,107 @@ gw_setup() {
 gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # gw_configure NAME [cmake args...]: configures build/NAME. The compilers (CC,
-# CXX) count only at its first configure. GW_WARNINGS_AS_ERRORS=ON (set by
-# scripts/test) makes every compiler warning an error; other scripts build
-# with warnings as warnings.
+# CXX) count only at its first configure. Every compiler warning is an error
+# in every build folder, so that one folder serves all scripts without a
+# rebuild between them; GW_WARNINGS_AS_ERRORS=OFF (outside scripts/test, which
+# always sets ON) lets a newer compiler's new warnings pass.
 gw_configure() {
   local name="$1"; shift
   local dir="$GW_BUILD_ROOT/$name"
   # Configured every time: layers and test folders join the build as they appear.
   cmake -S "$GW_ROOT" -B "$dir" -G Ninja -DGW_EXPRTK_DIR="$GW_BUILD_ROOT/_deps/exprtk" \
     -DGW_FONTAWESOME_DIR="$GW_BUILD_ROOT/_deps/fontawesome" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR="${GW_WARNINGS_AS_ERRORS:-OFF}" "$@" >/dev/null
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${GW_WARNINGS_AS_ERRORS:-ON}" "$@" >/dev/null
 }
 
 # gw_build NAME [cmake args...]: configures and builds build/NAME.
 gw_build() {
   gw_configure "$@"
-  cmake --build "$GW_BUILD_ROOT/$1" -j "$(gw_jobs)"
+  gw_build_targets "$1"
 }
 
-# gw_build_targets NAME TARGET...: builds only these targets of a configured build.
+# gw_build_targets NAME [TARGET...]: builds these targets (all without any) of
+# the configured build/NAME with the compiler's output in build/NAME/build.log.
+# On a terminal one progress line moves ("[n/N] m:ss"); elsewhere (a pipe, a
+# file) a progress line is written every GW_PROGRESS_SECONDS (default 30), so
+# a log never sits silent for minutes. A failed build shows the failure from
+# the log and returns its status. A script stopped meanwhile (Ctrl-C, a kill,
+# a closed terminal) stops the build with it.
 gw_build_targets() {
-  local dir="$GW_BUILD_ROOT/$1"; shift
-  local targets=() t
-  for t in "$@"; do targets+=(--target "$t"); done
-  cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}"
-}
-
-# gw_build_quietly NAME LOG TARGET...: builds only these targets of a
-# configured build with the compiler's output in LOG and one progress line on
-# the terminal; a failed build shows the end of LOG.
-gw_build_quietly() {
-  local dir="$GW_BUILD_ROOT/$1" log="$2"; shift 2
+  local name="$1"; shift
+  local dir="$GW_BUILD_ROOT/$name"
+  local log="$dir/build.log"
   local targets=() t
   for t in "$@"; do targets+=(--target "$t"); done
   local tty=0; [ -t 2 ] && tty=1
-  gw_log "building $* (output in $log)"
-  cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}" >"$log" 2>&1 &
-  local pid=$! step
-  while kill -0 "$pid" 2>/dev/null; do
+  local every="${GW_PROGRESS_SECONDS:-30}"
+  gw_log "building $name${*:+: $*} (output in $log)"
+  local start=$SECONDS
+  local previous_traps; previous_traps="$(trap -p INT TERM HUP)"
+  trap 'gw_stop_build 130' INT
+  trap 'gw_stop_build 143' TERM
+  trap 'gw_stop_build 129' HUP
+  # A process group of its own, so that stopping it reaches the build tool
+  # and the compilers it runs, and a Ctrl-C reaches this script first.
+  set -m
+  cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}" >"$log" 2>&1 </dev/null &
+  GW_BUILD_PID=$!
+  set +m
+  local next=$((start + every))
+  while kill -0 "$GW_BUILD_PID" 2>/dev/null; do
     if ((tty)); then
-      step="$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" | tail -n 1)"
-      printf '\r== %s %s ' "${step:-[configuring]}" "$(date -u +%M:%S -d @$SECONDS)" >&2
+      printf '\r== %-11s %s ' "$(gw_build_step "$log")" "$(gw_minutes $((SECONDS - start)))" >&2
+    elif ((SECONDS >= next)); then
+      printf '== %s %s\n' "$(gw_build_step "$log")" "$(gw_minutes $((SECONDS - start)))" >&2
+      next=$((SECONDS + every))
     fi
     sleep 1
   done
   local status=0
-  wait "$pid" || status=$?
-  ((tty)) && printf '\n' >&2
+  wait "$GW_BUILD_PID" || status=$?
+  GW_BUILD_PID=""
+  trap - INT TERM HUP
+  eval "$previous_traps"
+  if ((tty)); then printf '\n' >&2; fi
   if ((status)); then
-    tail -n 40 "$log" >&2
-    echo "the build failed; its whole output is in $log" >&2
+    gw_build_failure "$log" >&2
+    echo "the build failed after $(gw_minutes $((SECONDS - start))); its whole output is in $log" >&2
     return "$status"
   fi
+  gw_log "built $name in $(gw_minutes $((SECONDS - start)))"
+}
+
+# The build's last "[n/N]" step in LOG, or "[starting]" before it has one.
+gw_build_step() {
+  local step
+  step="$(grep -o '^\[[0-9]*/[0-9]*\]' "$1" 2>/dev/null | tail -n 1 || true)"
+  echo "${step:-[starting]}"
+}
+
+# What a failed build's LOG says from its first failed step on (at most 200
+# lines), or its last 40 lines.
+gw_build_failure() {
+  local first; first="$(grep -n -m 1 '^FAILED: ' "$1" | cut -d: -f1 || true)"
+  if [ -n "$first" ]; then tail -n "+$first" "$1" | head -n 200; else tail -n 40 "$1"; fi
+}
+
+# Seconds as m:ss.
+gw_minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
+# gw_stop_build STATUS: stops the running build (its whole process group),
+# then exits with STATUS.
+gw_stop_build() {
+  trap '' INT TERM HUP
+  if [ -n "${GW_BUILD_PID:-}" ]; then
+    kill -TERM -- "-$GW_BUILD_PID" 2>/dev/null || true
+    local tenths=0
+    while kill -0 -- "-$GW_BUILD_PID" 2>/dev/null && ((tenths < 100)); do sleep 0.1; tenths=$((tenths + 1)); done
+    kill -KILL -- "-$GW_BUILD_PID" 2>/dev/null || true
+    wait "$GW_BUILD_PID" 2>/dev/null || true
+  fi
+  printf '\n' >&2
+  gw_log "stopped; the build was stopped with it"
+  exit "$1"
 }
 
 gw_build_dir() { echo "$GW_BUILD_ROOT/$1"; }

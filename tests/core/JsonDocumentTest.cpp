@@ -122,3 +122,48 @@ TEST(JsonDocumentTest, MembersAreReadInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Documents from servers are refused past their limits while they are
+// parsed, each with a reason that names the limit; a document at a limit is read.
+TEST(JsonDocumentTest, ADocumentPastALimitIsRefusedWithItsReason) {
+    const gw::JsonLimits limits{3, 2, 6, 4};
+    struct Case {
+        const char* text;
+        const char* refusal;  // nullptr: read
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "b": 2})", nullptr},
+        {R"({"a": 1, "b": 2, "c": 3})", "JSON object with more than 2 members"},
+        {R"({"a": 1, "a": 2, "a": 3})", "JSON object with more than 2 members"},  // a repeated key counts
+        {R"([{"a": 1, "b": 2}, {"c": 3, "d": 4}])", "JSON document with more than 6 values"},
+        {R"([1, 2, 3, 4, 5])", nullptr},
+        {R"([1, 2, 3, 4, 5, 6])", "JSON document with more than 6 values"},
+        {R"(["abcd"])", nullptr},
+        {R"(["abcde"])", "JSON text longer than 4 bytes"},
+        {R"({"abcde": 1})", "JSON text longer than 4 bytes"},  // keys are texts too
+        {R"([[["x"]]])", nullptr},
+        {R"([[[[]]]])", "JSON document nested deeper than 3 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            const ordered_json read = gw::parseJsonDocument(c.text, true, limits);
+            EXPECT_EQ(c.refusal, nullptr) << "read";
+            EXPECT_EQ(read, ordered_json::parse(c.text));
+        } catch (const std::runtime_error& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.what();
+            EXPECT_STREQ(e.what(), c.refusal);
+        }
+    }
+}
+
+TEST(JsonDocumentTest, WithoutLimitsOnlyTheNestingIsLimited) {
+    std::string many = "{";
+    for (int i = 0; i < 3000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"" + std::string(100, 'v') + "\"";
+    many += "}";
+    EXPECT_EQ(gw::parseJsonDocument(many, true).size(), 3000u);
+}
+
+}  // namespace

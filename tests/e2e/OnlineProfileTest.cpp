@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/HostileAnswers.h"
 #include "PluginTestSupport.h"
 #include "PublishedProfile.h"
 #include "TestCertificates.h"
@@ -121,7 +122,16 @@ const FailingServer kFailingServers[] = {
     {"profile_not_json", false, {200, "<html>moved</html>"},
      "[ERROR] Could not process aircraft config download: "},
     {"profile_wrong_shape", false,
-     {200, R"({"speed": {"taxi": 4}, "replace_dref": [{"old": 1}]})"}, "[ERROR] JSON exception in ("},
+     {200, R"({"acf": {"icao": "B738", "author": "Zibo"}, "speed": {"taxi": 4}, "replace_dref": [{"old": 1}]})"},
+     "[ERROR] JSON exception in ("},
+    {"profile_that_names_no_aircraft", false, {200, R"({"error": "rate limited"})"},
+     "[ERROR] Could not process aircraft config download: the document is no aircraft profile"},
+    {"profile_with_a_requirement_it_cannot_read", false,
+     {200, R"({"acf": {"icao": "B738", "author": "Zibo"}, "requirementGroups": [{"requirements": [
+         {"name": "Fine", "primaryCondition": "1"}, {"name": 5, "primaryCondition": "1"}]}]})"},
+     "[ERROR] JSON exception in (void Requirement::from_json(const ordered_json&, bool))"},
+    {"profile_of_many_keys", false, {200, gwtest::manyKeys(40000)},
+     "[ERROR] Could not process aircraft config download: JSON object with more than 256 members"},
     {"profile_nested_too_deep", false, {200, std::string(5000, '[') + std::string(5000, ']')},
      "nested deeper than 64 levels"},
     {"profile_over_the_body_limit", false, {200, std::string(9 * 1024 * 1024, ' ')},
@@ -133,6 +143,8 @@ const FailingServer kFailingServers[] = {
     {"version_not_json", true, {200, "OK"}, "[ERROR] Could not parse received string: "},
     {"version_wrong_shape", true, {200, R"({"va": {"report_server": {"enabled": "yes"}}})"},
      "[ERROR] JSON exception in (virtual bool OnlineInfoBase::from_json(const ordered_json&))"},
+    {"version_of_many_keys", true, {200, gwtest::manyKeys(5000)},
+     "[ERROR] Could not parse received string: JSON object with more than 64 members"},
     {"version_unsupported", true, {200, R"({"va": {"report_server": {"semver": {"max": "1.3.2"}}}})"},
      "[ERROR] This Glideward version is not supported."},
     {"certificate_for_another_name", true, {200, "{}"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HostileAnswers.h"
 #include "LogWatch.h"
 #include "PublishedProfile.h"
 #include "OnlineTestSupport.h"
@@ -30,6 +31,8 @@ const std::string kFile = "./Output/preferences/Glideward/aircraftConfigs/B738_b
 const std::string kOfficialTarget = gwtest::kOfficialProfileTarget;
 const std::string kAirlineTarget = "/air/line/main/aircraftConfigs/B738_by_Zibo.gwcfg";
 const std::string kPublished = gwtest::kPublishedProfile;
+const char* const kNoProfile =
+    "[ERROR] Could not process aircraft config download: the document is no aircraft profile: it has no \"acf\" object";
 
 class ProfileDownload : public RepositoryTest {
 protected:
@@ -148,11 +151,38 @@ TEST_F(ProfileDownload, AnAnswerIsTakenOnlyWhenTheWholeDocumentIsAProfile) {
          "[ERROR] Could not process aircraft config download: JSON document nested deeper than 64 "
          "levels"},
         {"a replacement without its new name, after valid keys",
-         std::string(R"({"speed": {"taxi": 5}, "checkHeights": [{"name": "Low", "height": 300}],
-                        "replace_dref": [{"old": "sim/a"}]})"),
+         std::string(R"({"acf": {"icao": "B738", "author": "Zibo"}, "speed": {"taxi": 5},
+                        "checkHeights": [{"name": "Low", "height": 300}], "replace_dref": [{"old": "sim/a"}]})"),
          false, "[ERROR] JSON exception in ("},
         {"an empty answer", std::string(""), false,
          "[ERROR] Could not process aircraft config download: "},
+        // A profile names its aircraft; error pages and empty objects do not.
+        {"an empty object", std::string("{}"), false, kNoProfile},
+        {"an error object", std::string(R"({"error": "rate limited"})"), false, kNoProfile},
+        {"a not-found object", std::string(R"({"message": "Not Found"})"), false, kNoProfile},
+        {"an array", std::string("[]"), false, kNoProfile},
+        {"a text", std::string(R"("B738")"), false, kNoProfile},
+        {"an aircraft that is no object", std::string(R"({"acf": "B738", "speed": {"taxi": 5}})"), false,
+         kNoProfile},
+        // Every reader, the inner ones too, must have read its part.
+        {"a requirement whose name is a number",
+         std::string(R"({"acf": {"icao": "B738", "author": "Zibo"}, "requirementGroups": [{"requirements": [
+             {"name": "Fine", "primaryCondition": "1"}, {"name": 5, "primaryCondition": "1"}]}]})"),
+         false, "[ERROR] JSON exception in (void Requirement::from_json(const ordered_json&, bool)) = "},
+        {"a group whose name is a number",
+         std::string(R"({"acf": {"icao": "B738", "author": "Zibo"}, "requirementGroups": [{"name": 5}]})"),
+         false, "[ERROR] JSON exception in (void RequirementGroup::from_json(const ordered_json&, bool)) = "},
+        {"a check height without a name",
+         std::string(R"({"acf": {"icao": "B738", "author": "Zibo"}, "checkHeights": [{"height": 300}]})"),
+         false, "[ERROR] JSON exception in (void CheckHeight::from_json(const ordered_json&, bool)) = "},
+        // Past the limits of a profile: refused before it is read.
+        {"an object of many keys", gwtest::manyKeys(40000), false,
+         "[ERROR] Could not process aircraft config download: JSON object with more than 256 members"},
+        {"a long text", gwtest::withLongText(R"({"acf": {"icao": "B738", "author": )", 20000, "}}"), false,
+         "[ERROR] Could not process aircraft config download: JSON text longer than 8192 bytes"},
+        {"a body larger than any profile", std::string(600 * 1024, ' '), false,
+         "[ERROR] Could not process aircraft config download: an answer of 614400 bytes, more than the "
+         "524288 bytes it may have"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +198,9 @@ TEST_F(ProfileDownload, AnAnswerIsTakenOnlyWhenTheWholeDocumentIsAProfile) {
         EXPECT_EQ(profile.processDownload(answer, OFFICIAL, true), c.done);
         if (c.logLine) {
             EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        }
+        if (!c.done && c.answer) {
+            EXPECT_EQ(log.count("[ERROR]"), 1) << "one line says why\n" << log.dump();
         }
         EXPECT_FALSE(profile.downloadPending);
         if (c.done) {
@@ -185,6 +218,25 @@ TEST_F(ProfileDownload, AnAnswerIsTakenOnlyWhenTheWholeDocumentIsAProfile) {
             EXPECT_EQ(readFile(kFile), stored);
         }
     }
+}
+
+TEST_F(ProfileDownload, AProfileForAnotherAircraftIsAppliedWithTheMismatchLines) {
+    officialOnline();
+    fs::create_directories(fs::path(kFile).parent_path());
+    AircraftConfig profile("B738", "Zibo", false);
+    std::string other = kPublished;
+    other.replace(other.find(R"("B738", "author": "Zibo")"), 24, R"("A320", "author": "Abcdefgh")");
+    std::optional<std::string> answer = other;
+    LogWatch log;
+    EXPECT_TRUE(profile.processDownload(answer, OFFICIAL, true));
+    EXPECT_TRUE(log.inOrder({"[ERROR] Aircraft ICAO missmatch. Looks like there is an mistake in the loaded "
+                             "profile.\nProfile:A320;\nCurrent:B738;",
+                             "[ERROR] Aircraft Author missmatch.", "processDownload: autosave=1,done=1,source=OFFICIAL",
+                             "[DEBUG] AC autosave"}))
+        << log.dump();
+    EXPECT_EQ(profile.getICAO(), "B738");
+    EXPECT_EQ(profile.taxiSpeed, 18);
+    EXPECT_EQ(readFile(kFile), gw::jsonFileText(profile.to_json()));
 }
 
 TEST_F(ProfileDownload, AnUndefinedSourceChangesNothing) {

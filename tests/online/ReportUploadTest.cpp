@@ -20,6 +20,7 @@
 #include "OnlineTestSupport.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "support/HostileAnswers.h"
 #include "analysis/Recorder.h"
 #include "analysis/Report.h"
 #include "analysis/Tape.h"
@@ -198,6 +199,15 @@ TEST_F(ReportUpload, EachReplyOrFailureOfTheServerGivesTheReportItsUploadState) 
         {"nested too deep", certificates.loopback, false,
          {200, std::string(5000, '[') + std::string(5000, ']')}, kPending,
          {"[ERROR] processServerResponse: "}, false},
+        // A report keeps only what a pilot can read: longer texts, and larger
+        // replies, are refused like a reply of the wrong shape.
+        {"a reason of 5 MB", certificates.loopback, false,
+         {200, gwtest::withLongText(R"({"received": "rejected", "reason": )", 5 * 1024 * 1024, "}")}, kPending,
+         {"[ERROR] processServerResponse: an answer of 5242918 bytes, more than the 16384 bytes it may have"},
+         false},
+        {"a reason longer than 4 KiB", certificates.loopback, false,
+         {200, gwtest::withLongText(R"({"received": "rejected", "reason": )", 5000, "}")}, kPending,
+         {"[ERROR] processServerResponse: JSON text longer than 4096 bytes"}, false},
         {"404", certificates.loopback, false, {404, "404: Not Found"}, failed,
          {"[INFO] HTTPs error: 404: Not Found", noReply}, false},
         {"a body over the parser's limit", certificates.loopback, false,

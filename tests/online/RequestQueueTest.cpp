@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -13,8 +15,10 @@
 
 #include "LogWatch.h"
 #include "OnlineTestSupport.h"
+#include "StalledLookup.h"
 #include "TlsTestServer.h"
 #include "core/SimulatorThread.h"
+#include "support/HostileAnswers.h"
 
 using gwtest::TlsTestServer;
 
@@ -29,9 +33,9 @@ protected:
         r.verb = GET;
         r.target = target;
         if (answers)
-            r.callback = [answers](std::optional<std::string>& answer) {
+            r.callback = [answers](ServerAnswer& answer) {
                 EXPECT_TRUE(gw::onSimulatorThread());
-                answers->push_back(answer.value_or("(none)"));
+                answers->push_back(answer.text.value_or("(none)"));
                 Log(DEBUG, "delivered %s", answers->back().c_str());
             };
         return r;
@@ -120,7 +124,7 @@ TEST_F(RequestQueue, AFailedExchangeDeliversAnEmptyResultAndACallbackMayFileTheN
     server.serve("/next", {200, "after"});
     std::vector<std::string> answers;
     HTTPSendStruct missing = request("/missing", &answers);
-    missing.callback = [&, inner = missing.callback](std::optional<std::string>& answer) {
+    missing.callback = [&, inner = missing.callback](ServerAnswer& answer) {
         inner(answer);
         queue()->send(request("/next", &answers));  // takes the queue's lock: no deadlock
     };
@@ -137,7 +141,7 @@ TEST_F(RequestQueue, ACallbackThatThrowsIsLoggedAndTheQueueGoesOn) {
     server.serve("/b", {200, "b"});
     std::vector<std::string> answers;
     HTTPSendStruct throwing = request("/a");
-    throwing.callback = [](std::optional<std::string>&) { throw std::runtime_error("bad requester"); };
+    throwing.callback = [](ServerAnswer&) { throw std::runtime_error("bad requester"); };
     queue()->send(throwing);
     queue()->send(request("/b", &answers));
     LogWatch log;
@@ -192,7 +196,7 @@ TEST_F(RequestQueue, ThreadsFileInOneOrderWhileCallbacksTakeTheirOwnLock) {
     std::mutex requesterLock;
     std::atomic<int> delivered{0};
     HTTPSendStruct locking = request("/r");
-    locking.callback = [&](std::optional<std::string>&) {
+    locking.callback = [&](ServerAnswer&) {
         std::lock_guard<std::mutex> lock(requesterLock);
         ++delivered;
     };
@@ -229,4 +233,64 @@ TEST_F(RequestQueue, ThreadsFileInOneOrderWhileCallbacksTakeTheirOwnLock) {
     for (std::size_t i = 1; i < queue()->queue.size(); ++i)
         EXPECT_LT(queue()->queue[i - 1].id, queue()->queue[i].id);
     EXPECT_EQ(queue()->nextId, *all.rbegin() + 1);
+}
+
+TEST_F(RequestQueue, StopDoesNotWaitForANameServerThatDoesNotAnswer) {
+    server.serve("/doc", {200, "found"});
+    gwtest::ScopedStalledLookup stalled;
+    std::vector<std::string> answers;
+    queue()->send(request("/doc", &answers));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return stalled.lookups().started() == 1; }));
+
+    const auto before = std::chrono::steady_clock::now();
+    queue()->stop();  // joins the worker, which has walked away from the lookup
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_FALSE(stalled.lookups().isReleased()) << "stop returned while the lookup still stalls";
+    EXPECT_EQ(stalled.lookups().abandoned(), 1);
+    EXPECT_LT(seconds, 5.0);  // the phase deadline is 30 s
+    host().runFor(3.0);
+    EXPECT_TRUE(answers.empty());
+
+    // The name server answers again: the request is sent after the next start.
+    stalled.lookups().release();
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{"found"});
+    EXPECT_EQ(server.count("/doc"), 1);
+}
+
+TEST_F(RequestQueue, TheWorkerReadsEachAnswerWithinItsKindsLimitsBeforeHandingItOver) {
+    server.serve("/version", {200, R"({"plugin_version": {"semver": "1.3.4"}})"});
+    server.serve("/hostile", {200, gwtest::manyKeys(5000)});
+    struct Delivered {
+        bool onSimulatorThread = false;
+        std::optional<std::string> document;
+        std::string unreadable;
+    };
+    std::vector<Delivered> delivered;
+    for (const char* target : {"/version", "/hostile", "/missing"}) {
+        HTTPSendStruct r = request(target);
+        r.answerLimits = answerlimits::versionDocument;
+        r.callback = [&delivered](ServerAnswer& answer) {
+            Delivered d;
+            d.onSimulatorThread = gw::onSimulatorThread();
+            if (answer.document()) d.document = answer.document()->dump();
+            d.unreadable = answer.unreadable;
+            delivered.push_back(d);
+        };
+        queue()->send(r);
+    }
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return delivered.size() == 3; }));
+    for (const Delivered& d : delivered) EXPECT_TRUE(d.onSimulatorThread);
+    EXPECT_EQ(delivered[0].document, R"({"plugin_version":{"semver":"1.3.4"}})");
+    EXPECT_EQ(delivered[1].document, std::nullopt);
+    EXPECT_EQ(delivered[1].unreadable, "JSON object with more than 64 members");
+    EXPECT_EQ(delivered[2].document, std::nullopt);
+    EXPECT_EQ(delivered[2].unreadable, "") << "no answer is not an unreadable one";
+    // The debug window still lists what arrived.
+    std::lock_guard<std::mutex> lock(queue()->queueLock);
+    EXPECT_EQ(queue()->results.rbegin()->second, std::nullopt);
+    EXPECT_EQ(std::next(queue()->results.rbegin())->second->size(), gwtest::manyKeys(5000).size());
 }

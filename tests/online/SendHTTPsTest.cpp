@@ -15,12 +15,16 @@
 
 #include <cstdio>
 
+#include <arpa/inet.h>
+
 #include "LogWatch.h"
 #include "ScopedEnvironment.h"
+#include "StalledLookup.h"
 #include "TestFiles.h"
 #include "navdata/TempFolder.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
+#include "online/NameLookup.h"
 #include "online/SendHTTPs.h"
 
 using gwtest::TlsTestServer;
@@ -278,4 +282,85 @@ TEST(SendHTTPs, TrustsTheCertificatesWhereTheMachineKeepsThem) {
             EXPECT_TRUE(log.contains("[ERROR] HTTP: handshake : certificate verify failed")) << log.dump();
         }
     }
+}
+
+// A name server that does not answer holds no exchange beyond its deadline,
+// and no stop at all: the exchange walks away from the lookup, which ends
+// without it (the stand-in lookup here never answers before the test lets it).
+TEST(SendHTTPs, AStalledLookupEndsAtTheDeadlineAndAtACancelWithoutWaitingForIt) {
+    TlsTestServer server(certificates().loopback);
+    server.serve("/doc", {200, "fine"});
+    gwtest::ScopedStalledLookup stalled;
+    {
+        LogWatch log;
+        EXPECT_EQ(exchange(server.port(), HTTPMethod::get, "/doc", "", std::chrono::milliseconds(300)).result,
+                  std::nullopt);
+        EXPECT_FALSE(stalled.lookups().isReleased()) << "the exchange did not wait for the lookup";
+        EXPECT_EQ(stalled.lookups().abandoned(), 1);
+        EXPECT_TRUE(log.contains("[ERROR] HTTP: resolve : Connection timed out")) << log.dump();
+    }
+    {
+        HTTPCancel cancel;
+        std::thread stopper([&] {
+            while (stalled.lookups().started() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cancel.cancel();
+        });
+        LogWatch log;
+        EXPECT_EQ(exchange(server.port(), HTTPMethod::get, "/doc", "", std::chrono::seconds(30),
+                           certificates().trustedCaFile, &cancel)
+                      .result,
+                  std::nullopt);
+        stopper.join();
+        EXPECT_FALSE(stalled.lookups().isReleased());
+        EXPECT_EQ(stalled.lookups().abandoned(), 2);
+        EXPECT_TRUE(log.contains("[INFO] HTTP: exchange with 127.0.0.1 stopped: the request queue stops"))
+            << log.dump();
+    }
+    // The late answers reach nothing: no connection was ever made.
+    stalled.lookups().release();
+    EXPECT_EQ(server.received().size(), 0u);
+}
+
+TEST(SendHTTPs, ALookupThatAnswersInTimeConnectsToWhatItFound) {
+    TlsTestServer server(certificates().loopback);
+    server.serve("/doc", {200, "fine"});
+    gwtest::ScopedStalledLookup stalled;
+    std::thread answer([&] {
+        while (stalled.lookups().started() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stalled.lookups().release();
+    });
+    EXPECT_EQ(exchange(server.port(), HTTPMethod::get, "/doc").result, "fine");
+    answer.join();
+    EXPECT_EQ(server.count("/doc"), 1);
+}
+
+// The system's lookup, as every exchange uses it.
+TEST(NameLookup, TheSystemFindsLocalNamesAndGivesUpAtOnceWhenAsked) {
+    struct Case {
+        const char* host;
+        const char* expected;  // an address among those found
+    };
+    const Case cases[] = {{"127.0.0.1", "127.0.0.1"}, {"localhost", "127.0.0.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const gw::LookupOutcome found = gw::lookUp(c.host, "8443", std::chrono::seconds(10), [] { return false; });
+        ASSERT_EQ(found.ending, gw::LookupOutcome::Ending::found) << found.error;
+        bool seen = false;
+        for (const gw::LookupAddress& address : found.addresses) {
+            if (address.address.ss_family != AF_INET) continue;
+            const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(&address.address);
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text);
+            EXPECT_EQ(ntohs(ipv4->sin_port), 8443);
+            seen = seen || std::string(text) == c.expected;
+        }
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_EQ(gw::lookUp("localhost", "443", std::chrono::seconds(10), [] { return true; }).ending,
+              gw::LookupOutcome::Ending::stopped);
+    // Lookups given up while the C library's helper may still work on them:
+    // it finishes with memory that is still its own.
+    for (int i = 0; i < 100; ++i) gw::startSystemLookup(i % 2 ? "localhost" : "127.0.0.1", "443").reset();
+    const gw::LookupOutcome after = gw::lookUp("localhost", "443", std::chrono::seconds(10), [] { return false; });
+    EXPECT_EQ(after.ending, gw::LookupOutcome::Ending::found) << after.error;
 }

@@ -7,20 +7,22 @@
 #include <optional>
 #include <string>
 
+#include "support/HostileAnswers.h"
 #include "LogWatch.h"
 #include "online/ServerReply.h"
 
 using nlohmann::ordered_json;
 
 TEST(ServerReply, AnObjectWithATextReceivedIsTakenAsTheServerWroteIt) {
-    const char* const replies[] = {
+    const std::string replies[] = {
         R"({"received":"OK"})",
         R"({"received": "rejected", "reason": "Already received"})",
         R"(  {"received": "rejected", "reason": "Z\u00fcrich is closed"}  )",
         R"({"reason": "", "received": "OK", "id": 17, "extra": {"a": [1, null]}})",
         R"({"received": "thanks"})",
+        gwtest::withLongText(R"({"received": "rejected", "reason": )", 4096, "}"),
     };
-    for (const char* reply : replies) {
+    for (const std::string& reply : replies) {
         SCOPED_TRACE(reply);
         LogWatch log;
         const std::optional<ordered_json> state = gw::uploadStateFor(std::string(reply));
@@ -57,6 +59,15 @@ TEST(ServerReply, AnyOtherTextKeepsTheStateAndSaysWhy) {
         {R"({"received": "OK", "reason": null})", shape},
         {R"({"received": "rejected", "reason": 404})", shape},
         {R"({"received": "rejected", "reason": {"text": "no"}})", shape},
+        // What a report may store is bounded: a pilot reads it, every frame draws it.
+        {gwtest::withLongText(R"({"received": "rejected", "reason": )", 4097, "}"),
+         "[ERROR] processServerResponse: JSON text longer than 4096 bytes"},
+        {gwtest::withLongText(R"({"received": "rejected", "reason": )", 5 * 1024 * 1024, "}"),
+         "[ERROR] processServerResponse: an answer of 5242918 bytes, more than the 16384 bytes it may have"},
+        {R"({"received": "OK", "a": 1, "b": 2, "c": 3, "d": 4, "e": 5, "f": 6, "g": 7, "h": 8, "i": 9,
+            "j": 10, "k": 11, "l": 12, "m": 13, "n": 14, "o": 15, "p": 16})",
+         "[ERROR] processServerResponse: JSON object with more than 16 members"},
+        {gwtest::manyKeys(40000), "[ERROR] processServerResponse: an answer of "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "support/HostileAnswers.h"
 #include "LogWatch.h"
 #include "OnlineTestSupport.h"
 #include "TlsTestServer.h"
@@ -115,6 +116,19 @@ TEST_F(VersionInfo, ARejectedAnswerTakesTheSourceOfflineAndChangesNothingElse) {
          std::string("[ERROR] JSON exception in (") + kSignature + ") = "},
         {"a document that is not an object", std::string("[1, 2]"),
          std::string("[ERROR] JSON exception in (") + kSignature + ") = "},
+        // A version document is a handful of keys: anything far larger is
+        // refused before it is read.
+        {"an object of many keys", gwtest::manyKeys(5000),
+         "[ERROR] Could not parse received string: JSON object with more than 64 members"},
+        {"an object of more keys than a version document has bytes", gwtest::manyKeys(40000),
+         "[ERROR] Could not parse received string: an answer of 428891 bytes, more than the 65536 bytes it may "
+         "have"},
+        {"many values", gwtest::manyValues(1024),
+         "[ERROR] Could not parse received string: JSON document with more than 1024 values"},
+        {"a long text", gwtest::withLongText(R"({"plugin_version": {"update_link": )", 5 * 1024 * 1024, "}}"),
+         "[ERROR] Could not parse received string: an answer of 5242919 bytes, more than the 65536 bytes it may have"},
+        {"a text longer than any link", gwtest::withLongText(R"({"plugin_version": {"update_link": )", 5000, "}}"),
+         "[ERROR] Could not parse received string: JSON text longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

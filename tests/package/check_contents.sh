@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the unpacked plug-in folder: the plug-in where the simulator looks for
 # it, the default profile beside lin_x64/ as the sources hold it, the pilot's
-# text with the version and the place to copy to, and the licence texts.
-#   check_contents.sh FOLDER VERSION DEFAULT_PROFILE OLDEST_GLIBC
+# text with the version, the place to copy to and the network switches, and
+# the licence text of every component that EMBEDDED (package/embedded.txt)
+# lists, which ReadMe.txt names.
+#   check_contents.sh FOLDER VERSION DEFAULT_PROFILE OLDEST_GLIBC EMBEDDED
 set -uo pipefail
-folder="$1/Glideward" version="$2" profile="$3" oldest="$4"
+folder="$1/Glideward" version="$2" profile="$3" oldest="$4" embedded="$5"
 faults=0
 fault() { echo "FAULT: $*"; faults=$((faults + 1)); }
 
@@ -22,11 +24,18 @@ done <<TABLE
 ReadMe.txt|Glideward $version
 ReadMe.txt|Resources/plugins
 ReadMe.txt|glibc $oldest or newer
-licenses/exprtk.txt|MIT License
-licenses/nlohmann-json.txt|Niels Lohmann
-licenses/OpenSSL.txt|OpenSSL
-licenses/Apache-2.0.txt|Apache License
+ReadMe.txt|"Online mode"
+ReadMe.txt|"Send anonymous usage data"
+ReadMe.txt|"Virtual airline"
+ReadMe.txt|"Apply + Save"
+$(sed -n 's/^\([^#|][^|]*\)|[^|]*|\([^|]*\)|[^|]*|\(.*\)$/licenses\/\2|\3\nReadMe.txt|\1/p' "$embedded")
 TABLE
+
+# Nothing in licenses/ that the list does not name.
+for file in "$folder"/licenses/*; do
+  name="$(basename "$file")"
+  cut -d'|' -f3 "$embedded" | grep -qxF -- "$name" || fault "licenses/$name is in no line of $embedded"
+done
 
 [ "$faults" -eq 0 ] || exit 1
 echo "contents of $folder as a pilot needs them"

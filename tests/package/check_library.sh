@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks that a plug-in file loads into the simulator on any x86-64 Linux with
 # glibc OLDEST or newer: it shows exactly the five entry points, needs no
-# library beyond the C library's own (libc, libm, libdl, libpthread, and the
-# dynamic loader, which serves thread-local storage and is in every process),
-# no C++ runtime and no symbol version newer than OLDEST, takes every other
-# symbol from the simulator (its SDK functions), and carries no symbol table.
+# library beyond the C library's own (libc, libm, libdl, libpthread, libanl,
+# and the dynamic loader, which serves thread-local storage and is in every
+# process) and OpenGL's libGL.so.1 (which the simulator needs itself), no C++
+# runtime and no symbol version newer than OLDEST, takes every other symbol
+# from the simulator (its SDK functions) or OpenGL, and carries no symbol table.
 # Prints one line per fault and exits 1 when there is any.
 #   check_library.sh FILE OLDEST_GLIBC
 set -uo pipefail
@@ -17,8 +18,8 @@ first_names() { awk '{ for (i = 1; i <= NF && i <= 8; ++i) printf " %s", $i; if 
 [ -f "$file" ] || { fault "is missing"; exit 1; }
 
 entry_points="XPluginDisable XPluginEnable XPluginReceiveMessage XPluginStart XPluginStop"
-allowed_libraries="libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 ld-linux-x86-64.so.2"
-# The simulator's SDK, and OpenGL, which the simulator's process holds.
+allowed_libraries="libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 libanl.so.1 ld-linux-x86-64.so.2 libGL.so.1"
+# The simulator's SDK, and OpenGL's functions.
 simulator_symbols='^(XPLM|XPWidget|XPUI|gl[A-Z])'
 
 # objdump -T: address, flags (w: weak), section, then after a tab the size,

@@ -195,6 +195,35 @@ TEST(GlibcCompatLoader, LoaderCallsAnswerLikeTheSystem) {
     EXPECT_NE(std::string(error).find("libGlidewardNoSuchLibrary.so"), std::string::npos) << error;
 }
 
+TEST(GlibcCompatLookup, TheOldVersionsLookNamesUpLikeTheSystem) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow the thread the C library starts for the lookup";
+#endif
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    gaicb mine{};
+    mine.ar_name = "localhost";
+    mine.ar_service = "443";
+    mine.ar_request = &hints;
+    gaicb* list[] = {&mine};
+    ASSERT_EQ(__wrap_getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr), 0);
+    const gaicb* waited[] = {&mine};
+    while (__wrap_gai_error(&mine) == EAI_INPROGRESS) __wrap_gai_suspend(waited, 1, nullptr);
+    ASSERT_EQ(__wrap_gai_error(&mine), 0);
+    EXPECT_EQ(__wrap_gai_cancel(&mine), EAI_ALLDONE);
+    addrinfo* system = nullptr;
+    ASSERT_EQ(::getaddrinfo("localhost", "443", &hints, &system), 0);
+    std::vector<std::string> found[2];
+    for (const addrinfo* a = mine.ar_result; a; a = a->ai_next) found[0].emplace_back(
+        reinterpret_cast<const char*>(a->ai_addr), a->ai_addrlen);
+    for (const addrinfo* a = system; a; a = a->ai_next) found[1].emplace_back(
+        reinterpret_cast<const char*>(a->ai_addr), a->ai_addrlen);
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_FALSE(found[0].empty());
+    ::freeaddrinfo(system);
+    ::freeaddrinfo(mine.ar_result);
+}
+
 TEST(GlibcCompatRandom, RandomSourcesFillAndRefuseLikeTheSystem) {
     unsigned char buffer[257];
     std::memset(buffer, 0, sizeof buffer);

@@ -21,6 +21,7 @@ const json kAnalysis = json::parse(R"({
     "touchdown_combined": {"elevation": 1400.0, "fpm_agl": -180},
     "rollout": {"go_around": false, "pitch": {"max": null}},
     "apt": {"id": "EDDF", "rwys": null},
+    "rwy": {"name": "27"},
     "loop": "$analysis.loop",
     "growing": "$analysis.growing + $analysis.growing",
     "quote": "it's"
@@ -118,6 +119,10 @@ const Case kCases[] = {
     {"$analysis > 0", true, false, "Error in requirement: ", true},  // prefix: library's text
     {"'$analysis.quote' == 'x'", true, false, "Could not parse requirement(syntax) :'it's' == 'x'",
      true},
+    // A letter past the end of a runway's name does not compile; one within it does.
+    {"'$analysis.rwy.name'[2:2] == 'L'", true, false, "Could not parse requirement(syntax) :'27'[2:2] == 'L'",
+     true},
+    {"'$analysis.rwy.name'[1:1] == '7'", true, true, std::nullopt, false},
     // Texts that do not compile, loops and assignments among them.
     {"(1 > 2", false, false, "Could not parse requirement(syntax) :(1 > 2", true},
     {"while (1) { 1 }", false, false, "Could not parse requirement(syntax) :while (1) { 1 }", true},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,21 @@ bool sameValue(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// What one way of evaluating gives: an exception, a refusal or a value.
+struct Outcome {
+    bool threw = false;
+    gw::ExpressionValue result;
+};
+Outcome outcomeOf(gw::ExpressionValue (*evaluate)(const std::string&), const std::string& text) {
+    Outcome outcome;
+    try {
+        outcome.result = evaluate(text);
+    } catch (const std::exception&) {
+        outcome.threw = true;
+    }
+    return outcome;
+}
+
 }  // namespace
 
 TEST(ExpressionShape, NumbersBecomeNamesOnlyWhereBothReadAlike) {
@@ -42,23 +58,50 @@ TEST(ExpressionShape, NumbersBecomeNamesOnlyWhereBothReadAlike) {
     const Case cases[] = {
         {"121.000000 > 50 and 112.5 < 180", "gwnum0 > gwnum1 and gwnum2 < gwnum3",
          {"121.000000", "50", "112.5", "180"}},
-        {"-3.000000^2 <= (1.5)", "-gwnum0^gwnum1 <= (gwnum2)", {"3.000000", "2", "1.5"}},
-        {"abs(-0.250000)", "abs(-gwnum0)", {"0.250000"}},
-        // Beside letters, points or exponents: part of a name or another number.
-        {"x3.0 + 2.5e3 + .5 + 3. + 1.2.3", "x3.0 + 2.5e3 + .5 + 3. + 1.2.3", {}},
-        // Before a bracket a number multiplies, a name would be a call.
-        {"3.000000(2) + 4 [1]", "3.000000(gwnum0) + 4 [gwnum1]", {"2", "1"}},
-        // Two numbers side by side are refused, two names would multiply.
-        {"2 3.000000 + 1", "2 3.000000 + gwnum0", {"1"}},
-        // Strings keep their numbers; a quote next to a number keeps it too.
-        {"'12.000000' == '12' and 1 < 2", "'12.000000' == '12' and gwnum0 < gwnum1", {"1", "2"}},
-        {"'a' 5", "'a' 5", {}},
-        // Texts that this reading cannot follow as the library does.
+        {"ABS(1) < 2 AND max(3, 4) >= 5 or not(6) != 7", "ABS(gwnum0) < gwnum1 AND max(gwnum2, gwnum3) >= gwnum4 or "
+                                                        "not(gwnum5) != gwnum6",
+         {"1", "2", "3", "4", "5", "6", "7"}},
+        {"1 / 0", "gwnum0 / gwnum1", {"1", "0"}},
+        // A minus before a number goes into its value, as folding puts it there.
+        {"abs(-0.250000)", "abs(gwnum0)", {"-0.250000"}},
+        {"-3.000000 * 2 > - 1", "gwnum0 * gwnum1 > gwnum2", {"-3.000000", "2", "-1"}},
+        {"1 - -2 * 3", "gwnum0 - gwnum1 * gwnum2", {"1", "-2", "3"}},
+        {"2 ^ -3.000000", "gwnum0 ^ gwnum1", {"2", "-3.000000"}},
+        // "^" binds more tightly than a minus; a minus before anything but a
+        // number is moved across sums.
+        {"-3.000000^2 <= (1.5)", std::nullopt, {}},
+        {"1 - -2 ^ 3", std::nullopt, {}},
+        {"-(1 + 2)", std::nullopt, {}},
+        {"--1", std::nullopt, {}},
+        {"-abs(1)", std::nullopt, {}},
+        // Numbers the library reads as constants beside the variables.
+        {"x3.0 + 2.5e3 + .5 + 3. + 1.2.3", std::nullopt, {}},
+        {"1 + 2.5e3", std::nullopt, {}},
+        {"1 + 3.", std::nullopt, {}},
+        {"1 and true", std::nullopt, {}},
+        // A number beside a bracket, a name or another number: multiplied or refused.
+        {"3.000000(2) + 4 [1]", std::nullopt, {}},
+        {"2 3.000000 + 1", std::nullopt, {}},
+        {"(1) 2", std::nullopt, {}},
+        {"2 abs(1)", std::nullopt, {}},
+        // Strings, in any place.
+        {"'12.000000' == '12' and 1 < 2", std::nullopt, {}},
+        {"'a' 5", std::nullopt, {}},
+        {"'27'[2:2] == 'L'", std::nullopt, {}},
+        // Comments, escapes, names the shape does not know, other operators.
         {"1 + 2 # 3", std::nullopt, {}},
         {"1 // 2", std::nullopt, {}},
+        {"1 /* 2 */", std::nullopt, {}},
         {"'it\\'s' == 'x' and 1", std::nullopt, {}},
         {"'open", std::nullopt, {}},
         {"GWNUM0 + 1", std::nullopt, {}},
+        {"x > 1", std::nullopt, {}},
+        {"1 and abs", std::nullopt, {}},
+        {"1 <=> 2", std::nullopt, {}},
+        {"!1", std::nullopt, {}},
+        {"1 > 0 ? 2 : 3", std::nullopt, {}},
+        {"1; 2", std::nullopt, {}},
+        {"{1} + [2]", std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -96,6 +139,12 @@ TEST(ExpressionShape, SharedShapesGiveTheValueOfTheTextAsWritten) {
         "{} {}",
         "{} 2",
         "{} +",
+        "{} - ({} - {})",
+        "1 / ({} - ({} - {}))",
+        "{} * ({} - {}) / {}",
+        "atan2({} - {}, {})",
+        "avg({}, {}, {}) - {}",
+        "hypot({}, {}) ^ {}",
     };
     const std::vector<double> values = {0,     -0.0,  3,    -3,        0.1234567, 1e-7,   -1e-7, 1e20,
                                         -1e20, 1e300, 0.5f, 123456.789, 1.1f,     -2.25f, 180,   1e-300};
@@ -118,6 +167,44 @@ TEST(ExpressionShape, SharedShapesGiveTheValueOfTheTextAsWritten) {
             if (written.compiled) {
                 EXPECT_TRUE(sameValue(shared.value, written.value)) << shared.value << " " << written.value;
             }
+        }
+    }
+}
+
+// Texts where the library treats a number differently from a variable: string
+// ranges checked while compiling, constants folded or used for shortcuts
+// beside values, negations moved across sums (the sign of a zero), the swap
+// operator. Evaluated through the shared path, each gives what compiling it as
+// written gives: the same refusal, exception or value, bit for bit.
+TEST(ExpressionShape, TextsTheLibraryReadsApartFromTheirShapeGiveTheirValueAsWritten) {
+    const char* const texts[] = {
+        // A runway letter out of a short name: refused as written.
+        "'27'[2:2] == 'L'",
+        "'9'[2:2] == 'L'",
+        "'EG'[0:3] == 'EG'",
+        "'abc' in 'xabca' and 'a' like '*' and ('abc')[4:2] == 'bc'",
+        // Numbers the shape would keep as constants beside values.
+        "-1500.000000 / 0.",
+        "-3.000000 * 0.",
+        "0.000000(1.000000 / 0.000000)",
+        "(25.823025 + 2.955498)^3.",
+        // Negations of sums and differences: a zero keeps its sign as written.
+        "-2.000000 - (0.000000 - 2.000000)",
+        "-(2.000000) + -(0.000000 - 2.000000)",
+        "-abs(0.000000) - abs(-0.000000 * 1.000000)",
+        "1.000000 / (-2.000000 * 1.000000 - (0.000000 - 2.000000)) > 0",
+        // Swapping needs variables: refused as written.
+        "1.000000 <=> 2.000000",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const Outcome shared = outcomeOf(gw::evaluateExpression, text);
+        const Outcome written = outcomeOf(gw::evaluateAsWritten, text);
+        EXPECT_EQ(shared.threw, written.threw);
+        EXPECT_EQ(shared.result.compiled, written.result.compiled);
+        if (!shared.threw && !written.threw && shared.result.compiled && written.result.compiled) {
+            EXPECT_TRUE(sameValue(shared.result.value, written.result.value))
+                << shared.result.value << " " << written.result.value;
         }
     }
 }

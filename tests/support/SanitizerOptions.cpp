@@ -8,10 +8,17 @@
 
 // Leaks count as findings; use-after-return and the order of static
 // initialisation across files are checked too.
+//
+// __tls_get_addr is not intercepted: GCC 12's runtime sizes a dynamic TLS block
+// (Mesa's, once the host loads it) by guessing from its address, and a block
+// that malloc places 16 bytes into a page is misread as a header, so the leak
+// check scans a made-up range at exit and crashes. The block is still scanned:
+// glibc's loader allocates it, and the leak check treats what the loader
+// allocates as reachable.
 GW_SANITIZER_DEFAULTS const char* __asan_default_options() {
     return "halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:"
            "check_initialization_order=1:strict_init_order=1:strict_string_checks=1:"
-           "handle_abort=1:print_legend=0";
+           "handle_abort=1:print_legend=0:intercept_tls_get_addr=0";
 }
 
 GW_SANITIZER_DEFAULTS const char* __ubsan_default_options() {

@@ -83,6 +83,19 @@ TEST_F(FlyCommand, RefusesBadInputWithoutWritingAnything) {
     expectRefused("--plugin /nonexistent/Glideward.xpl", "no plug-in file at /nonexistent/Glideward.xpl");
 }
 
+// A file that is no plug-in is found out when it is loaded: the folder made
+// for the flight goes again, whether the tool made it or it was empty.
+TEST_F(FlyCommand, APluginFileThatIsNoPluginLeavesNoFolder) {
+    const fs::path notAPlugin = work / "Glideward.xpl";
+    std::ofstream(notAPlugin) << "not a shared object\n";
+    before = filesBelow(work);
+    expectRefused("--scenario visual-landing --plugin '" + notAPlugin.string() + "'",
+                  "cannot load plug-in " + notAPlugin.string());
+    fs::create_directories(work / "out");
+    before = filesBelow(work);
+    expectRefused("--scenario visual-landing --plugin '" + notAPlugin.string() + "'", "cannot load plug-in");
+}
+
 TEST_F(FlyCommand, RefusesAFolderWithoutNavigationFiles) {
     fs::remove_all(simRoot / "Resources");
     fs::remove_all(simRoot / "Custom Scenery");
@@ -173,7 +186,8 @@ TEST_F(FlyCommand, FliesIntoItsFolderOnly) {
         << o.output;
     for (const char* row : {"\n  runway           27R ", "\n  touchdowns       1 ", "\n  approach         STABLE",
                             "\n  go-around        no ", "\n  report           ", "short-report.png\n",
-                            "detailed-report.png\n", "touchdown-indicator.png\n", "truth.json\n"})
+                            "detailed-report.png\n", "touchdown-indicator.png\n", "truth.json\n",
+                            "\n  online services  127.0.0.1:1, a closed port on this machine: nothing was sent\n"})
         EXPECT_NE(o.output.find(row), std::string::npos) << row << "\n" << o.output;
     EXPECT_EQ(o.output.find("-0 "), std::string::npos) << o.output;
     for (const char* file : {"trace.csv", "truth.json", "Log.txt", "Output/preferences", "short-report.png"})
@@ -186,20 +200,37 @@ TEST_F(FlyCommand, FliesIntoItsFolderOnly) {
 }
 
 // A simulator folder's own plug-in files are flown with as a copy: its
-// settings count (show mode 0: no report pops up) and nothing of it changes.
+// settings count (show mode 0: no report pops up, and the summary says so),
+// a locked profile stays locked, a link out of the folder is left out, and
+// nothing of it changes.
 TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFiles) {
     const fs::path preferences = simRoot / "Output/preferences/Glideward";
     fs::create_directories(preferences / "reports");
+    fs::create_directories(preferences / "aircraftConfigs");
     const std::string settings = R"({"report": {"show_mode": 0}, "show_splashScreen": false})";
     std::ofstream(preferences / "general.cfg") << settings;
+    fs::copy_file(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg",
+                  preferences / "aircraftConfigs/A320_by_Glide.gwcfg");
+    fs::permissions(preferences / "general.cfg", fs::perms(0444));
+    fs::permissions(preferences / "aircraftConfigs/A320_by_Glide.gwcfg", fs::perms(0444));
+    fs::create_directory_symlink("../../../..", preferences / "reports/loop");
     before = filesBelow(work);
     const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + (work / "out").string() +
-                                 "' --scenario visual-landing --dt 0.25",
+                                 "' --scenario visual-landing --airport xgaa --runway 27r --dt 0.25",
                              work / "cwd");
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("Flying with a copy of the plug-in's settings"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("Left out of the copy: reports/loop"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("\nGlideward 1.3.3 flew visual-landing at XGAA runway 27R"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("\n  report window    none: the settings' report show mode is 0 (never)\n"),
+              std::string::npos)
+        << o.output;
     EXPECT_FALSE(fs::exists(work / "out/short-report.png"));
     EXPECT_TRUE(fs::exists(work / "out/touchdown-indicator.png"));
+    struct stat profile;
+    ASSERT_EQ(::stat((work / "out/Output/preferences/Glideward/aircraftConfigs/A320_by_Glide.gwcfg").c_str(), &profile), 0);
+    EXPECT_EQ(profile.st_mode & 0777, 0444u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work / "out/Output/preferences/Glideward/reports/loop")));
     std::ifstream original(preferences / "general.cfg");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(original), {}), settings);
     std::set<std::string> outside;

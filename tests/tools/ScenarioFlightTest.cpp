@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -305,4 +306,19 @@ TEST_P(EveryScenario, CoarseFramesStayPhysical) {
             EXPECT_LT(td.gLoad, 3.0);
         }
     }
+}
+
+// The list a person reads (scripts/fly --list) tells every scenario the
+// command line knows, once each, in the table's order.
+TEST(ScenarioTable, TheListNamesEveryScenarioOnce) {
+    std::ifstream list(GW_SOURCE_DIR "/tools/fly/texts/scenarios.txt");
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(list, line);) {
+        ASSERT_GT(line.size(), 16u) << line;
+        EXPECT_EQ(line[15], ' ') << line;
+        listed.push_back(line.substr(0, line.find(' ')));
+    }
+    std::vector<std::string> names;
+    for (const KindInfo& k : kinds()) names.push_back(k.name);
+    EXPECT_EQ(listed, names);
 }

@@ -67,13 +67,30 @@ TEST(ReportView, UploadStatesGiveTheBadgeAndTheServerLineOfTheirRow) {
         const ordered_json reply = ordered_json::parse(c.reply);
         const ServerBadge badge = shortReportBadge(reply);
         EXPECT_EQ(name(badge.colour), c.badgeColour);
-        EXPECT_EQ(badge.tooltip, c.badgeTooltip);
+        EXPECT_EQ(badge.tooltipText(), c.badgeTooltip);
         const ServerLine line = detailedServerLine(reply, colour::lightGreen);
         EXPECT_EQ(line.value, c.value);
         EXPECT_EQ(name(line.colour), c.lineColour);
-        EXPECT_EQ(line.tooltip, c.lineTooltip);
-        EXPECT_EQ(line.textBelow, c.textBelow);
+        EXPECT_EQ(line.tooltip.get(), c.lineTooltip);
+        EXPECT_EQ(line.textBelowLead + line.textBelow.get(), c.textBelow);
         EXPECT_EQ(line.resend, c.resend);
+    }
+}
+
+// The windows build these every frame: a reply's reason is referred to where
+// the report keeps it, never copied.
+TEST(ReportView, TheServerLineAndBadgeReferToTheRepliesOwnReason) {
+    for (const char* received : {"rejected", "ERROR"}) {
+        SCOPED_TRACE(received);
+        const ordered_json reply = {{"received", received}, {"reason", std::string(4096, 'r')}};
+        const std::string& reason = reply["reason"].get_ref<const std::string&>();
+        const ServerLine line = detailedServerLine(reply, colour::white);
+        EXPECT_EQ(&line.textBelow.get(), &reason);
+        const ServerBadge badge = shortReportBadge(reply);
+        EXPECT_EQ(&badge.tooltip.get(), &reason);
+        if (std::string(received) == "rejected") {
+            EXPECT_EQ(&line.tooltip.get(), &reason);
+        }
     }
 }
 

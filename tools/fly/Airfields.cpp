@@ -1,7 +1,9 @@
 // Looking up airports, runways and approach aids in the navigation files.
 #include "tools/fly/Airfields.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_set>
@@ -13,6 +15,13 @@ namespace fly {
 namespace {
 
 bool within(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
+
+// Airport codes and runway designators as a person may type them: "xgaa", "27r".
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
 
 bool onEarth(const scenario::LatLon& p) { return within(p.lat, -90, 90) && within(p.lon, -180, 180); }
 
@@ -62,24 +71,26 @@ NavigationData::~NavigationData() { delete lists_; }
 
 std::size_t NavigationData::airportCount() const { return lists_->airports.size(); }
 
-Airfield NavigationData::find(const std::string& icao, const std::string& runwayName) const {
+Airfield NavigationData::find(const std::string& typedIcao, const std::string& typedRunway) const {
     const Apt_struct* airport = nullptr;
     for (const Apt_struct& a : lists_->airports) {
-        if (a.icao == icao) {
+        if (sameName(a.icao, typedIcao)) {
             airport = &a;
             break;
         }
     }
-    if (!airport) throw std::runtime_error("unknown airport " + icao + " (not in the folder's airport files)");
+    if (!airport) throw std::runtime_error("unknown airport " + typedIcao + " (not in the folder's airport files)");
+    const std::string& icao = airport->icao;
     const Rwy_struct* landing = nullptr;
     std::string names;
     for (const Rwy_struct& r : airport->runways) {
-        if (r.begin.name == runwayName) landing = &r;
+        if (sameName(r.begin.name, typedRunway)) landing = &r;
         names += (names.empty() ? "" : " ") + r.begin.name;
     }
     if (!landing)
-        throw std::runtime_error("unknown runway " + runwayName + " at " + icao +
+        throw std::runtime_error("unknown runway " + typedRunway + " at " + icao +
                                  (names.empty() ? " (it has no runways)" : " (runways: " + names + ")"));
+    const std::string& runwayName = landing->begin.name;
 
     Airfield field;
     scenario::Runway& runway = field.runway;

@@ -35,8 +35,9 @@ public:
     explicit NavigationData(const std::filesystem::path& simRoot);
     ~NavigationData();
 
-    // The airport's runway direction by its designator, with its approach aid.
-    // Throws std::runtime_error naming what is unknown (and what there is).
+    // The airport's runway direction by its designator, with its approach aid;
+    // code and designator in any case. Throws std::runtime_error naming what
+    // is unknown (and what there is).
     Airfield find(const std::string& icao, const std::string& runway) const;
     std::size_t airportCount() const;
 

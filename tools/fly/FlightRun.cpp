@@ -235,6 +235,7 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
     try {
         if (options.touchdownIndicator) enableTouchdownIndicator(options.folder);
         installAircraftProfile(options.folder, options.aircraftProfile);
+        result.reportShowMode = reportShowMode(options.folder);
     } catch (const std::exception& e) {
         result.error = e.what();
         return result;
@@ -264,6 +265,7 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
         plugin = host.loadPlugin(options.pluginPath);
     } catch (const std::exception& e) {
         result.error = e.what();
+        result.notAPlugin = true;
         host.removeFrameHook(hook);
         return result;
     }

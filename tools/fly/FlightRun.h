@@ -65,6 +65,7 @@ struct Detected {
 
 struct RunResult {
     bool loaded = false;  // the plug-in loaded, started and enabled, and knows the world
+    bool notAPlugin = false;  // the file could not be loaded as a plug-in: nothing flew
     std::string pluginName;  // as the plug-in named itself at its start: "Glideward 1.3.3"
     std::string error;
     scenario::Truth truth;
@@ -80,6 +81,8 @@ struct RunResult {
     std::vector<std::string> pictures;
     std::string traceFile;
     std::string truthFile;
+    // The report show mode of the flight's general settings (reportShowMode).
+    int reportShowMode = 1;
     // Recordings the plug-in ended (each one analysed) and analyses that ended.
     int recordingsEnded = 0;
     int analysesEnded = 0;

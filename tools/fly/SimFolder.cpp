@@ -1,8 +1,14 @@
 // Preparing the folder a flight runs in.
 #include "tools/fly/SimFolder.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -59,48 +65,134 @@ void prepareFlightFolder(const fs::path& source, const fs::path& out) {
 
 namespace {
 
-// Copies the folders and regular files below `from` into `to`; anything else
-// (a FIFO, a device, a socket) is left out, so a copy always ends.
-void copyRegularTree(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    if (ec) throw std::runtime_error("cannot create " + to.string() + ": " + ec.message());
-    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
-        const fs::path target = to / entry.path().filename();
-        if (entry.is_directory(ec)) {
-            copyRegularTree(entry.path(), target);
-        } else if (entry.is_regular_file(ec)) {
-            fs::copy_file(entry.path(), target, ec);
-            if (ec) throw std::runtime_error("cannot copy " + entry.path().string() + ": " + ec.message());
+// Whether `path` (canonical) lies inside `folder` (canonical) or is it.
+bool inside(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return true;
+}
+
+// One copy of a preferences folder: where it starts (as given and
+// canonical), the folders being copied (canonical) and what it did.
+struct TreeCopy {
+    fs::path start;
+    fs::path root;
+    std::vector<fs::path> copying;
+    PreferencesCopy result;
+
+    // Copies the folders and regular files below `from` into `to`, keeping
+    // each file's mode; anything else (a FIFO, a device, a socket) is left
+    // out, so a copy always ends. A symbolic link is followed only to a place
+    // inside the root and never into a folder being copied.
+    void copy(const fs::path& from, const fs::path& to) {
+        std::error_code reading;
+        fs::create_directories(to, reading);
+        if (reading) throw std::runtime_error("cannot create " + to.string() + ": " + reading.message());
+        for (const fs::directory_entry& entry : fs::directory_iterator(from, reading)) {
+            std::error_code ec;
+            const fs::path target = to / entry.path().filename();
+            fs::path real = entry.path();
+            if (entry.is_symlink(ec)) {
+                real = fs::canonical(entry.path(), ec);
+                const bool loops = std::find(copying.begin(), copying.end(), real) != copying.end();
+                if (ec || !inside(real, root) || loops) {
+                    result.linksLeftOut.push_back(entry.path().lexically_relative(start).string());
+                    continue;
+                }
+            }
+            if (fs::is_directory(real, ec)) {
+                copying.push_back(fs::canonical(real, ec));
+                copy(entry.path(), target);
+                copying.pop_back();
+            } else if (fs::is_regular_file(real, ec)) {
+                fs::copy_file(entry.path(), target, ec);
+                if (ec) throw std::runtime_error("cannot copy " + entry.path().string() + ": " + ec.message());
+            }
         }
+        if (reading) throw std::runtime_error("cannot read " + from.string() + ": " + reading.message());
     }
-    if (ec) throw std::runtime_error("cannot read " + from.string() + ": " + ec.message());
+};
+
+fs::path settingsFile(const fs::path& folder) { return folder / kPreferencesEntry / "general.cfg"; }
+
+// The flight's general settings document: an empty object when there is no
+// file, nothing when the file is no settings document.
+std::optional<nlohmann::json> readSettings(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return nlohmann::json::object();
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file);
+    nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
+    if (!settings.is_object()) return std::nullopt;
+    return settings;
 }
 
 }  // namespace
 
-bool copyPreferences(const fs::path& source, const fs::path& out) {
+PreferencesCopy copyPreferences(const fs::path& source, const fs::path& out) {
     std::error_code ec;
-    const fs::path preferences = fs::absolute(source) / kPreferencesEntry;
-    if (!fs::is_directory(preferences, ec)) return false;
-    copyRegularTree(preferences, out / kPreferencesEntry);
-    return true;
+    TreeCopy tree;
+    tree.start = fs::absolute(source) / kPreferencesEntry;
+    if (!fs::is_directory(tree.start, ec)) return tree.result;
+    tree.root = fs::canonical(tree.start, ec);
+    if (ec) throw std::runtime_error("cannot read " + tree.start.string() + ": " + ec.message());
+    tree.copying.push_back(tree.root);
+    tree.copy(tree.start, out / kPreferencesEntry);
+    tree.result.copied = true;
+    return tree.result;
 }
 
 void enableTouchdownIndicator(const fs::path& folder) {
-    const fs::path file = folder / kPreferencesEntry / "general.cfg";
-    nlohmann::json settings = nlohmann::json::object();
+    const fs::path file = settingsFile(folder);
+    std::optional<nlohmann::json> settings = readSettings(file);
+    if (!settings) return;
+    nlohmann::json& indicator = (*settings)["touchdownIndicator"];
+    if (!indicator.is_object()) indicator = nlohmann::json::object();
+    indicator["enabled"] = true;
     std::error_code ec;
-    if (fs::exists(file, ec)) {
-        if (!fs::is_regular_file(file, ec)) return;
-        std::ifstream in(file);
-        settings = nlohmann::json::parse(in, nullptr, false);
-        if (!settings.is_object()) return;
-    }
-    if (!settings["touchdownIndicator"].is_object()) settings["touchdownIndicator"] = nlohmann::json::object();
-    settings["touchdownIndicator"]["enabled"] = true;
     fs::create_directories(file.parent_path(), ec);
-    std::ofstream(file) << settings.dump(4) << '\n';
+    // Written beside it and renamed over it, so that a copy of a locked file
+    // is replaced too.
+    const fs::path written = file.string() + ".fly";
+    {
+        std::ofstream out(written);
+        out << settings->dump(4) << '\n';
+        out.close();
+        if (!out) {
+            const std::string reason = std::strerror(errno);
+            fs::remove(written, ec);
+            throw std::runtime_error("cannot write the flight's settings " + file.string() + ": " + reason);
+        }
+    }
+    fs::rename(written, file, ec);
+    if (ec) {
+        fs::remove(written, ec);
+        throw std::runtime_error("cannot write the flight's settings " + file.string() + ": " + ec.message());
+    }
+}
+
+int reportShowMode(const fs::path& folder) {
+    const std::optional<nlohmann::json> settings = readSettings(settingsFile(folder));
+    constexpr int kDefault = 1;
+    if (!settings) return kDefault;
+    const auto report = settings->find("report");
+    if (report == settings->end() || !report->is_object()) return kDefault;
+    const auto mode = report->find("show_mode");
+    if (mode == report->end()) return kDefault;
+    if (mode->is_boolean()) return mode->get<bool>() ? 1 : 0;
+    if (!mode->is_number()) return kDefault;
+    const double value = std::trunc(mode->get<double>());
+    return static_cast<int>(std::clamp(value, double(INT_MIN), double(INT_MAX)));
+}
+
+void removeFlightFolder(const fs::path& out, bool keepFolder) {
+    std::error_code ec;
+    if (!keepFolder) {
+        fs::remove_all(out, ec);
+        return;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(out, ec)) fs::remove_all(entry.path(), ec);
 }
 
 void installAircraftProfile(const fs::path& folder, const std::string& profile) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fly {
 
@@ -26,15 +27,38 @@ bool hasNavigationFiles(const std::filesystem::path& folder, std::string& why);
 // entries of `source` into it. Throws std::runtime_error with the reason.
 void prepareFlightFolder(const std::filesystem::path& source, const std::filesystem::path& out);
 
+// What copyPreferences did: whether the folder had plug-in files, and the
+// symbolic links it left out (paths below the preferences folder): links
+// that lead out of it, nowhere, or into a folder of their own path.
+struct PreferencesCopy {
+    bool copied = false;
+    std::vector<std::string> linksLeftOut;
+};
+
 // Copies `source`'s plug-in files (kPreferencesEntry) into the prepared `out`,
-// so that a flight uses them and never changes them; false when `source` has
-// none. Throws std::runtime_error with the reason when the copy fails.
-bool copyPreferences(const std::filesystem::path& source, const std::filesystem::path& out);
+// so that a flight uses them and never changes them. Folders and regular
+// files only, each file with its mode (a profile locked against updates stays
+// locked in the flight); a symbolic link is followed only to a place inside
+// the preferences folder. Throws std::runtime_error with the reason when the
+// copy fails.
+PreferencesCopy copyPreferences(const std::filesystem::path& source, const std::filesystem::path& out);
 
 // Turns the touchdown indicator on in the plug-in's general settings in
-// `folder`, keeping whatever else they hold; a file that is not a settings
-// document is left to the plug-in, which reports it.
+// `folder`, keeping whatever else they hold. The flight's settings file is
+// the tool's own: it is replaced whatever its mode. A file that is not a
+// settings document is left to the plug-in, which reports it. Throws
+// std::runtime_error with the reason when the file cannot be written.
 void enableTouchdownIndicator(const std::filesystem::path& folder);
+
+// The report show mode of the general settings in `folder` as the plug-in
+// reads it (0 never, 1 below taxi speed, 2 runway vacated, 3 at the gate; any
+// other number shows nothing): 1 when the file or the key is missing or no
+// number.
+int reportShowMode(const std::filesystem::path& folder);
+
+// Empties the flight folder `out` (links into the simulator folder are
+// removed, never followed) and removes it too unless `keepFolder`.
+void removeFlightFolder(const std::filesystem::path& out, bool keepFolder);
 
 // Copies the aircraft profile file `profile` into `folder` as the scenarios'
 // aircraft's profile, unless the folder has one already (or `profile` is

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -57,26 +58,45 @@ std::optional<double> number(const json& j, const char* key) {
     return m.get<double>();
 }
 
-// "STABLE", "UNSTABLE" with the failed groups (type in brackets), or why the
+// "STABLE" or "UNSTABLE" (a Warning group failed), with the failed groups by
+// type, Warnings first: "STABLE (Caution: Less than 400 fpm)", "UNSTABLE
+// (Warning: Below 150 kn, Descent; Caution: Less than 400 fpm)"; or why the
 // landing was not judged.
 std::string verdict(const json& report) {
     const auto messages = report.find("messages");
     if (messages == report.end() || !messages->is_array() || messages->empty())
         return "not judged (no requirement results in the report)";
     static const char* const kTypes[] = {"Info", "Caution", "Warning"};
-    bool unstable = false;
-    std::string failed;
+    constexpr int kWarning = 2;
+    std::map<int, std::string> failed;  // names by type
     for (const json& group : *messages) {
         const json& passed = member(group, "primary");
         if (!passed.is_boolean() || passed.get<bool>()) continue;
-        const int type = static_cast<int>(std::clamp(number(group, "type").value_or(2), -1.0, 3.0));
-        unstable = unstable || type == 2;
-        failed += (failed.empty() ? "" : ", ") + text(group, "name", "?") + " (" +
-                  (type >= 0 && type <= 2 ? kTypes[type] : "type " + std::to_string(type)) + ")";
+        const int type = static_cast<int>(std::clamp(number(group, "type").value_or(kWarning), -1e9, 1e9));
+        std::string& names = failed[type];
+        names += (names.empty() ? "" : ", ") + text(group, "name", "?");
     }
-    std::string result = unstable ? "UNSTABLE" : "STABLE";
-    if (!failed.empty()) result += ": failed " + failed;
+    std::string listed;
+    const auto list = [&](int type) {
+        const std::string name = type >= 0 && type <= kWarning ? kTypes[type] : "type " + std::to_string(type);
+        listed += (listed.empty() ? "" : "; ") + name + ": " + failed[type];
+    };
+    for (int type = kWarning; type >= 0; --type)
+        if (failed.count(type)) list(type);
+    for (const auto& entry : failed)
+        if (entry.first < 0 || entry.first > kWarning) list(entry.first);
+    std::string result = failed.count(kWarning) ? "UNSTABLE" : "STABLE";
+    if (!listed.empty()) result += " (" + listed + ")";
     return result;
+}
+
+// Why no report window showed although a report was made, or empty.
+std::string reportWindowMissing(int showMode) {
+    if (showMode == 0) return "none: the settings' report show mode is 0 (never)";
+    if (showMode < 0 || showMode > 3)
+        return "none: the settings' report show mode " + std::to_string(showMode) +
+               " is no mode (0 never, 1 below taxi speed, 2 runway vacated, 3 at the gate)";
+    return "";
 }
 
 void row(std::FILE* out, const std::string& label, const std::string& plugin, const std::string& truth) {
@@ -167,12 +187,15 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
     row(out, "go-around", goAround.is_boolean() ? (goAround.get<bool>() ? "yes" : "no") : "-",
         trueGoAround ? "yes" : "no");
     if (report) row(out, "approach", verdict(*report), "");
+    if (const std::string why = reportWindowMissing(r.reportShowMode); report && !why.empty())
+        row(out, "report window", why, "");
 
     for (const std::string& file : r.reports) row(out, "report", file, "");
     if (r.reports.empty()) row(out, "report", "none", "");
     for (const std::string& picture : r.pictures) row(out, "picture", picture, "");
     if (!r.traceFile.empty()) row(out, "trace", r.traceFile, "");
     if (!r.truthFile.empty()) row(out, "truth", r.truthFile, "");
+    if (!h.online.empty()) row(out, "online services", h.online, "");
     std::fprintf(out, "  results in %s (the simulator's Log.txt, the plug-in's Output/)\n", h.folder.c_str());
 }
 

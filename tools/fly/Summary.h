@@ -17,6 +17,7 @@ struct SummaryHeading {
     unsigned long long seed = 0;
     double dt = 0;
     std::string folder;
+    std::string online;  // where the plug-in's online services were pointed, when the tool chose it
 };
 
 // A whole number for the terminal: -0.3 reads "0", never "-0".

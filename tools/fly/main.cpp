@@ -16,9 +16,18 @@
 #include "tools/fly/Summary.h"
 #include "tools/scenario/Scenario.h"
 
+extern const unsigned char fly_usage_text[];
+extern const std::size_t fly_usage_text_size;
+extern const unsigned char fly_scenarios_text[];
+extern const std::size_t fly_scenarios_text_size;
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where the flight's plug-in finds its online services: a closed port on this
+// machine, so that a flight never reaches outside it nor sends a report.
+constexpr const char* kOnlineHost = "127.0.0.1:1";
 
 struct Options {
     std::string simRoot = GLIDEWARD_FIXTURE_SIM;
@@ -32,27 +41,28 @@ struct Options {
     unsigned long long seed = 1;
 };
 
-void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: fly [--sim-root DIR] [--airport ICAO] [--runway DESIGNATOR] [--scenario NAME]\n"
-                 "           [--out DIR] [--dt SECONDS] [--seed N] [--plugin FILE]\n"
-                 "       fly --list\n"
-                 "  --sim-root DIR   simulator folder with the navigation files (default: the bundled fixture);\n"
-                 "                   its Output/preferences/Glideward (settings, profiles, reports) is flown\n"
-                 "                   with as a copy and never changed\n"
-                 "  --airport ICAO   airport (default XGAA; XGBB for loc-landing)\n"
-                 "  --runway RWY     landing runway (default 27R, which has an ILS; 22 for loc-landing)\n"
-                 "  --scenario NAME  %s (default ils-landing)\n"
-                 "  --list           the scenarios, one line each\n"
-                 "  --out DIR        new or empty folder for the results (default: a fresh one under %s)\n"
-                 "  --dt SECONDS     frame time (default 1/60)\n"
-                 "  --seed N         seed of wind and wander (default 1)\n"
-                 "  --plugin FILE    the plug-in to load (default: this build's %s)\n",
-                 scenario::kindNames().c_str(), GLIDEWARD_FLIGHTS_DIR, GLIDEWARD_PLUGIN);
+// The command's texts (texts/usage.txt, texts/scenarios.txt), which
+// scripts/fly prints too.
+std::string embeddedText(const unsigned char* bytes, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
-void list(std::FILE* out) {
-    for (const scenario::KindInfo& k : scenario::kinds()) std::fprintf(out, "%-15s %s\n", k.name, k.description);
+void replaceAll(std::string& text, const std::string& placeholder, const std::string& value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+}
+
+void list(std::FILE* out) { std::fputs(embeddedText(fly_scenarios_text, fly_scenarios_text_size).c_str(), out); }
+
+void usage(std::FILE* out) {
+    std::string text = embeddedText(fly_usage_text, fly_usage_text_size);
+    replaceAll(text, "@FLIGHTS@", GLIDEWARD_FLIGHTS_DIR);
+    replaceAll(text, "@PLUGIN@", GLIDEWARD_PLUGIN);
+    std::fputs(text.c_str(), out);
+    const std::string scenarios = embeddedText(fly_scenarios_text, fly_scenarios_text_size);
+    std::size_t begin = 0;
+    for (std::size_t end; (end = scenarios.find('\n', begin)) != std::string::npos; begin = end + 1)
+        std::fprintf(out, "  %s\n", scenarios.substr(begin, end - begin).c_str());
 }
 
 int fail(const std::string& message) {
@@ -145,6 +155,9 @@ int run(Options o) {
             return fail(e.what());
         }
     }
+    // As the navigation files write them ("xgaa" flies at XGAA).
+    o.airport = field.runway.airportIcao;
+    o.runway = field.runway.name;
     const scenario::KindInfo& info = scenario::info(*kind);
     if (const std::string why = aidProblem(info, field, o); !why.empty()) return fail(why);
     const fs::path plugin = fs::absolute(o.plugin);
@@ -152,11 +165,19 @@ int run(Options o) {
 
     const fs::path out = o.out.empty() ? fly::freshFolderName(GLIDEWARD_FLIGHTS_DIR, o.airport + "-" + o.runway + "-" + o.scenario)
                                        : fs::absolute(o.out);
+    std::error_code ec;
+    const bool outExisted = fs::exists(out, ec);
     try {
         fly::prepareFlightFolder(simRoot, out);
-        if (o.simRootGiven && fly::copyPreferences(simRoot, out))
-            std::printf("Flying with a copy of the plug-in's settings, profiles and reports of %s\n",
-                        simRoot.string().c_str());
+        if (o.simRootGiven) {
+            const fly::PreferencesCopy copy = fly::copyPreferences(simRoot, out);
+            if (copy.copied)
+                std::printf("Flying with a copy of the plug-in's settings, profiles and reports of %s\n",
+                            simRoot.string().c_str());
+            for (const std::string& link : copy.linksLeftOut)
+                std::printf("Left out of the copy: %s (a symbolic link out of the folder or into a loop)\n",
+                            link.c_str());
+        }
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -173,12 +194,19 @@ int run(Options o) {
                 out.string().c_str());
     std::fflush(stdout);
     const fly::RunResult result = fly::runFlight(field.runway, field.aid, run);
+    if (result.notAPlugin) {
+        // Nothing flew: the folder holds nothing worth keeping.
+        fly::removeFlightFolder(out, outExisted);
+        return fail(result.error);
+    }
     if (!result.loaded) {
         std::fprintf(stderr, "fly: %s\n", result.error.c_str());
         return 1;
     }
     const bool tuned = info.tunesIls && field.aid.has_value();
-    fly::printSummary(stdout, {o.scenario, o.airport, o.runway, o.seed, o.dt, out.string()}, field, tuned, result);
+    const std::string online = std::string(kOnlineHost) + ", a closed port on this machine: nothing was sent";
+    fly::printSummary(stdout, {o.scenario, o.airport, o.runway, o.seed, o.dt, out.string(), online}, field, tuned,
+                      result);
     bool problems = !result.error.empty();
     if (!result.error.empty()) std::fprintf(stderr, "fly: %s\n", result.error.c_str());
     for (const std::string& call : result.offMainThreadCalls) {
@@ -201,6 +229,7 @@ int run(Options o) {
 int main(int argc, char** argv) {
     Options options;
     if (const int status = parse(argc, argv, options); status >= 0) return status;
+    if (setenv("GLIDEWARD_RAW_FILE_HOST", kOnlineHost, 1) != 0) return fail("cannot set GLIDEWARD_RAW_FILE_HOST");
     try {
         return run(options);
     } catch (const std::exception& e) {

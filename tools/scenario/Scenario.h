@@ -11,11 +11,11 @@ enum class Kind { IlsLanding, LocLanding, VisualLanding, FastApproach, Crosswind
 // The approach aid a scenario needs on its runway.
 enum class AidNeeded { Any, Ils, LocalizerOnly };
 
-// One scenario's row: its name and everything that sets its flight apart.
+// One scenario's row: its name and everything that sets its flight apart
+// (tools/fly/texts/scenarios.txt tells a person what each flies).
 struct KindInfo {
     Kind kind;
     const char* name;
-    const char* description;
     AidNeeded aidNeeded;     // a runway without it is refused
     bool tunesIls;           // NAV1 on the runway's localizer (and glideslope) when it has one
     double startDistanceNm;  // default distance of the first frame before the threshold

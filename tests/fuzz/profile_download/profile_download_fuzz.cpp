@@ -1,8 +1,10 @@
 // Aircraft profiles as a repository serves them, through the download's
-// completion: any answer is taken or refused with a log line, never a crash;
-// a refused one leaves the profile and its file exactly as they were, and a
-// taken one is the profile the document describes, saved as the plug-in
-// writes it.
+// completion: any answer is taken or refused with a log line, never a crash.
+// It is taken exactly when it is a document within a profile's limits, an
+// object whose "acf" is an object, and every reader, the inner ones too, read
+// its part. A refused one leaves the profile and its file exactly as they
+// were, and a taken one is the profile the document describes, saved as the
+// plug-in writes it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 #include "core/JsonText.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/support/AnswerOracle.h"
 #include "fuzz/support/FuzzSimulator.h"
 #include "online/OnlineInfo.h"
 #include "rules/AircraftConfig.h"
@@ -53,14 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::string> answer(std::string(reinterpret_cast<const char*>(data), size));
     const bool done = profile.processDownload(answer, OFFICIAL, true);
 
+    // The same document read into a fresh profile of the same aircraft.
+    AircraftConfig fresh("B738", "Zibo", false);
+    bool wholeProfile = false;
+    const std::optional<nlohmann::ordered_json> document =
+        gwfuzz::documentWithin(*answer, answerlimits::aircraftProfile);
+    if (document && document->is_object() && document->contains("acf") && (*document)["acf"].is_object()) {
+        bool everyPartRead = false;
+        wholeProfile = fresh.from_json(*document, false, everyPartRead) && everyPartRead;
+    }
+    GW_FUZZ_CHECK(done == wholeProfile, "%s a document that %s a whole profile", done ? "took" : "refused",
+                  wholeProfile ? "is" : "is not");
+
     GW_FUZZ_CHECK(!profile.downloadPending, "still pending");
     if (!done) {
         GW_FUZZ_CHECK(text(profile) == before, "a refused answer changed the profile");
         GW_FUZZ_CHECK(readAll(file) == kStored, "a refused answer changed the file");
         GW_FUZZ_CHECK(profile.officialUnavailable == false, "a present answer marked unavailable");
     } else {
-        AircraftConfig fresh("B738", "Zibo", false);
-        fresh.from_json(nlohmann::ordered_json::parse(*answer), false);
         fresh.taxiSpeed = std::clamp(fresh.taxiSpeed, 3, 30);  // as the save leaves it
         GW_FUZZ_CHECK(text(profile) == text(fresh),
                       "the taken profile is not the document's: %s", text(profile).c_str());

@@ -1,7 +1,8 @@
 // A virtual airline's replies to a report upload, through the upload's
 // completion: any reply is taken or refused, never a crash; a taken one is
-// exactly the server's object, with "received" a text and "reason" absent or
-// a text, and a refused one leaves the report "pending".
+// exactly the server's object, within a reply's limits, with "received" a
+// text and "reason" absent or a text, and a refused one leaves the report
+// "pending".
 #include <boost/uuid/random_generator.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -14,30 +15,19 @@
 #include "analysis/Recorder.h"
 #include "analysis/Report.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/support/AnswerOracle.h"
 #include "fuzz/support/FuzzSimulator.h"
 
 namespace {
 
 using nlohmann::ordered_json;
 
-// Whether the value nests no deeper than the plug-in reads (it stops counting there).
-bool withinNesting(const ordered_json& value, std::size_t depth = 0) {
-    if (!value.is_structured()) return true;
-    if (depth + 1 > 64) return false;
-    for (const auto& element : value)
-        if (!withinNesting(element, depth + 1)) return false;
-    return true;
-}
-
 // The reply as the report should hold it, or nothing when it is refused.
 std::optional<ordered_json> expectedState(const std::string& text) {
-    ordered_json reply;
-    try {
-        reply = ordered_json::parse(text);
-    } catch (const ordered_json::exception&) {
-        return std::nullopt;
-    }
-    if (!reply.is_object() || !withinNesting(reply)) return std::nullopt;
+    const std::optional<ordered_json> document = gwfuzz::documentWithin(text, answerlimits::serverReply);
+    if (!document) return std::nullopt;
+    const ordered_json& reply = *document;
+    if (!reply.is_object()) return std::nullopt;
     const auto received = reply.find("received");
     const auto reason = reply.find("reason");
     if (received == reply.end() || !received->is_string()) return std::nullopt;

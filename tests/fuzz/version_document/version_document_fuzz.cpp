@@ -1,7 +1,7 @@
 // Version documents as a repository (the product's or a virtual airline's)
 // serves them: any answer makes its source online or offline, never a crash;
-// a document is taken whole or not at all, and a taken one holds exactly what
-// the document says.
+// a document is taken whole or not at all, a document past a version
+// document's limits never, and a taken one holds exactly what the document says.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include "core/GeneralConfig.h"
 #include "core/Version.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/support/AnswerOracle.h"
 #include "fuzz/support/FuzzSimulator.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
@@ -62,14 +63,16 @@ void check(OnlineInfoBase& source, const VAInfo* airline, const std::string& tex
     VersionDocument read;
     AircraftProfileSource profiles;
     try {
-        const auto document = nlohmann::ordered_json::parse(text);
-        read = readVersionDocument(document);
-        if (airline) profiles = readAircraftProfileSource(document);
-        whole = true;
+        const auto document = gwfuzz::documentWithin(text, answerlimits::versionDocument);
+        if (document) {
+            read = readVersionDocument(*document);
+            if (airline) profiles = readAircraftProfileSource(*document);
+            whole = true;
+        }
     } catch (const std::exception&) {
     }
     if (!whole) {
-        // Deeper than the nesting limit counts as not JSON, also when the library reads it.
+        // Past a limit counts as not JSON, also when the library reads it.
         GW_FUZZ_CHECK(after == before, "a rejected document changed the source: %s", text.c_str());
         GW_FUZZ_CHECK(!online, "a rejected document made the source online: %s", text.c_str());
         return;

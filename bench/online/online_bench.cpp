@@ -1,0 +1,228 @@
+// What servers cost the simulator thread: the worst frame of the request
+// queue's flight loop while answers to every kind of request are handed over
+// (a repository's version document, an aircraft profile, a virtual airline's
+// reply to a report upload), each served by a TLS server on 127.0.0.1 as a
+// hostile one would serve it: an object of 40,000 keys (429 KB), a text of
+// 5 MB, and the costliest documents within the kind's limits. The exchanges
+// and the reading of the answers run on the queue's worker; the frames timed
+// are the simulator's. Also: how long the queue's stop takes while a name
+// lookup stalls, and the frame that reads a real profile whose conditions
+// are new to the plug-in.
+#include <boost/uuid/random_generator.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
+#include "analysis/Recorder.h"
+#include "analysis/Report.h"
+#include "bench/BenchMain.h"
+#include "core/GeneralConfig.h"
+#include "core/HostDatarefs.h"
+#include "online/ManagedSendHTTP.h"
+#include "online/OnlineInfo.h"
+#include "online/StalledLookup.h"
+#include "rules/AircraftConfig.h"
+#include "support/HostileAnswers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+simhost::Host& host() { return simhost::Host::instance(); }
+ManagedSendHTTP* queue() { return ManagedSendHTTP::Instance(); }
+
+const std::string kVersionTarget = "/kelvo/glideward/main/plugin_version.json";
+const std::string kProfileTarget = "/kelvo/glideward/main/aircraftConfigs/B738_by_Zibo.gwcfg";
+const std::string kReplyTarget = "/reports/new";
+// Each answer is handed over this often; the shared machine's noise stays out of the median.
+constexpr int kRounds = 5;
+
+std::size_t queued() {
+    std::lock_guard<std::mutex> lock(queue()->queueLock);
+    return queue()->queue.size();
+}
+
+double loopSeconds(simhost::Plugin plugin) {
+    double total = 0;
+    for (const simhost::FlightLoopView& loop : host().flightLoops())
+        if (loop.owner == plugin.id()) total += loop.callSeconds;
+    return total;
+}
+
+// Runs the simulator frame by frame until the queue is empty; the worst
+// frame's time in the plug-in's flight loops, in milliseconds.
+double worstFrameUntilDelivered(simhost::Plugin plugin) {
+    double worst = 0;
+    double before = loopSeconds(plugin);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+    while (queued() > 0 && Clock::now() < end) {
+        host().runFrames(1);
+        const double now = loopSeconds(plugin);
+        worst = std::max(worst, (now - before) * 1e3);
+        before = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (queued() > 0) {
+        std::fprintf(stderr, "an answer was not delivered within 120 s\n");
+        std::exit(1);
+    }
+    return worst;
+}
+
+// One request of a kind, filed as the plug-in files it.
+struct Kind {
+    const char* name;
+    std::string target;
+    std::function<void(gwtest::TlsTestServer&)> file;
+};
+
+std::vector<Kind> kinds() {
+    return {
+        {"version document", kVersionTarget,
+         [](gwtest::TlsTestServer&) { OnlineInfo::Instance()->OnlineInfoBase::downloadVersionInfo(); }},
+        {"aircraft profile", kProfileTarget,
+         [](gwtest::TlsTestServer&) {
+             OnlineInfo::Instance()->isOnlineEvent(true);
+             static AircraftConfig profile("B738", "Zibo", false);
+             profile.download(true, true);
+         }},
+        {"upload reply", kReplyTarget,
+         [](gwtest::TlsTestServer& server) {
+             Report report;
+             report.analysis.id = boost::uuids::random_generator()();
+             {
+                 std::lock_guard<std::mutex> lock(Recorder::Instance()->reportsLock);
+                 Recorder::Instance()->finishedReports.push_back(report);
+             }
+             Report_server airline;
+             airline.enabled = true;
+             airline.host = server.hostAndPort();
+             airline.target = "/reports";
+             airline.source = VIRTUALAIRLINE;
+             report.sendToServer(airline);
+         }},
+    };
+}
+
+// The costliest documents within each kind's limits: objects at the member
+// limit up to the value limit, and texts at the text limit.
+std::string atTheLimits(const AnswerLimits& limits) {
+    const gw::JsonLimits& json = *limits.json;
+    std::string text = "[";
+    std::size_t values = 1;
+    for (std::size_t object = 0; values + json.membersPerObject + 1 <= json.values; ++object) {
+        std::string member = gwtest::manyKeys(json.membersPerObject);
+        if (text.size() + member.size() + 2 > limits.bodyBytes) break;
+        text += (object ? "," : "") + member;
+        values += json.membersPerObject + 1;
+    }
+    return text + "]";
+}
+
+// A profile of `count` requirements whose conditions all differ in shape
+// ("1 + 1", "1 + 1 + 1", ...), so that each is compiled anew.
+std::string newConditions(int count) {
+    std::string text = R"({"acf": {"icao": "B738", "author": "Zibo"}, "requirementGroups": [{"requirements": [)";
+    std::string condition = "1";
+    for (int i = 0; i < count; ++i) {
+        condition += " + 1";
+        text += (i ? "," : "") + std::string(R"({"name": "r", "primaryCondition": ")") + condition + "\"}";
+    }
+    return text + "]}]}";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+int main() {
+    hostdata::reset();
+    hostdata::defineBuiltinDatarefs();
+    host().makeTemporarySimRoot();
+    std::filesystem::create_directories("Output/preferences/Glideward/aircraftConfigs");
+    simhost::InProcessPlugin self;
+    self.name = "Glideward";
+    const simhost::Plugin plugin = host().addInProcessPlugin(self);
+    Recorder::Instance()->liveSnapshot.init({});
+
+    gwtest::TlsTestServer server(gwtest::testCertificates().loopback);
+    ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
+    ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+    GeneralConfig::Instance()->set_onlineMode(true);
+    queue()->start();
+    host().runFor(3.5);  // past the queue's first call
+
+    const std::string manyKeys = gwtest::manyKeys(40000);
+    const std::string longText = gwtest::withLongText(R"({"received": "rejected", "reason": )", 5 * 1024 * 1024, "}");
+    const AnswerLimits* limitsOf[] = {&answerlimits::versionDocument, &answerlimits::aircraftProfile,
+                                      &answerlimits::serverReply};
+    double worst = 0;
+    int k = 0;
+    for (const Kind& kind : kinds()) {
+        const struct {
+            const char* name;
+            std::string body;
+        } answers[] = {{"40,000 keys", manyKeys}, {"a 5 MB text", longText}, {"at its limits", atTheLimits(*limitsOf[k++])}};
+        for (const auto& answer : answers) {
+            server.serve(kind.target, {200, answer.body});
+            std::vector<double> frames;
+            for (int round = 0; round < kRounds; ++round) {
+                kind.file(server);
+                frames.push_back(worstFrameUntilDelivered(plugin));
+            }
+            const double ms = gw::bench::median(frames);
+            std::printf("%-17s %-13s (%7zu bytes): worst frame %.3f ms (median of %d; %.3f to %.3f)\n", kind.name,
+                        answer.name, answer.body.size(), ms, kRounds, *std::min_element(frames.begin(), frames.end()),
+                        *std::max_element(frames.begin(), frames.end()));
+            worst = std::max(worst, ms);
+        }
+    }
+
+    // Profiles whose conditions the plug-in meets for the first time: they
+    // are compiled as the profile is read, on the simulator thread.
+    server.serve(kProfileTarget, {200, readFile(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg")});
+    kinds()[1].file(server);
+    std::printf("a real profile (3 requirements), its conditions new: worst frame %.3f ms\n",
+                worstFrameUntilDelivered(plugin));
+    server.serve(kProfileTarget, {200, newConditions(100)});
+    kinds()[1].file(server);
+    std::printf("a profile of 100 requirements, each condition new: worst frame %.3f ms\n",
+                worstFrameUntilDelivered(plugin));
+
+    // The queue's stop while the name server does not answer.
+    {
+        gwtest::ScopedStalledLookup stalled;
+        kinds()[0].file(server);
+        while (stalled.lookups().started() == 0) {
+            host().runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const Clock::time_point before = Clock::now();
+        queue()->stop();
+        std::printf("stop while a name lookup stalls: %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        stalled.lookups().release();
+    }
+    {
+        std::lock_guard<std::mutex> lock(queue()->queueLock);
+        queue()->queue.clear();
+    }
+    std::printf("worst simulator-thread frame while hostile answers are handed over: %.3f ms\n", worst);
+    return 0;
+}

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The scripts' build helper (gw_build_targets in scripts/lib/common.sh), run
+as the scripts run it (bash with set -euo pipefail) at a terminal and piped,
+on a tiny build of its own (fake_build/): it waits for the build, shows its
+progress, shows a failure and stops the build with the script.
+    build_helper_test.py COMMON_SH FAKE_BUILD_SOURCE WORK_FOLDER"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+import terminal
+
+COMMON, SOURCE, WORK = sys.argv[1:4]
+ROOT = os.path.join(WORK, "build")
+FOLDER = os.path.join(ROOT, "fake")
+
+
+def helper(target, after="echo AFTER THE BUILD"):
+    """The helper as a script calls it; AFTER THE BUILD shows that the
+    script went on."""
+    script = 'set -euo pipefail; source "$1"; gw_build_targets fake "$2"; ' + after
+    return ["bash", "-c", script, "helper", COMMON, target]
+
+
+def environment(**extra):
+    env = dict(os.environ, GW_BUILD_ROOT=ROOT, GW_JOBS="2", TERM="xterm")
+    env.pop("GW_PROGRESS_SECONDS", None)
+    env.update(extra)
+    return env
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return ""
+
+
+class BuildHelper(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        shutil.rmtree(WORK, ignore_errors=True)
+        os.makedirs(ROOT)
+        subprocess.run(["cmake", "-S", SOURCE, "-B", FOLDER, "-G", "Ninja"], check=True, stdout=subprocess.DEVNULL)
+
+    def setUp(self):
+        # Every case builds from nothing.
+        subprocess.run(["ninja", "-C", FOLDER, "-t", "clean"], check=True, stdout=subprocess.DEVNULL)
+
+    def test_waits_for_the_build_and_goes_on(self):
+        for way in (terminal.at_terminal, terminal.piped):
+            with self.subTest(way=way.__name__):
+                self.setUp()
+                run = way(helper("ok"), environment())
+                self.assertEqual(run.status, 0, run.output)
+                self.assertIn("== building fake: ok (output in %s/build.log)" % FOLDER, run.output)
+                self.assertRegex(run.output, r"== built fake in 0:0\d\n")
+                self.assertTrue(run.output.endswith("AFTER THE BUILD\n"), run.output)
+                self.assertTrue(os.path.exists(os.path.join(FOLDER, "ok-3.stamp")))
+                with open(os.path.join(FOLDER, "build.log")) as log:
+                    self.assertIn("step 3 of ok", log.read())
+
+    def test_one_moving_progress_line_at_a_terminal(self):
+        run = terminal.at_terminal(helper("ok"), environment())
+        self.assertEqual(run.status, 0, run.output)
+        progress = re.findall(r"\r== (\[[a-z0-9/]+\]) +(\d+:\d\d) ", run.output)
+        self.assertGreaterEqual(len(progress), 2, run.output)
+        self.assertIn("[starting]", [step for step, _ in progress])
+        self.assertTrue(any(re.fullmatch(r"\[[123]/3\]", step) for step, _ in progress), progress)
+        # The line ends once, when the build has ended.
+        self.assertEqual(run.output.count("\n== built"), 1, run.output)
+
+    def test_piped_a_progress_line_at_every_interval(self):
+        run = terminal.piped(helper("slow"), environment(GW_PROGRESS_SECONDS="1"))
+        self.assertEqual(run.status, 0, run.output)
+        self.assertNotIn("\r", run.output)
+        lines = re.findall(r"^== \[(?:starting|\d/4)\] 0:0\d$", run.output, re.MULTILINE)
+        self.assertGreaterEqual(len(lines), 3, run.output)
+
+    def test_a_failed_build_shows_its_failure_and_fails_the_script(self):
+        for way in (terminal.at_terminal, terminal.piped):
+            with self.subTest(way=way.__name__):
+                run = way(helper("broken"), environment())
+                self.assertNotEqual(run.status, 0, run.output)
+                self.assertIn("FAILED: ", run.output)
+                self.assertIn("fake compiler: an error in broken.cpp", run.output)
+                self.assertIn("the build failed after 0:0", run.output)
+                self.assertIn("its whole output is in %s/build.log" % FOLDER, run.output)
+                self.assertNotIn("AFTER THE BUILD", run.output)
+
+    def test_stopping_the_script_stops_the_build(self):
+        pid_file = os.path.join(FOLDER, "hang.pid")
+        cases = [
+            ("Ctrl-C at a terminal", terminal.at_terminal, lambda pid, master: os.write(master, b"\x03"), 130),
+            ("killed while piped", terminal.piped, lambda pid, master: os.kill(pid, signal.SIGTERM), 143),
+            ("terminal closed", terminal.at_terminal, lambda pid, master: os.kill(pid, signal.SIGHUP), 129),
+        ]
+        for name, way, stop, status in cases:
+            with self.subTest(name):
+                self.setUp()
+                if os.path.exists(pid_file):
+                    os.remove(pid_file)
+                compiler = []
+
+                def stop_when_compiling(pid, master):
+                    deadline = time.monotonic() + 60
+                    while not read(pid_file):
+                        self.assertLess(time.monotonic(), deadline, "the step never started")
+                        time.sleep(0.05)
+                    compiler.append(int(read(pid_file)))
+                    stop(pid, master)
+
+                try:
+                    run = way(helper("hang"), environment(), until="== building", then=stop_when_compiling,
+                              timeout=120)
+                finally:
+                    # A build left behind is ended here, not left to wait.
+                    if compiler and terminal.alive(compiler[0]):
+                        os.kill(compiler[0], signal.SIGKILL)
+                        compiler.append("left running")
+                self.assertNotIn("left running", compiler)
+                self.assertEqual(run.status, status, run.output)
+                self.assertIn("stopped; the build was stopped with it", run.output)
+                self.assertNotIn("AFTER THE BUILD", run.output)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
