@@ -194,10 +194,17 @@ std::string padLabel(std::string label, const std::string& value, float room,
     // as ".269").
     const float limit = room - width(value);
     const std::size_t bare = label.size();
+    label.reserve(bare + 202);
     for (int i = 0; i < 200; ++i) {
-        const char next = !label.empty() && label.back() == ' ' ? '.' : ' ';
-        if (width(label + next + ' ') > limit) break;
-        label += next;
+        // The next leader character and the blank that must still fit after it.
+        label += !label.empty() && label.back() == ' ' ? '.' : ' ';
+        label += ' ';
+        const bool fits = width(label) <= limit;
+        label.pop_back();
+        if (!fits) {
+            label.pop_back();
+            break;
+        }
     }
     if (label.size() > bare && label.back() == '.') label += ' ';
     return label;
