@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,6 +43,28 @@ public:
     std::mutex reportsLock;
     // Analysis threads started and not yet ended.
     unsigned runningAnalyses = 0;
+
+    // The list's common uses, each under reportsLock for its own duration.
+    // Runs `edit` on the listed report with identifier `id`; false when none is
+    // listed. `edit` may file a request (the queue's lock comes after this one)
+    // but shows no window.
+    template <typename Edit>
+    bool withReport(const boost::uuids::uuid& id, Edit&& edit) {
+        std::lock_guard<std::mutex> lock(reportsLock);
+        for (Report& report : finishedReports) {
+            if (report.analysis.id != id) continue;
+            edit(report);
+            return true;
+        }
+        return false;
+    }
+    // A copy of the newest listed report; empty when none is listed.
+    std::optional<Report> newestReportCopy();
+    // A copy of the report at `index` of the list; empty beyond its end.
+    std::optional<Report> reportCopy(std::size_t index);
+    std::size_t reportCount();
+    // Empties the list (the detailed report window's "Hide all reports").
+    void clearReports();
 
     // Re-initialises the live snapshot with the profile's replacement datarefs;
     // does nothing off the simulator thread.

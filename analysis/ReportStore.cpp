@@ -28,6 +28,28 @@ void Recorder::loadOldReports() {
     sortFinishedReports();
 }
 
+std::optional<Report> Recorder::newestReportCopy() {
+    std::lock_guard<std::mutex> lock(reportsLock);
+    if (finishedReports.empty()) return std::nullopt;
+    return finishedReports.back();
+}
+
+std::optional<Report> Recorder::reportCopy(std::size_t index) {
+    std::lock_guard<std::mutex> lock(reportsLock);
+    if (index >= finishedReports.size()) return std::nullopt;
+    return finishedReports[index];
+}
+
+std::size_t Recorder::reportCount() {
+    std::lock_guard<std::mutex> lock(reportsLock);
+    return finishedReports.size();
+}
+
+void Recorder::clearReports() {
+    std::lock_guard<std::mutex> lock(reportsLock);
+    finishedReports.clear();
+}
+
 void Recorder::sortFinishedReports() {
     std::stable_sort(finishedReports.begin(), finishedReports.end(), compareReportTime);
 }

@@ -1,7 +1,6 @@
 // A report's upload to a report server, and the virtual airline's reply,
 // which reaches the report by its identifier in the recorder's list.
 #include <boost/uuid/uuid_io.hpp>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -43,14 +42,11 @@ void Report::processServerResponse(const boost::uuids::uuid& id, const ServerAns
     // Read before the lock is taken: the analysis threads never wait on it.
     std::optional<ordered_json> state = gw::uploadStateFor(answer);
     if (!state) return;
-    Recorder* recorder = Recorder::Instance();
-    std::lock_guard<std::mutex> lock(recorder->reportsLock);
-    for (Report& report : recorder->finishedReports) {
-        if (report.analysis.id != id) continue;
+    const bool listed = Recorder::Instance()->withReport(id, [&](Report& report) {
         report.serverStatus = std::move(*state);
         Log(DEBUG, "Server reply stored in report %s", boost::uuids::to_string(id).c_str());
-        return;
-    }
-    Log(DEBUG, "Server reply for report %s dropped: the report is no longer listed",
-        boost::uuids::to_string(id).c_str());
+    });
+    if (!listed)
+        Log(DEBUG, "Server reply for report %s dropped: the report is no longer listed",
+            boost::uuids::to_string(id).c_str());
 }

@@ -30,9 +30,6 @@ public:
     Report report;
     // The samples the recorder appended, oldest first.
     std::deque<AllDref> recording;
-    // Set once the recording has ended: no more samples, one analysis.
-    bool locked = false;
-
     // The general settings the hand-over follows, taken when the recording
     // ends: the analysis thread does not read the settings object, which the
     // simulator thread writes.
@@ -94,4 +91,8 @@ public:
     bool analyzeRollout(std::optional<Rollout>& rollout, std::vector<Touchdown> touchdowns, Rwy_struct runway);
     RequirementResult analyzeRequirement(Requirement& requirement);
     std::optional<RequirementGroupResult> analyzeRequirementGroup(RequirementGroup& group);
+
+private:
+    // Set once the recording has ended: no more samples, one analysis.
+    bool locked = false;
 };

@@ -52,31 +52,34 @@ const CheckHeightCommand kCheckHeightCommands[] = {
     {"Glideward/checkHeights/5", "Glideward: Preselect check height 5", 4},
 };
 
-// The window commands in menu order, each with its item.
+// The window commands in menu order: the menu item, the command with its
+// description, the main object's toggle it runs, and the reference and the
+// handler the command is registered under (reference value 0).
 struct WindowCommand {
     const char* menuItem;
     const char* name;
     const char* description;
-    XPLMCommandCallback_f handler;
+    void (Glideward::*toggle)();
     XPLMCommandRef* command;
+    XPLMCommandCallback_f handler;
     bool separatorBefore;
 };
 
 const WindowCommand kWindowCommands[] = {
     {"Detailed report(s)", "Glideward/DetailedReport", "Glideward: Toggle detailed report window",
-     ToggleDetailedReportCommandHandler, &ToggleDetailedReportCommand, true},
-    {"Short report", "Glideward/Report", "Glideward: Toggle report window",
-     ToggleReportCommandHandler, &ToggleReportCommand, false},
-    {"Show/hide approach monitor", "Glideward/ApproachMonitorWindow",
-     "Glideward: Toggle approach monitor window", ToggleApproachMonitorCommandHandler,
-     &ToggleApproachMonitorCommand, true},
+     &Glideward::ToggleDetailedReportWindow, &ToggleDetailedReportCommand, ToggleDetailedReportCommandHandler,
+     true},
+    {"Short report", "Glideward/Report", "Glideward: Toggle report window", &Glideward::ToggleReportWindow,
+     &ToggleReportCommand, ToggleReportCommandHandler, false},
+    {"Show/hide approach monitor", "Glideward/ApproachMonitorWindow", "Glideward: Toggle approach monitor window",
+     &Glideward::ToggleAppMonitorWindow, &ToggleApproachMonitorCommand, ToggleApproachMonitorCommandHandler, true},
     {"Show/hide touchdown indicator", "Glideward/TouchdownIndicatorWindow",
-     "Glideward: Toggle touchdown indicator window", ToggleTDICommandHandler, &ToggleTDICommand,
-     false},
-    {"Settings", "Glideward/Settings", "Glideward: Toggle settings window",
-     TogglePreferencesCommandHandler, &TogglePreferencesCommand, true},
-    {"Debug", "Glideward/Debug", "Glideward: Toggle debug window", ToggleDebugCommandHandler,
-     &ToggleDebugCommand, true},
+     "Glideward: Toggle touchdown indicator window", &Glideward::ToggleTDIWindow, &ToggleTDICommand,
+     ToggleTDICommandHandler, false},
+    {"Settings", "Glideward/Settings", "Glideward: Toggle settings window", &Glideward::TogglePreferencesWindow,
+     &TogglePreferencesCommand, TogglePreferencesCommandHandler, true},
+    {"Debug", "Glideward/Debug", "Glideward: Toggle debug window", &Glideward::ToggleDebugWindow,
+     &ToggleDebugCommand, ToggleDebugCommandHandler, true},
 };
 
 struct Link {
@@ -120,11 +123,13 @@ XPLMMenuID createMenu(const char* name, XPLMMenuID parent, int item, XPLMMenuHan
     return menu;
 }
 
-// The window handlers act on the end phase only, and only while the plug-in is
-// enabled; every phase is consumed.
-int toggleWindow(XPLMCommandPhase phase, void (Glideward::*toggle)(), const char* handler) {
+// A window command runs the toggle of its row, on the end phase only and only
+// while the plug-in is enabled; every phase is consumed.
+int runWindowCommand(XPLMCommandRef command, XPLMCommandPhase phase, const char* handler) {
     gw::guarded(handler, [&] {
-        if (phase == xplm_CommandEnd && environment) (environment.get()->*toggle)();
+        if (phase != xplm_CommandEnd || !environment) return;
+        for (const WindowCommand& w : kWindowCommands)
+            if (*w.command == command) (environment.get()->*w.toggle)();
     });
     return 0;
 }
@@ -228,28 +233,28 @@ int SelectCheckHeightCommandHandler(XPLMCommandRef, XPLMCommandPhase phase, void
     return 0;
 }
 
-int ToggleDetailedReportCommandHandler(XPLMCommandRef, XPLMCommandPhase phase, void*) {
-    return toggleWindow(phase, &Glideward::ToggleDetailedReportWindow, __PRETTY_FUNCTION__);
+int ToggleDetailedReportCommandHandler(XPLMCommandRef command, XPLMCommandPhase phase, void*) {
+    return runWindowCommand(command, phase, __PRETTY_FUNCTION__);
 }
 
-int ToggleReportCommandHandler(XPLMCommandRef, XPLMCommandPhase phase, void*) {
-    return toggleWindow(phase, &Glideward::ToggleReportWindow, __PRETTY_FUNCTION__);
+int ToggleReportCommandHandler(XPLMCommandRef command, XPLMCommandPhase phase, void*) {
+    return runWindowCommand(command, phase, __PRETTY_FUNCTION__);
 }
 
-int ToggleApproachMonitorCommandHandler(XPLMCommandRef, XPLMCommandPhase phase, void*) {
-    return toggleWindow(phase, &Glideward::ToggleAppMonitorWindow, __PRETTY_FUNCTION__);
+int ToggleApproachMonitorCommandHandler(XPLMCommandRef command, XPLMCommandPhase phase, void*) {
+    return runWindowCommand(command, phase, __PRETTY_FUNCTION__);
 }
 
-int ToggleTDICommandHandler(XPLMCommandRef, XPLMCommandPhase phase, void*) {
-    return toggleWindow(phase, &Glideward::ToggleTDIWindow, __PRETTY_FUNCTION__);
+int ToggleTDICommandHandler(XPLMCommandRef command, XPLMCommandPhase phase, void*) {
+    return runWindowCommand(command, phase, __PRETTY_FUNCTION__);
 }
 
-int TogglePreferencesCommandHandler(XPLMCommandRef, XPLMCommandPhase phase, void*) {
-    return toggleWindow(phase, &Glideward::TogglePreferencesWindow, __PRETTY_FUNCTION__);
+int TogglePreferencesCommandHandler(XPLMCommandRef command, XPLMCommandPhase phase, void*) {
+    return runWindowCommand(command, phase, __PRETTY_FUNCTION__);
 }
 
-int ToggleDebugCommandHandler(XPLMCommandRef, XPLMCommandPhase phase, void*) {
-    return toggleWindow(phase, &Glideward::ToggleDebugWindow, __PRETTY_FUNCTION__);
+int ToggleDebugCommandHandler(XPLMCommandRef command, XPLMCommandPhase phase, void*) {
+    return runWindowCommand(command, phase, __PRETTY_FUNCTION__);
 }
 
 void menu_handler(void*, void* itemRef) {

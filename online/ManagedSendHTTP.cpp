@@ -43,6 +43,11 @@ void ManagedSendHTTP::stop() {
     }, kStopFailure);
 }
 
+std::vector<std::pair<int, std::optional<std::string>>> ManagedSendHTTP::resultsCopy() {
+    std::lock_guard<std::mutex> lock(queueLock);
+    return {results.begin(), results.end()};
+}
+
 std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
     std::lock_guard<std::mutex> lock(queueLock);
     request.id = nextId;

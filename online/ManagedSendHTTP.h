@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "online/SendHTTPs.h"
 #include "online/ServerAnswer.h"
@@ -54,6 +56,13 @@ public:
     static float flightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
                                     int counter, void* refcon);
 
+    // A copy of every result slot, by id (the debug window's list).
+    std::vector<std::pair<int, std::optional<std::string>>> resultsCopy();
+
+private:
+    // Tests reach the queue's state through it (tests/RequestQueueAccess.h).
+    friend struct RequestQueueAccess;
+
     // Guards queue, results and nextId. Lock order: a requester's own lock
     // (the recorder's reportsLock) before this one.
     std::mutex queueLock;
@@ -63,7 +72,6 @@ public:
     std::map<int, std::optional<std::string>> results;
     int nextId = 0;
 
-private:
     // What the worker takes along besides the request: read on the simulator thread.
     struct ExchangeSettings {
         std::string extraCaFile;

@@ -1,7 +1,6 @@
 // The debug window's status page: the live state of the components, read
 // through their guards and copies.
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,12 +246,7 @@ void DebugWindow::buildNetworkResults() {
     ImGui::Separator();
     if (!ImGui::TreeNode("HTTPS REC BUFFER")) return;
     // Copied under the queue's lock, drawn after it is released.
-    std::vector<std::pair<int, std::optional<std::string>>> results;
-    {
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
-        results.assign(queue->results.begin(), queue->results.end());
-    }
+    const std::vector<std::pair<int, std::optional<std::string>>> results = ManagedSendHTTP::Instance()->resultsCopy();
     for (const auto& [id, result] : results) {
         if (!ImGui::TreeNode(("ID: " + std::to_string(id)).c_str())) continue;
         ImGui::TextUnformatted(result ? shownText(*result).c_str() : "- NONE -");

@@ -3,7 +3,6 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <chrono>
 #include <exception>
-#include <mutex>
 
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
@@ -32,11 +31,7 @@ constexpr auto kTenHours = std::chrono::hours(10);
 constexpr int kLastButtonPage = 999;
 constexpr int kLastPage = 9999;
 
-int listedReports() {
-    Recorder* recorder = Recorder::Instance();
-    std::lock_guard<std::mutex> lock(recorder->reportsLock);
-    return static_cast<int>(recorder->finishedReports.size());
-}
+int listedReports() { return static_cast<int>(Recorder::Instance()->reportCount()); }
 
 // A navigation button, dimmed and without effect when `enabled` is false.
 bool navigationButton(const char* label, bool enabled) {
@@ -84,19 +79,15 @@ void DetailedReportWindow::buildInterface() {
         toolbarItems = 0;
         const Toolbar toolbar = drawToolbarButtons(listedReports());
 
-        // Copy the shown report: the lock is held for the copy only.
+        // A copy of the shown report. Only this thread shortens or reorders
+        // the list, so the page counted stays listed until it is copied.
         std::optional<Report> shown;
-        int count = 0;
-        {
-            Recorder* recorder = Recorder::Instance();
-            std::lock_guard<std::mutex> lock(recorder->reportsLock);
-            count = static_cast<int>(recorder->finishedReports.size());
-            if (count > 0) {
-                if (jumpToLast) page = kLastPage;
-                jumpToLast = false;
-                page = pageFor(page, page, count);
-                shown = recorder->finishedReports[static_cast<std::size_t>(page)];
-            }
+        const int count = listedReports();
+        if (count > 0) {
+            if (jumpToLast) page = kLastPage;
+            jumpToLast = false;
+            page = pageFor(page, page, count);
+            shown = Recorder::Instance()->reportCopy(static_cast<std::size_t>(page));
         }
         if (!shown) {
             nextToolbarItem();
@@ -129,11 +120,7 @@ DetailedReportWindow::Toolbar DetailedReportWindow::drawToolbarButtons(int count
     }
     if (count > 0 && settings->devMode) {
         nextToolbarItem();
-        if (ImGui::ButtonTooltip(kTrashIcon, "Hide all reports")) {
-            Recorder* recorder = Recorder::Instance();
-            std::lock_guard<std::mutex> lock(recorder->reportsLock);
-            recorder->finishedReports.clear();
-        }
+        if (ImGui::ButtonTooltip(kTrashIcon, "Hide all reports")) Recorder::Instance()->clearReports();
     }
     if (count > 0 && (!settings->reportAutoSave || settings->devMode)) {
         nextToolbarItem();
@@ -227,17 +214,11 @@ void DetailedReportWindow::sendReport(const boost::uuids::uuid& id, const Report
     // by its identifier. The lock is held to mark and copy it only: the body
     // is built and the request filed outside it.
     std::optional<Report> listed;
-    {
-        Recorder* recorder = Recorder::Instance();
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        for (Report& report : recorder->finishedReports) {
-            if (report.analysis.id != id) continue;
-            if (server.enabled && server.source == VIRTUALAIRLINE)
-                report.serverStatus = nlohmann::ordered_json{{"received", "pending"}};
-            listed = report;
-            break;
-        }
-    }
+    Recorder::Instance()->withReport(id, [&](Report& report) {
+        if (server.enabled && server.source == VIRTUALAIRLINE)
+            report.serverStatus = nlohmann::ordered_json{{"received", "pending"}};
+        listed = report;
+    });
     if (!listed) {
         Log(DEBUG, "Report %s not sent: it is no longer listed", boost::uuids::to_string(id).c_str());
         return;

@@ -39,6 +39,17 @@ public:
     RequirementGroup* selectedGroup();
     Requirement* selectedRequirement();
 
+    // What the window edits, read only (the tests look at it).
+    const AircraftConfig& getAircraftCopy() const { return aircraftCopy; }
+    const GeneralConfig& getGeneralCopy() const { return generalCopy; }
+    const RequirementHolder& getRequirementEdit() const { return requirementEdit; }
+    const CheckHeightHolder& getCheckHeightEdit() const { return checkHeightEdit; }
+    int getActiveView() const { return activeView; }
+    int getSelectedIndex() const { return selectedIndex; }
+    int getCheckHeightIndex() const { return checkHeightIndex; }
+    const std::string& getDialogText() const { return dialogText; }
+
+private:
     RequirementHolder requirementEdit;
     CheckHeightHolder checkHeightEdit;
     int activeView = 0;  // 0 the tabs, 1 the requirement editor
@@ -55,7 +66,6 @@ public:
     std::string dialogText;
     int groupChoice = 0;
 
-private:
     // General tab (PreferencesGeneralPage.cpp).
     void drawGeneralWindow();
     void drawUpdateNotice();

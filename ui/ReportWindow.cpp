@@ -4,7 +4,6 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
-#include <mutex>
 
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
@@ -51,15 +50,8 @@ void ReportWindow::show(int seconds) {
     });
 }
 
-std::optional<Report> ReportWindow::newestReport() {
-    Recorder* recorder = Recorder::Instance();
-    std::lock_guard<std::mutex> lock(recorder->reportsLock);
-    if (recorder->finishedReports.empty()) return std::nullopt;
-    return recorder->finishedReports.back();
-}
-
 void ReportWindow::buildInterface() {
-    const std::optional<Report> report = newestReport();
+    const std::optional<Report> report = Recorder::Instance()->newestReportCopy();
     if (!report) {
         ImGui::TextUnformatted("No report available");
         return;

@@ -26,8 +26,6 @@ public:
     reportview::RequirementGroupLists groups;
 
 private:
-    // A copy of the newest finished report, taken under the recorder's lock.
-    static std::optional<Report> newestReport();
     void drawCountdown(float x, gw::UtcTime now);
     void drawContextMenu();
     void drawRequirementLines(const Report& report);

@@ -156,7 +156,7 @@ const Recorded& recorded() {
                                                 result.recording.front().getTimestamp())
                                                    .total_milliseconds() /
                                                    1000.0,
-                    recorder->finishedReports.empty() ? "no report" : "a report");
+                    recorder->reportCount() == 0 ? "no report" : "a report");
         plugin.disable();
         return result;
     }();
@@ -187,7 +187,7 @@ void BM_LandingAnalysis(benchmark::State& state) {
         analysis.join();
         state.PauseTiming();
         groupsJudged = tape->report.messages.size();
-        recorder->finishedReports.clear();
+        recorder->clearReports();
         recorder->lastRunway.reset();
         std::error_code ec;
         fs::remove_all(gw::kReportsFolder, ec);

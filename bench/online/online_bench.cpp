@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "RequestQueueAccess.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
 #include "analysis/Recorder.h"
@@ -48,10 +49,7 @@ const std::string kReplyTarget = "/reports/new";
 // Each answer is handed over this often; the shared machine's noise stays out of the median.
 constexpr int kRounds = 5;
 
-std::size_t queued() {
-    std::lock_guard<std::mutex> lock(queue()->queueLock);
-    return queue()->queue.size();
-}
+std::size_t queued() { return RequestQueueAccess::queuedCount(); }
 
 double loopSeconds(simhost::Plugin plugin) {
     double total = 0;
@@ -219,10 +217,7 @@ int main() {
                     std::chrono::duration<double, std::milli>(Clock::now() - before).count());
         stalled.lookups().release();
     }
-    {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
-        queue()->queue.clear();
-    }
+    RequestQueueAccess::clear();
     std::printf("worst simulator-thread frame while hostile answers are handed over: %.3f ms\n", worst);
     return 0;
 }

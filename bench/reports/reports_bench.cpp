@@ -48,10 +48,7 @@ double secondsOf(void (*work)()) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void clearList() {
-    std::lock_guard<std::mutex> lock(Recorder::Instance()->reportsLock);
-    Recorder::Instance()->finishedReports.clear();
-}
+void clearList() { Recorder::Instance()->clearReports(); }
 
 void loadEachFile() {
     for (const std::string& name : getAllFiles(gw::kReportsFolder, ".report")) {

@@ -8,6 +8,7 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,8 @@ TEST_F(ReportStoreTest, ReportWithAnEditedFileIsListedAsInvalid) {
     text.replace(text.find("\"bank\": -2.5"), 12, "\"bank\": -0.5");
     writeReport("edited.report", text);
     Recorder::Instance()->loadOldReports();
-    Recorder* recorder = Recorder::Instance();
-    std::lock_guard<std::mutex> lock(recorder->reportsLock);
-    ASSERT_EQ(recorder->finishedReports.size(), 1u);
-    EXPECT_FALSE(recorder->finishedReports[0].valid);
+    ASSERT_EQ(Recorder::Instance()->reportCount(), 1u);
+    EXPECT_FALSE(Recorder::Instance()->reportCopy(0)->valid);
 }
 
 TEST_F(ReportStoreTest, FolderThatIsMissingOrUnreadableLeavesTheListAsItWas) {
@@ -143,6 +142,42 @@ TEST_F(ReportStoreTest, ReportsWithoutAFirstTouchdownTimeComeFirstInListOrder) {
         Recorder::Instance()->sortFinishedReports();
     }
     EXPECT_EQ(listed(), (std::vector<std::string>{ids[1], ids[3], ids[5], ids[2], ids[4], ids[0]}));
+}
+
+// The operations on one listed report: found by its identifier among others
+// and changed in place, or copied (the newest, or one place of the list);
+// empty or refused where nothing is listed, and a copy changes nothing listed.
+TEST_F(ReportStoreTest, OneReportIsReachedByItsIdentifierOrItsPlace) {
+    Recorder* recorder = Recorder::Instance();
+    const char* const older = "00000000-0000-4000-8000-000000000001";
+    const char* const newer = "00000000-0000-4000-8000-000000000002";
+    const auto idOf = [](const char* text) { return boost::uuids::string_generator()(text); };
+    const nlohmann::ordered_json received = {{"received", "OK"}};
+
+    bool edited = false;
+    EXPECT_FALSE(recorder->withReport(idOf(older), [&](Report&) { edited = true; }));
+    EXPECT_FALSE(edited);
+    EXPECT_FALSE(recorder->newestReportCopy().has_value());
+    EXPECT_FALSE(recorder->reportCopy(0).has_value());
+
+    {
+        std::lock_guard<std::mutex> lock(recorder->reportsLock);
+        recorder->finishedReports = {withFirstTouchdown(older, "2024-05-01 10:00:00"),
+                                     withFirstTouchdown(newer, "2024-05-02 10:00:00")};
+    }
+    EXPECT_TRUE(recorder->withReport(idOf(older), [&](Report& r) { r.serverStatus = received; }));
+    EXPECT_EQ(recorder->reportCopy(0)->serverStatus, received);
+    std::optional<Report> newest = recorder->newestReportCopy();
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(newest->analysis.id, idOf(newer));
+    EXPECT_FALSE(newest->serverStatus.has_value()) << "only the report with that identifier was changed";
+    newest->serverStatus = received;
+    EXPECT_FALSE(recorder->reportCopy(1)->serverStatus.has_value()) << "a copy changes nothing listed";
+    EXPECT_FALSE(recorder->reportCopy(2).has_value());
+
+    EXPECT_EQ(recorder->reportCount(), 2u);
+    recorder->clearReports();
+    EXPECT_EQ(recorder->reportCount(), 0u);
 }
 
 TEST_F(ReportStoreTest, ComparisonIsAStrictWeakOrdering) {

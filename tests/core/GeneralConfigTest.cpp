@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RequestQueueAccess.h"
 #include "InOrder.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
@@ -61,18 +62,14 @@ protected:
         WelcomeWindow* welcome = WelcomeWindow::Instance();
         welcome->SetVisible(false);
         welcome->firstUse = welcome->newAircraft = false;
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
-        queue->queue.clear();
+        RequestQueueAccess::clear();
     }
 
     static GeneralConfig& settings() { return *GeneralConfig::Instance(); }
 
     static std::vector<std::string> queuedTargets() {
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
         std::vector<std::string> targets;
-        for (const auto& r : queue->queue) targets.push_back(r.host + ":" + r.port + r.target);
+        for (const auto& r : RequestQueueAccess::queued()) targets.push_back(r.host + ":" + r.port + r.target);
         return targets;
     }
 

@@ -103,7 +103,7 @@ TEST_F(ShellLockTest, TheSettingsWindowsReloadWaitsForTheProfileLock) {
         [] { PreferencesWindow::Instance()->show(true); });
     EXPECT_TRUE(untouchedWhileHeld) << "the profile was read from its file while the worker held the lock";
     EXPECT_EQ(AircraftConfig::Instance()->taxiSpeed, 12);
-    EXPECT_EQ(PreferencesWindow::Instance()->aircraftCopy.taxiSpeed, 12);
+    EXPECT_EQ(PreferencesWindow::Instance()->getAircraftCopy().taxiSpeed, 12);
 }
 
 }  // namespace

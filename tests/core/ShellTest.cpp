@@ -13,6 +13,7 @@
 #include "core/GeneralConfig.h"
 #include "core/Glideward.h"
 #include "core/Log.h"
+#include "core/PluginMenu.h"
 #include "rules/AircraftConfig.h"
 #include "simhost/Host.h"
 #include "ui/DetailedReportWindow.h"
@@ -126,29 +127,43 @@ TEST_F(ShellTest, TheTwelveCommandsAreRegisteredBeforeTheSimulatorWithTheirRefer
         const char* name;
         const char* description;
         std::intptr_t reference;
+        const XPLMCommandRef* command;  // where the plug-in keeps the command
+        XPLMCommandCallback_f handler;
     };
     const Expected expected[] = {
-        {"Glideward/checkHeights/auto", "Glideward: Check height AUTO (default)", -1},
-        {"Glideward/checkHeights/1", "Glideward: Preselect check height 1", 0},
-        {"Glideward/checkHeights/2", "Glideward: Preselect check height 2", 1},
-        {"Glideward/checkHeights/3", "Glideward: Preselect check height 3", 2},
-        {"Glideward/checkHeights/4", "Glideward: Preselect check height 4", 3},
-        {"Glideward/checkHeights/5", "Glideward: Preselect check height 5", 4},
-        {"Glideward/DetailedReport", "Glideward: Toggle detailed report window", 0},
-        {"Glideward/Report", "Glideward: Toggle report window", 0},
-        {"Glideward/ApproachMonitorWindow", "Glideward: Toggle approach monitor window", 0},
-        {"Glideward/TouchdownIndicatorWindow", "Glideward: Toggle touchdown indicator window", 0},
-        {"Glideward/Settings", "Glideward: Toggle settings window", 0},
-        {"Glideward/Debug", "Glideward: Toggle debug window", 0},
+        {"Glideward/checkHeights/auto", "Glideward: Check height AUTO (default)", -1, &SelectCheckHeightCommand[0],
+         SelectCheckHeightCommandHandler},
+        {"Glideward/checkHeights/1", "Glideward: Preselect check height 1", 0, &SelectCheckHeightCommand[1],
+         SelectCheckHeightCommandHandler},
+        {"Glideward/checkHeights/2", "Glideward: Preselect check height 2", 1, &SelectCheckHeightCommand[2],
+         SelectCheckHeightCommandHandler},
+        {"Glideward/checkHeights/3", "Glideward: Preselect check height 3", 2, &SelectCheckHeightCommand[3],
+         SelectCheckHeightCommandHandler},
+        {"Glideward/checkHeights/4", "Glideward: Preselect check height 4", 3, &SelectCheckHeightCommand[4],
+         SelectCheckHeightCommandHandler},
+        {"Glideward/checkHeights/5", "Glideward: Preselect check height 5", 4, &SelectCheckHeightCommand[5],
+         SelectCheckHeightCommandHandler},
+        {"Glideward/DetailedReport", "Glideward: Toggle detailed report window", 0, &ToggleDetailedReportCommand,
+         ToggleDetailedReportCommandHandler},
+        {"Glideward/Report", "Glideward: Toggle report window", 0, &ToggleReportCommand, ToggleReportCommandHandler},
+        {"Glideward/ApproachMonitorWindow", "Glideward: Toggle approach monitor window", 0,
+         &ToggleApproachMonitorCommand, ToggleApproachMonitorCommandHandler},
+        {"Glideward/TouchdownIndicatorWindow", "Glideward: Toggle touchdown indicator window", 0, &ToggleTDICommand,
+         ToggleTDICommandHandler},
+        {"Glideward/Settings", "Glideward: Toggle settings window", 0, &TogglePreferencesCommand,
+         TogglePreferencesCommandHandler},
+        {"Glideward/Debug", "Glideward: Toggle debug window", 0, &ToggleDebugCommand, ToggleDebugCommandHandler},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
         const auto command = host.command(e.name);
         ASSERT_TRUE(command.has_value());
         EXPECT_EQ(command->description, e.description);
+        EXPECT_EQ(command->ref, *e.command);
         ASSERT_EQ(command->handlers.size(), 1u);
         EXPECT_EQ(command->handlers[0].owner, plugin.id());
         EXPECT_TRUE(command->handlers[0].before);
+        EXPECT_EQ(command->handlers[0].handler, e.handler);
         EXPECT_EQ(reinterpret_cast<std::intptr_t>(command->handlers[0].refcon), e.reference);
     }
     EXPECT_EQ(plugin.registrations().commandHandlers, 12);

@@ -60,10 +60,22 @@ TEST_F(PluginBadInput, AnUnreadableSettingsFileIsLeftUntouched) {
     EXPECT_FALSE(fs::exists(folder / "general.cfg.unreadable"));
 }
 
+// Gives the owner write access back (the child took it away) so that the
+// copy of the plug-in and the simulator folders do not stay behind.
+void removeReadOnlyTree(const fs::path& root) {
+    std::error_code ignored;
+    if (!fs::exists(root, ignored)) return;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+        if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+}
+
 // Runs the scenario in a child process as an unprivileged user (root writes
 // anywhere), with the plug-in's folder and the preferences folder read-only.
 // Returns what the child reported; empty when everything held.
-std::string runWithoutWriteAccess() {
+std::string runWithoutWriteAccess(const fs::path& root) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "pipe failed";
     const pid_t child = ::fork();
@@ -73,7 +85,6 @@ std::string runWithoutWriteAccess() {
         std::string problems;
         const auto fail = [&](const std::string& what) { problems += what + "\n"; };
         try {
-            const fs::path root = fs::temp_directory_path() / ("gw_readonly_" + std::to_string(::getpid()));
             const fs::path pluginFolder = root / "Resources/plugins/Glideward/lin_x64";
             fs::remove_all(root);
             fs::create_directories(pluginFolder);
@@ -121,13 +132,16 @@ std::string runWithoutWriteAccess() {
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    removeReadOnlyTree(root);
     if (!WIFEXITED(status)) return "the child crashed (status " + std::to_string(status) + ")\n" + report;
     if (WEXITSTATUS(status) != 0 && report.empty()) return "the child failed";
     return report;
 }
 
 TEST_F(PluginBadInput, FoldersWithoutWriteAccessGiveAClearLineAndNoCrash) {
-    EXPECT_EQ(runWithoutWriteAccess(), "");
+    const fs::path root = fs::temp_directory_path() / ("gw_readonly_" + std::to_string(::getpid()));
+    EXPECT_EQ(runWithoutWriteAccess(root), "");
+    EXPECT_FALSE(fs::exists(root)) << "the read-only simulator folder was left behind";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "RequestQueueAccess.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
 #include "core/GeneralConfig.h"
@@ -50,18 +51,9 @@ protected:
     static simhost::Host& host() { return simhost::Host::instance(); }
     static ManagedSendHTTP* queue() { return ManagedSendHTTP::Instance(); }
 
-    static void forgetRequests() {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
-        queue()->queue.clear();
-    }
-    static std::size_t queued() {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
-        return queue()->queue.size();
-    }
-    static std::optional<std::string> result(int id) {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
-        return queue()->results[id];
-    }
+    static void forgetRequests() { RequestQueueAccess::clear(); }
+    static std::size_t queued() { return RequestQueueAccess::queuedCount(); }
+    static std::optional<std::string> result(int id) { return RequestQueueAccess::result(id); }
 
     // Runs the simulator frame by frame until `done` holds, sleeping a little
     // between frames so that the network worker (real time) gets along; false

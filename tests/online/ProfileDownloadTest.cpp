@@ -57,9 +57,8 @@ protected:
         forgetRequests();
     }
     static std::vector<std::string> queuedTargets() {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
         std::vector<std::string> targets;
-        for (const auto& request : queue()->queue)
+        for (const auto& request : RequestQueueAccess::queued())
             targets.push_back(request.host + ":" + request.port + request.target);
         return targets;
     }

@@ -85,11 +85,9 @@ protected:
         return report.analysis.id;
     }
     static Report listed(const boost::uuids::uuid& id) {
-        std::lock_guard<std::mutex> lock(recorder()->reportsLock);
-        for (const Report& report : recorder()->finishedReports)
-            if (report.analysis.id == id) return report;
-        ADD_FAILURE() << "not listed";
-        return Report();
+        Report copy;
+        if (!recorder()->withReport(id, [&](const Report& report) { copy = report; })) ADD_FAILURE() << "not listed";
+        return copy;
     }
     static std::optional<ordered_json> statusOf(const boost::uuids::uuid& id) { return listed(id).serverStatus; }
     static void upload(const boost::uuids::uuid& id, const Report_server& server) {
@@ -97,9 +95,8 @@ protected:
     }
     // The requests waiting in the queue: target and whether a reply is awaited.
     static std::vector<std::pair<std::string, bool>> queuedUploads() {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
         std::vector<std::pair<std::string, bool>> uploads;
-        for (const HTTPSendStruct& request : queue()->queue)
+        for (const HTTPSendStruct& request : RequestQueueAccess::queued())
             uploads.emplace_back(request.host + ":" + request.port + request.target,
                                  static_cast<bool>(request.callback));
         return uploads;
@@ -265,13 +262,13 @@ TEST_F(ReportUpload, EachReplyOrFailureOfTheServerGivesTheReportItsUploadState) 
 
 TEST_F(ReportUpload, ADisabledServerFilesNothingAndTheStateStaysPending) {
     const boost::uuids::uuid id = list(landing("Zürich"), kPending);
-    const int nextId = queue()->nextId;
+    const int nextId = RequestQueueAccess::nextId();
     LogWatch log;
     upload(id, serverAt(server.hostAndPort(), "/reports", VIRTUALAIRLINE, false));
     EXPECT_EQ(log.lines().size(), 1u) << log.dump();
     EXPECT_TRUE(log.contains("[ERROR] Could not send. ReportServer DISABLED")) << log.dump();
     EXPECT_EQ(queued(), 0u);
-    EXPECT_EQ(queue()->nextId, nextId);
+    EXPECT_EQ(RequestQueueAccess::nextId(), nextId);
     EXPECT_EQ(statusOf(id), kPending);
 }
 
@@ -303,8 +300,7 @@ TEST_F(ReportUpload, TheReplyFindsItsReportByIdentifierAndIsDroppedOnceNoneIsLis
     EXPECT_TRUE(log.contains("[DEBUG] Server reply for report " + boost::uuids::to_string(uploaded) +
                              " dropped: the report is no longer listed"))
         << log.dump();
-    std::lock_guard<std::mutex> lock(recorder()->reportsLock);
-    EXPECT_TRUE(recorder()->finishedReports.empty());
+    EXPECT_EQ(recorder()->reportCount(), 0u);
 }
 
 namespace {

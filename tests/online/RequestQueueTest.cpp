@@ -63,9 +63,9 @@ TEST_F(RequestQueue, StartsThreeSecondsAfterStartAndTheNextInTheCallThatDelivers
     queue()->send(request("/two", &answers));
     int firstId = -1, secondId = -1;
     {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
-        firstId = queue()->queue[0].id;
-        secondId = queue()->queue[1].id;
+        const std::vector<HTTPSendStruct> queuedNow = RequestQueueAccess::queued();
+        firstId = queuedNow[0].id;
+        secondId = queuedNow[1].id;
     }
     EXPECT_EQ(secondId, firstId + 1);
 
@@ -107,7 +107,8 @@ TEST_F(RequestQueue, TargetsArePercentEncodedAndAnyVerbButGetIsPost) {
     HTTPSendStruct post = request("/a b/\xC3\xA4");
     post.verb = 2;
     post.body = "{}";
-    std::optional<std::string>& slot = queue()->send(post);
+    const int id = RequestQueueAccess::nextId();
+    queue()->send(post);
     queue()->start();
     ASSERT_TRUE(runUntil([&] { return queued() == 0; }));
     const auto received = server.received();
@@ -116,8 +117,7 @@ TEST_F(RequestQueue, TargetsArePercentEncodedAndAnyVerbButGetIsPost) {
     EXPECT_EQ(received[0].target, "/a%20b/%C3%A4");
     EXPECT_EQ(received[0].body, "{}");
     // Without a callback the result is only kept.
-    std::lock_guard<std::mutex> lock(queue()->queueLock);
-    EXPECT_EQ(slot, "ok");
+    EXPECT_EQ(RequestQueueAccess::result(id), "ok");
 }
 
 TEST_F(RequestQueue, AFailedExchangeDeliversAnEmptyResultAndACallbackMayFileTheNextRequest) {
@@ -213,8 +213,7 @@ TEST_F(RequestQueue, ThreadsFileInOneOrderWhileCallbacksTakeTheirOwnLock) {
                 HTTPSendStruct r = locking;
                 r.target = "/r";
                 queue()->send(r);
-                std::lock_guard<std::mutex> queueLock(queue()->queueLock);
-                idsByThread[t].push_back(queue()->queue.back().id);
+                idsByThread[t].push_back(RequestQueueAccess::queued().back().id);
             }
         });
     go = true;
@@ -229,10 +228,9 @@ TEST_F(RequestQueue, ThreadsFileInOneOrderWhileCallbacksTakeTheirOwnLock) {
     }
     ASSERT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
     EXPECT_EQ(*all.rbegin() - *all.begin(), kThreads * kEach - 1);  // no gaps, no repeats
-    std::lock_guard<std::mutex> lock(queue()->queueLock);
-    for (std::size_t i = 1; i < queue()->queue.size(); ++i)
-        EXPECT_LT(queue()->queue[i - 1].id, queue()->queue[i].id);
-    EXPECT_EQ(queue()->nextId, *all.rbegin() + 1);
+    const std::vector<HTTPSendStruct> left = RequestQueueAccess::queued();
+    for (std::size_t i = 1; i < left.size(); ++i) EXPECT_LT(left[i - 1].id, left[i].id);
+    EXPECT_EQ(RequestQueueAccess::nextId(), *all.rbegin() + 1);
 }
 
 TEST_F(RequestQueue, StopDoesNotWaitForANameServerThatDoesNotAnswer) {
@@ -290,7 +288,8 @@ TEST_F(RequestQueue, TheWorkerReadsEachAnswerWithinItsKindsLimitsBeforeHandingIt
     EXPECT_EQ(delivered[2].document, std::nullopt);
     EXPECT_EQ(delivered[2].unreadable, "") << "no answer is not an unreadable one";
     // The debug window still lists what arrived.
-    std::lock_guard<std::mutex> lock(queue()->queueLock);
-    EXPECT_EQ(queue()->results.rbegin()->second, std::nullopt);
-    EXPECT_EQ(std::next(queue()->results.rbegin())->second->size(), gwtest::manyKeys(5000).size());
+    const auto results = queue()->resultsCopy();
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_EQ(results.rbegin()->second, std::nullopt);
+    EXPECT_EQ(std::next(results.rbegin())->second->size(), gwtest::manyKeys(5000).size());
 }

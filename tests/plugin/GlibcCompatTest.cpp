@@ -210,7 +210,11 @@ TEST(GlibcCompatLookup, TheOldVersionsLookNamesUpLikeTheSystem) {
     const gaicb* waited[] = {&mine};
     while (__wrap_gai_error(&mine) == EAI_INPROGRESS) __wrap_gai_suspend(waited, 1, nullptr);
     ASSERT_EQ(__wrap_gai_error(&mine), 0);
-    EXPECT_EQ(__wrap_gai_cancel(&mine), EAI_ALLDONE);
+    // The C library sets a request's result before its helper takes the
+    // request off its list, so cancelling one just finished may still answer
+    // "not cancelled"; a request it never had answers "all done" every time.
+    gaicb neverStarted{};
+    EXPECT_EQ(__wrap_gai_cancel(&neverStarted), EAI_ALLDONE);
     addrinfo* system = nullptr;
     ASSERT_EQ(::getaddrinfo("localhost", "443", &hints, &system), 0);
     std::vector<std::string> found[2];

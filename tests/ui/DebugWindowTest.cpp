@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RequestQueueAccess.h"
 #include "InterfaceCapture.h"
 #include "LogWatch.h"
 #include "WindowTestSupport.h"
@@ -157,13 +158,9 @@ TEST_F(DebugWindowTest, ALongLogKeepsItsWholeHeightFollowsItsEndAndTakesNewLines
 
 TEST_F(DebugWindowTest, NetworkResultsAreShownVerbatimWithTheUserIdAsTheLogWritesIt) {
     GeneralConfig::Instance()->setUserID(kUserId);
-    {
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
-        queue->results[0] = std::string("100% uploaded %s %d %n");
-        queue->results[1] = std::nullopt;
-        queue->results[2] = std::string("{\"user\": \"") + kUserId + "\"}";
-    }
+    RequestQueueAccess::setResult(0, std::string("100% uploaded %s %d %n"));
+    RequestQueueAccess::setResult(1, std::nullopt);
+    RequestQueueAccess::setResult(2, std::string("{\"user\": \"") + kUserId + "\"}");
     showStatus();
     press({"MyTabBar", "Status", "HTTPS REC BUFFER"});
     for (const char* id : {"ID: 0", "ID: 1", "ID: 2"}) press({"MyTabBar", "Status", "HTTPS REC BUFFER", id});

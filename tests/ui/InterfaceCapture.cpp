@@ -1,3 +1,4 @@
+#include "RequestQueueAccess.h"
 #include "InterfaceCapture.h"
 
 #include <mutex>
@@ -15,12 +16,7 @@ void resetWindowInputs() {
     *OnlineInfo::Instance() = OnlineInfo();
     *VAInfo::Instance() = VAInfo();
     *AircraftConfig::Instance() = AircraftConfig();
-    {
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
-        queue->queue.clear();
-        queue->results.clear();
-    }
+    RequestQueueAccess::clear(true);
     SplashWindow::lastPos = 0;
     SplashWindow::lastPos2 = 200;
 }

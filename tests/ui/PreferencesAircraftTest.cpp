@@ -26,7 +26,7 @@ protected:
     }
     std::vector<std::string> heightNames() const {
         std::vector<std::string> names;
-        for (const CheckHeight& h : window->aircraftCopy.checkHeights) names.push_back(h.getName());
+        for (const CheckHeight& h : window->getAircraftCopy().checkHeights) names.push_back(h.getName());
         return names;
     }
     static const std::string label(const std::string& name, int feet, int index) {
@@ -49,7 +49,7 @@ TEST_F(Aircraft, ADisabledProfileShowsOnlyItsHeaderUntilTicked) {
     EXPECT_TRUE(drawn("Discard"));
     EXPECT_FALSE(drawn("reset"));
     click("Discard");
-    EXPECT_FALSE(window->aircraftCopy.enabled);
+    EXPECT_FALSE(window->getAircraftCopy().enabled);
     EXPECT_TRUE(drawn("reset"));
 }
 
@@ -57,9 +57,9 @@ TEST_F(Aircraft, ResetPutsTheDefaultProfileIntoTheCopyOnly) {
     PreferencesWindow& w = openAircraft({{"speed", {{"taxi", 12}}}, {"checkHeights", heights({"A", "B"})["checkHeights"]}});
     const std::string before = readFile(kProfileFile);
     click("reset");
-    EXPECT_EQ(w.aircraftCopy.taxiSpeed, 30);
+    EXPECT_EQ(w.getAircraftCopy().taxiSpeed, 30);
     EXPECT_EQ(heightNames(), std::vector<std::string>{"Default"});
-    EXPECT_EQ(w.aircraftCopy.getICAO(), "B738");
+    EXPECT_EQ(w.getAircraftCopy().getICAO(), "B738");
     EXPECT_EQ(readFile(kProfileFile), before);
     EXPECT_TRUE(drawn("Discard"));
     click(ICON_SAVE " Apply + Save");
@@ -76,11 +76,11 @@ TEST_F(Aircraft, TheTaxiSpeedIsReadUpToTheFirstOtherCharacterAndClampedOnSave) {
     PreferencesWindow& w = openAircraft({});
     for (const auto& c : cases) {
         typeInto("taxi speed", c.typed);
-        EXPECT_EQ(w.aircraftCopy.taxiSpeed, c.inCopy) << '"' << c.typed << '"';
+        EXPECT_EQ(w.getAircraftCopy().taxiSpeed, c.inCopy) << '"' << c.typed << '"';
         clickAway();
         click(ICON_SAVE " Apply + Save");
         EXPECT_EQ(readJson(kProfileFile)["speed"]["taxi"], c.saved) << '"' << c.typed << '"';
-        EXPECT_EQ(w.aircraftCopy.taxiSpeed, c.saved) << "the reloaded copy shows what was saved";
+        EXPECT_EQ(w.getAircraftCopy().taxiSpeed, c.saved) << "the reloaded copy shows what was saved";
         EXPECT_FALSE(changedMarkShown());
     }
 }
@@ -103,18 +103,18 @@ TEST_F(Aircraft, CheckHeightsMoveWithTheirSelectionAndTheLastDeletedLeavesTheDef
         click(step.select);
         click(step.button);
         EXPECT_EQ(heightNames(), step.names) << step.what;
-        EXPECT_EQ(w.checkHeightIndex, step.selected) << step.what;
+        EXPECT_EQ(w.getCheckHeightIndex(), step.selected) << step.what;
     }
     for (int left = 3; left > 0; --left) {
         click("DELETE");
         click("OK");
     }
     EXPECT_EQ(heightNames(), std::vector<std::string>{"Default"});
-    EXPECT_EQ(w.checkHeightIndex, 0);
-    EXPECT_EQ(w.aircraftCopy.checkHeights[0].getHeight(), 1000);
+    EXPECT_EQ(w.getCheckHeightIndex(), 0);
+    EXPECT_EQ(w.getAircraftCopy().checkHeights[0].getHeight(), 1000);
     click("Add check height...");
     EXPECT_EQ(heightNames(), (std::vector<std::string>{"Default", "Untitled check height"}));
-    EXPECT_EQ(w.checkHeightIndex, 0) << "adding does not change the selection";
+    EXPECT_EQ(w.getCheckHeightIndex(), 0) << "adding does not change the selection";
 }
 
 TEST_F(Aircraft, TheCheckHeightDialogClampsTheHeightGivesADefaultNameAndChecksItsCondition) {
@@ -128,20 +128,20 @@ TEST_F(Aircraft, TheCheckHeightDialogClampsTheHeightGivesADefaultNameAndChecksIt
     for (const auto& c : checks) {
         typeInto("##requirement1", c.condition);
         click(std::string("Check## ") + c.condition);
-        EXPECT_EQ(w.checkHeightEdit.checkState, c.state) << c.condition;
+        EXPECT_EQ(w.getCheckHeightEdit().checkState, c.state) << c.condition;
     }
     typeInto("##requirement1", "1");
     typeInto("Name", "");
     typeInto("check height (ft)", "100");
     LogWatch log;
     click("APPLY");
-    const CheckHeight& applied = w.aircraftCopy.checkHeights[0];
+    const CheckHeight& applied = w.getAircraftCopy().checkHeights[0];
     EXPECT_EQ(applied.getName(), "Untitled check height");
     EXPECT_EQ(applied.getHeight(), 250);
     EXPECT_EQ(log.count("[ERROR] Could not set a checkheight of 100 ft! Valid range: 250-2000. Using: 250"), 1);
     EXPECT_FALSE(drawn("check height (ft)")) << "the dialog closed";
     click("Edit###CheckHeight1");
-    EXPECT_EQ(w.checkHeightEdit.checkState, 0) << "every opening starts unchecked";
+    EXPECT_EQ(w.getCheckHeightEdit().checkState, 0) << "every opening starts unchecked";
 }
 
 TEST_F(Aircraft, AnAircraftChangeReplacesTheCopyAndResetsTheSelections) {
@@ -154,11 +154,11 @@ TEST_F(Aircraft, AnAircraftChangeReplacesTheCopyAndResetsTheSelections) {
     *AircraftConfig::Instance() = AircraftConfig("A320", "Abcdefgh", false);
     w.updateACContent();
     host.runFrames(1);
-    EXPECT_EQ(w.aircraftCopy.getICAO(), "A320");
+    EXPECT_EQ(w.getAircraftCopy().getICAO(), "A320");
     EXPECT_TRUE(drawn("A320 by Abcdefgh"));
-    EXPECT_TRUE(w.aircraftCopy.requirementGroups.empty());
+    EXPECT_TRUE(w.getAircraftCopy().requirementGroups.empty());
     EXPECT_EQ(w.selectedRequirement(), nullptr);
-    EXPECT_EQ(w.checkHeightIndex, 2) << "kept, naming no check height";
+    EXPECT_EQ(w.getCheckHeightIndex(), 2) << "kept, naming no check height";
     EXPECT_FALSE(drawn("DELETE"));
     EXPECT_FALSE(drawn(CHECK_HEIGHT_UP));
 }
@@ -173,7 +173,7 @@ TEST_F(Aircraft, ALockedProfileFileIsLeftAsItIsAndTheEditsStayUnsaved) {
     click(ICON_SAVE " Apply + Save");
     EXPECT_EQ(readFile(kProfileFile), before);
     EXPECT_GE(log.count("[ERROR]"), 1) << log.dump();
-    EXPECT_EQ(w.aircraftCopy.requirementGroups.size(), 1u) << "the pilot's edit is kept";
+    EXPECT_EQ(w.getAircraftCopy().requirementGroups.size(), 1u) << "the pilot's edit is kept";
     EXPECT_TRUE(AircraftConfig::Instance()->requirementGroups.empty()) << "the live profile follows the file";
     EXPECT_TRUE(changedMarkShown());
     // Unlocked, the same button saves.

@@ -57,9 +57,9 @@ TEST_F(Download, TheDownloadedProfileFillsTheCopyUntilApplied) {
     PreferencesWindow& w = openOnline();
     const std::string before = readFile(kProfileFile);
     click("\uf381 download official profile");
-    EXPECT_TRUE(w.aircraftCopy.downloadPending);
-    ASSERT_TRUE(runUntil([&] { return !w.aircraftCopy.downloadPending; }));
-    EXPECT_EQ(w.aircraftCopy.taxiSpeed, 18);
+    EXPECT_TRUE(w.getAircraftCopy().downloadPending);
+    ASSERT_TRUE(runUntil([&] { return !w.getAircraftCopy().downloadPending; }));
+    EXPECT_EQ(w.getAircraftCopy().taxiSpeed, 18);
     EXPECT_EQ(AircraftConfig::Instance()->taxiSpeed, 30);
     EXPECT_EQ(readFile(kProfileFile), before);
     EXPECT_TRUE(drawn("Discard"));
@@ -76,9 +76,9 @@ TEST_F(Download, AnAnswerAfterAnAircraftChangeIsDropped) {
     ASSERT_TRUE(runUntil([&] { return log.count("Profile download for B738_by_Zibo dropped") > 0; })) << log.dump();
     EXPECT_EQ(log.count("[DEBUG] Profile download for B738_by_Zibo dropped: the aircraft changed"), 1);
     EXPECT_EQ(log.count("processDownload:"), 0);
-    EXPECT_EQ(w.aircraftCopy.getICAO(), "A320");
-    EXPECT_EQ(w.aircraftCopy.taxiSpeed, 30);
-    EXPECT_EQ(w.aircraftCopy.checkHeights[0].getName(), "Default");
+    EXPECT_EQ(w.getAircraftCopy().getICAO(), "A320");
+    EXPECT_EQ(w.getAircraftCopy().taxiSpeed, 30);
+    EXPECT_EQ(w.getAircraftCopy().checkHeights[0].getName(), "Default");
 }
 
 }  // namespace

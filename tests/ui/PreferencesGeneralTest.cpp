@@ -41,8 +41,8 @@ TEST_F(General, TheReportChoiceSetsTheShowModeAndTheReportKind) {
                                  (c.click ? c.click : "opened");
         PreferencesWindow& w = openGeneral(report(c.mode, c.shortReport));
         if (c.click) click(c.click);
-        EXPECT_EQ(w.generalCopy.reportShowMode, c.expectedMode) << what;
-        EXPECT_EQ(w.generalCopy.shortReportEnabled, c.expectedShort) << what;
+        EXPECT_EQ(w.getGeneralCopy().reportShowMode, c.expectedMode) << what;
+        EXPECT_EQ(w.getGeneralCopy().shortReportEnabled, c.expectedShort) << what;
         EXPECT_EQ(drawn("##123"), c.expectedMode != 0) << what;
         EXPECT_EQ(drawn("##autoHideSlider"), c.expectedMode != 0) << what;
         EXPECT_EQ(changedMarkShown(), c.click != nullptr) << what;
@@ -50,7 +50,7 @@ TEST_F(General, TheReportChoiceSetsTheShowModeAndTheReportKind) {
     PreferencesWindow& w = openGeneral(report(1, true));
     click("##123");
     click("at gate");
-    EXPECT_EQ(w.generalCopy.reportShowMode, 3);
+    EXPECT_EQ(w.getGeneralCopy().reportShowMode, 3);
 }
 
 TEST_F(General, TheSlidersRightEndIsNeverAndIsSavedAs9999) {
@@ -62,11 +62,11 @@ TEST_F(General, TheSlidersRightEndIsNeverAndIsSavedAs9999) {
     host.runFrames(1);
     host.mouseUp(x + 400, y);
     host.runFrames(1);
-    EXPECT_EQ(w.generalCopy.reportHideTime, 120);
+    EXPECT_EQ(w.getGeneralCopy().reportHideTime, 120);
     EXPECT_TRUE(changedMarkShown());
     click(ICON_SAVE " Apply + Save");
     EXPECT_EQ(readJson(kSettingsFile)["report"]["hide_time"], 9999);
-    EXPECT_EQ(w.generalCopy.reportHideTime, 9999);
+    EXPECT_EQ(w.getGeneralCopy().reportHideTime, 9999);
     EXPECT_FALSE(changedMarkShown());
 }
 
@@ -74,7 +74,7 @@ TEST_F(General, OnlineModeOrRepositoryAloneMarkThePageChangedAndApplyRunsItsStep
     PreferencesWindow& w = openGeneral({});
     click("Other");
     click("Online mode");
-    EXPECT_TRUE(w.generalCopy.compare(*GeneralConfig::Instance()));
+    EXPECT_TRUE(w.getGeneralCopy().compare(*GeneralConfig::Instance()));
     EXPECT_TRUE(changedMarkShown());
     click("Online mode");
     EXPECT_FALSE(changedMarkShown());
@@ -156,7 +156,7 @@ TEST_F(General, ALockedSettingsFileIsLeftAsItIsAndTheEditsStayUnsaved) {
     click(ICON_SAVE " Apply + Save");
     EXPECT_EQ(readFile(kSettingsFile), before);
     EXPECT_GE(log.count("[ERROR]"), 1) << log.dump();
-    EXPECT_EQ(w.generalCopy.reportShowMode, 0) << "the pilot's edit is kept";
+    EXPECT_EQ(w.getGeneralCopy().reportShowMode, 0) << "the pilot's edit is kept";
     EXPECT_EQ(GeneralConfig::Instance()->reportShowMode, 1) << "the live settings follow the file";
     EXPECT_TRUE(changedMarkShown());
 }

@@ -34,7 +34,7 @@ protected:
     // The list as the copy holds it: group names, a member with "/" after its group.
     std::vector<std::string> listed() const {
         std::vector<std::string> names;
-        for (const RequirementGroup& g : window->aircraftCopy.requirementGroups) {
+        for (const RequirementGroup& g : window->getAircraftCopy().requirementGroups) {
             if (g.getGroupName().empty()) {
                 names.push_back(g.requirements.front().getName());
             } else {
@@ -56,11 +56,11 @@ TEST_F(Requirements, ARequirementAddedAndEditedInTheWindowReachesTheProfileFile)
     ASSERT_EQ(listed(), std::vector<std::string>{"Untitled requirement"});
     EXPECT_EQ(selectedName(), "Untitled requirement");
     click("Edit###requirement");
-    ASSERT_EQ(w.activeView, 1);
+    ASSERT_EQ(w.getActiveView(), 1);
     typeInto("##requirementName", "Gear down");
     typeInto("##requirement1", "$sim/flightmodel/position/y_agl > 10");
     click("APPLY");
-    EXPECT_EQ(w.activeView, 0);
+    EXPECT_EQ(w.getActiveView(), 0);
     EXPECT_FALSE(fs::exists(kProfileFile) && readFile(kProfileFile).find("Gear down") != std::string::npos)
         << "nothing is saved before Apply + Save";
     click(ICON_SAVE " Apply + Save");
@@ -103,7 +103,7 @@ TEST_F(Requirements, StructuralChangesSelectTheFirstEntryAndMovesFollowTheMovedE
     click("Speed##single");
     click(REQUIREMENT_DOWN);
     click("Edit###requirement");
-    EXPECT_EQ(window->requirementEdit.name, "Speed");
+    EXPECT_EQ(window->getRequirementEdit().name, "Speed");
 }
 
 TEST_F(Requirements, AddToGroupTakesAValidNewNameOrMovesTheEntryIntoAnExistingGroup) {
@@ -111,7 +111,7 @@ TEST_F(Requirements, AddToGroupTakesAValidNewNameOrMovesTheEntryIntoAnExistingGr
     click("Speed##single");
     click("Add to group");
     ASSERT_TRUE(drawn("New Group:"));
-    EXPECT_EQ(window->dialogText, "new group");
+    EXPECT_EQ(window->getDialogText(), "new group");
     for (const char* invalid : {"requirement", ""}) {
         typeInto("##newGroupName", invalid);
         EXPECT_FALSE(drawn("OK##newGroup")) << "\"" << invalid << "\" shows \"Invalid name\"";
@@ -127,7 +127,7 @@ TEST_F(Requirements, AddToGroupTakesAValidNewNameOrMovesTheEntryIntoAnExistingGr
     click("OK##newGroup");
     EXPECT_EQ(listed(), (std::vector<std::string>{"Config/Gear", "Config/Sink", "Energy/Speed"}));
     EXPECT_EQ(log.count("[DEBUG] Added member Sink to group Config"), 1);
-    EXPECT_EQ(window->selectedIndex, 0);
+    EXPECT_EQ(window->getSelectedIndex(), 0);
 
     click("Config##group");
     click("Change group name");
@@ -153,17 +153,17 @@ TEST_F(Requirements, TheEditorWritesThroughTheProfilesJsonAndOnlyIntoTheRequirem
 
     // A custom begin condition through its dialog, the secondary condition switched off.
     click("Edit###requirement");
-    EXPECT_TRUE(w.requirementEdit.useSecondaryCondition);
+    EXPECT_TRUE(w.getRequirementEdit().useSecondaryCondition);
     click("##currentBeginCombo1");
     click("custom");
-    EXPECT_EQ(w.requirementEdit.beginConditionMarker, "");
+    EXPECT_EQ(w.getRequirementEdit().beginConditionMarker, "");
     click("EDIT##PrimaryBeginConditionMarker");
     typeInto("##beginConditionCustomTextBox", "$sim/flightmodel/position/y_agl < 1000");
     click("OK##custombegin");
-    EXPECT_EQ(w.requirementEdit.beginConditionMarker, "$sim/flightmodel/position/y_agl < 1000");
+    EXPECT_EQ(w.getRequirementEdit().beginConditionMarker, "$sim/flightmodel/position/y_agl < 1000");
     click("Secondary Condition");
     click("APPLY");
-    const Requirement& applied = w.aircraftCopy.requirementGroups[0].requirements[0];
+    const Requirement& applied = w.getAircraftCopy().requirementGroups[0].requirements[0];
     EXPECT_EQ(applied.beginConditionMarker.getCondition(), "$sim/flightmodel/position/y_agl < 1000");
     EXPECT_EQ(applied.secondaryCondition.getCondition(), "1");
     EXPECT_EQ(applied.secondaryConditionMarker.getCondition(), "#TD-3000ms");
@@ -189,8 +189,8 @@ TEST_F(Requirements, AnEditLeftOpenAcrossClosingTheWindowIsAppliedWhileItsListIs
     host.runFrames(1);
     w.show(true);
     host.runFrames(2);
-    ASSERT_EQ(w.activeView, 1) << "the editor comes back with the pilot's typing";
-    EXPECT_EQ(w.requirementEdit.name, "Speed kept");
+    ASSERT_EQ(w.getActiveView(), 1) << "the editor comes back with the pilot's typing";
+    EXPECT_EQ(w.getRequirementEdit().name, "Speed kept");
     click("APPLY");
     EXPECT_EQ(listed(), (std::vector<std::string>{"Speed kept", "Sink"})) << "same aircraft, same list: applied";
     EXPECT_FALSE(w.drew(kDropped));
@@ -204,8 +204,8 @@ TEST_F(Requirements, AnEditLeftOpenAcrossClosingTheWindowIsAppliedWhileItsListIs
     LogWatch log;
     click("APPLY");
     host.runFrames(1);
-    EXPECT_EQ(w.aircraftCopy.getICAO(), "A320");
-    for (const RequirementGroup& group : w.aircraftCopy.requirementGroups)
+    EXPECT_EQ(w.getAircraftCopy().getICAO(), "A320");
+    for (const RequirementGroup& group : w.getAircraftCopy().requirementGroups)
         for (const Requirement& requirement : group.requirements) EXPECT_NE(requirement.getName(), "Late");
     EXPECT_EQ(log.count("[DEBUG] Requirement edit of Late dropped: the aircraft profile changed meanwhile"), 1);
     EXPECT_TRUE(w.drew(kDropped)) << w.drawn;

@@ -15,6 +15,7 @@
 
 #include "InterfaceCapture.h"
 #include "LogWatch.h"
+#include "RequestQueueAccess.h"
 #include "TestFiles.h"
 #include "core/GeneralConfig.h"
 #include "online/ManagedSendHTTP.h"
@@ -71,11 +72,7 @@ protected:
         *AircraftConfig::Instance() = AircraftConfig();
     }
     // Requests the window queued stay unsent: nothing here starts the queue.
-    static void forgetRequests() {
-        ManagedSendHTTP* queue = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(queue->queueLock);
-        queue->queue.clear();
-    }
+    static void forgetRequests() { RequestQueueAccess::clear(); }
 
     // The settings file: online mode off and a fixed user ID, then `extra`.
     static void writeSettings(const nlohmann::json& extra) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "RequestQueueAccess.h"
 #include "LogWatch.h"
 #include "ReportWindowTestSupport.h"
 #include "TestCertificates.h"
@@ -56,36 +57,27 @@ protected:
     void destroyWindows() override { window.reset(); }
 
     static ManagedSendHTTP* queue() { return ManagedSendHTTP::Instance(); }
-    static void forgetRequests() {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
-        queue()->queue.clear();
-    }
+    static void forgetRequests() { RequestQueueAccess::clear(); }
     // The requests waiting in the queue: target and whether a reply is awaited.
     static std::vector<std::pair<std::string, bool>> queuedUploads() {
-        std::lock_guard<std::mutex> lock(queue()->queueLock);
         std::vector<std::pair<std::string, bool>> uploads;
-        for (const HTTPSendStruct& request : queue()->queue)
+        for (const HTTPSendStruct& request : RequestQueueAccess::queued())
             uploads.emplace_back(request.target, static_cast<bool>(request.callback));
         return uploads;
     }
     static std::optional<ordered_json> statusOf(const Report& report) {
-        Recorder* recorder = Recorder::Instance();
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        for (const Report& listed : recorder->finishedReports)
-            if (listed.analysis.id == report.analysis.id) return listed.serverStatus;
-        ADD_FAILURE() << "not listed";
-        return std::nullopt;
+        std::optional<ordered_json> status;
+        const bool listed = Recorder::Instance()->withReport(
+            report.analysis.id, [&](const Report& found) { status = found.serverStatus; });
+        EXPECT_TRUE(listed);
+        return status;
     }
     // Starts the queue and runs the simulator until it is empty and the
     // server has taken `uploads` requests (the worker runs in real time).
     bool deliver(int uploads) {
         queue()->start();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        auto queued = [] {
-            std::lock_guard<std::mutex> lock(queue()->queueLock);
-            return queue()->queue.size();
-        };
-        while (queued() > 0 || static_cast<int>(server.received().size()) < uploads) {
+        while (RequestQueueAccess::queuedCount() > 0 || static_cast<int>(server.received().size()) < uploads) {
             if (std::chrono::steady_clock::now() > end) return false;
             host.runFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -152,11 +152,7 @@ protected:
         std::lock_guard<std::mutex> lock(recorder->reportsLock);
         recorder->finishedReports = std::move(reports);
     }
-    static std::size_t listed() {
-        Recorder* recorder = Recorder::Instance();
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        return recorder->finishedReports.size();
-    }
+    static std::size_t listed() { return Recorder::Instance()->reportCount(); }
 
     simhost::WindowView view(const ImgWindow& w) const { return *host.window(w.GetWindowId()); }
 

@@ -48,20 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return report.analysis.id;
     }();
     const ordered_json pending = {{"received", "pending"}};
-    {
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        recorder->finishedReports.front().serverStatus = pending;
-    }
+    recorder->withReport(id, [&](Report& report) { report.serverStatus = pending; });
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     Report::processServerResponse(id, std::optional<std::string>(text));
 
+    GW_FUZZ_CHECK(recorder->reportCount() == 1, "the list changed");
     std::optional<ordered_json> state;
-    {
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        GW_FUZZ_CHECK(recorder->finishedReports.size() == 1, "the list changed");
-        state = recorder->finishedReports.front().serverStatus;
-    }
+    recorder->withReport(id, [&](const Report& report) { state = report.serverStatus; });
     GW_FUZZ_CHECK(state.has_value(), "the upload state was lost");
     const std::optional<ordered_json> expected = expectedState(text);
     if (expected) {

@@ -1,3 +1,4 @@
+#include "RequestQueueAccess.h"
 #include "fuzz/support/FuzzSimulator.h"
 
 #include <mutex>
@@ -23,12 +24,7 @@ const std::string& simulatorFolder() {
 void forgetInput() {
     simhost::Host::instance().clearLog();
     forgetLogLines();
-    {
-        ManagedSendHTTP* requests = ManagedSendHTTP::Instance();
-        std::lock_guard<std::mutex> lock(requests->queueLock);
-        requests->queue.clear();
-        requests->results.clear();
-    }
+    RequestQueueAccess::clear(true);
     *VAInfo::Instance() = VAInfo();
     WelcomeWindow* welcome = WelcomeWindow::Instance();
     welcome->SetVisible(false);
