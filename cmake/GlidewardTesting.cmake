@@ -13,6 +13,18 @@ function(gw_use_sanitizer_options target)
   endif()
 endfunction()
 
+# gw_use_simulated_clock(TARGET LIBS...): an executable that links the
+# plug-in's components (LIBS name gw_components or gw_entry_points) runs them
+# in the headless host, whose simulated clock becomes their clock.
+add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/SimulatedClock.cpp)
+target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(gw_simulated_clock PRIVATE gw_xplm)
+function(gw_use_simulated_clock target)
+  if("gw_components" IN_LIST ARGN OR "gw_entry_points" IN_LIST ARGN)
+    target_link_libraries(${target} PRIVATE gw_simulated_clock)
+  endif()
+endfunction()
+
 # Test executables whose tests start threads; scripts/test builds only these in
 # the ThreadSanitizer build (target gw_thread_tests).
 add_custom_target(gw_thread_tests)
@@ -28,6 +40,7 @@ function(gw_add_test)
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
+  gw_use_simulated_clock(${T_NAME} ${T_LIBS})
   # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
   # runs is a closed port unless the test names its own server.
   set(properties TIMEOUT 300 ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")

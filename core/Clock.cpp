@@ -1,20 +1,18 @@
 #include "core/Clock.h"
 
-#include <dlfcn.h>
+#include <atomic>
 
 namespace gw {
 
 namespace {
-SimHostUtcMicroseconds_f hostClock() {
-    // Resolved once; RTLD_DEFAULT finds the symbol only in a host that exports it.
-    static const auto fn = reinterpret_cast<SimHostUtcMicroseconds_f>(
-        dlsym(RTLD_DEFAULT, "SimHostUtcMicroseconds"));
-    return fn;
-}
+// Read by every thread that logs or stamps a time.
+std::atomic<UtcSource> installedSource{nullptr};
 }  // namespace
 
+void setUtcSource(UtcSource source) { installedSource.store(source); }
+
 std::int64_t utcMicroseconds() {
-    if (auto fn = hostClock()) return fn();
+    if (const UtcSource source = installedSource.load()) return source();
     return std::chrono::duration_cast<std::chrono::microseconds>(
                UtcClock::now().time_since_epoch())
         .count();

@@ -1,7 +1,7 @@
-// The one clock the plug-in reads: UTC with microsecond resolution. Inside the
-// simulator it is the system clock; a headless host that exports
-// SimHostUtcMicroseconds() (C linkage) replaces it, so simulated runs replay
-// fast and repeat exactly.
+// The one clock the plug-in reads: UTC with microsecond resolution. It is the
+// system clock unless a time source is installed: the plug-in installs the
+// headless host's simulated clock when it runs in one (plugin/HostClock.h), so
+// simulated runs replay fast and repeat exactly; a test may install its own.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -11,13 +11,14 @@ namespace gw {
 using UtcClock = std::chrono::system_clock;
 using UtcTime = std::chrono::time_point<UtcClock, std::chrono::microseconds>;
 
+// Microseconds since the Unix epoch, UTC. Callable from any thread.
+using UtcSource = std::int64_t (*)();
+
+// Replaces the time source; nullptr returns to the system clock.
+void setUtcSource(UtcSource source);
+
 // Microseconds since the Unix epoch, UTC.
 std::int64_t utcMicroseconds();
 UtcTime utcNow();
 
 }  // namespace gw
-
-extern "C" {
-// Signature of the host's clock override, looked up once by name.
-typedef std::int64_t (*SimHostUtcMicroseconds_f)(void);
-}

@@ -5,16 +5,16 @@
 #include <ctime>
 
 #include "core/Clock.h"
-#include "core/Version.h"
 
 const char* const LOG_LEVEL[5] = {"[DEBUG]", "[INFO]", "[WARN]", "[ERROR]", "[FATAL]"};
 
-std::vector<std::string> log_vector{"Glideward(" + plugin_version.to_string() + "):"};
+std::vector<std::string> log_vector;
 
 namespace {
 constexpr std::size_t kBufferSize = 16384;
 char buf[kBufferSize];
 LogSink sink = nullptr;  // guarded by logMutex()
+bool headerPut = false;  // guarded by logMutex()
 // The lines of the calling thread's innermost LogHold, if one holds.
 thread_local std::vector<HeldLogLine>* heldLines = nullptr;
 }  // namespace
@@ -43,6 +43,13 @@ std::mutex& logMutex() {
 void setLogSink(LogSink newSink) {
     std::lock_guard<std::mutex> lock(logMutex());
     sink = newSink;
+}
+
+void putLogHeader(const std::string& header) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    if (headerPut) return;
+    log_vector.insert(log_vector.begin(), header);
+    headerPut = true;
 }
 
 std::string logTimeOfDay(long long utcMicroseconds) {

@@ -12,9 +12,14 @@ enum logLevel { DEBUG = 0, INFO = 1, WARN = 2, ERROR = 3, FATAL = 4 };
 
 extern const char* const LOG_LEVEL[5];
 
-// The in-memory log; element 0 is the header until the debug window clears it.
-// Read, copied or cleared only while holding logMutex().
+// The in-memory log; element 0 is the header (putLogHeader) until the debug
+// window clears it. Read, copied or cleared only while holding logMutex().
 extern std::vector<std::string> log_vector;
+
+// Puts the header line in front of the in-memory log, where the debug window
+// shows it; it never reaches the sink. Only the first call of the process puts
+// it there: once cleared, the header does not return.
+void putLogHeader(const std::string& header);
 
 // Serialises every log call and every access to log_vector.
 std::mutex& logMutex();

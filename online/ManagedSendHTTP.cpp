@@ -124,7 +124,10 @@ void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings setti
             results[request.id] = result;
         }
         // Here, not on the simulator thread, whatever the body holds.
-        if (request.callback) answer = ServerAnswer::read(std::move(result), request.answerLimits);
+        if (request.callback) {
+            answer = ServerAnswer::read(std::move(result), request.answerLimits);
+            if (request.prepare) request.prepare(answer);
+        }
     } catch (const std::exception& e) {
         Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());
     }

@@ -32,6 +32,11 @@ struct HTTPSendStruct {
     // What this kind of request carries: the answer is read within these on
     // the worker thread, so the simulator thread never parses what a server sent.
     AnswerLimits answerLimits = answerlimits::text;
+    // Called on the worker thread with the answer just read, before it is
+    // handed over: the requester's own costly work on what arrived (reading
+    // a profile and compiling its conditions), so that the callback only
+    // takes over what it made. Called only for a request with a callback.
+    std::function<void(const ServerAnswer&)> prepare;
     // Called once with the answer (no text on any failure) on the simulator
     // thread, never under queueLock; an empty function means the result is only kept.
     std::function<void(ServerAnswer&)> callback;

@@ -15,6 +15,7 @@
 #include "core/PluginMenu.h"
 #include "core/SimulatorThread.h"
 #include "core/Version.h"
+#include "plugin/HostClock.h"
 #include "ui/WindowInstances.h"
 #include "ui/XPImgWindow.h"
 
@@ -29,8 +30,11 @@ void copyIdentity(char* out, const std::string& text) {
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
     return gw::guardedValue(0, "XPluginStart", [&] {
+        // Simulated time when the headless host runs us; the system clock in the simulator.
+        gw::setUtcSource(gw::hostUtcSource());
         // Our log lines go to the simulator's log from here until the plug-in is unloaded.
         setLogSink(&XPLMDebugString);
+        putLogHeader("Glideward(" + plugin_version.to_string() + "):");
         // The simulator starts plug-ins on its main thread: the only thread
         // that may call it from now on.
         gw::recordSimulatorThread();

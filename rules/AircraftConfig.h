@@ -56,6 +56,11 @@ public:
     // with what it read; `everyPartRead` tells whether every one was read whole.
     bool from_json(const nlohmann::ordered_json& j, bool headerOnly);
     bool from_json(const nlohmann::ordered_json& j, bool headerOnly, bool& everyPartRead);
+    // The full reading of from_json for any thread: the conditions are stored
+    // and made ready (ConditionCheck::prepareCondition) instead of evaluated,
+    // and the live snapshot is left alone; adopting the profile on the
+    // simulator thread does the rest.
+    bool readPrepared(const nlohmann::ordered_json& j, bool& everyPartRead);
     // Limits the taxi speed to 3..30 kt and writes the file atomically; false on any failure.
     bool save();
     // Reads the file; a missing, empty or rejected file is replaced by the default profile.
@@ -88,7 +93,8 @@ public:
     shiftVector<RequirementGroup> requirementGroups;
     std::string icao;
     std::string author;
-    std::function<bool(const ServerAnswer&)> downloadCallback;
+    // Called with the answer and what the worker read from it (readDownload).
+    std::function<bool(const ServerAnswer&, std::optional<AircraftConfig>)> downloadCallback;
 
 private:
     // Tells a download's late answer whether the profile that asked still
@@ -107,6 +113,26 @@ private:
 
     // Takes over what a full profile reading fills, not the aircraft's identity.
     void adoptRules(AircraftConfig&& read) noexcept;
+    // Takes over the rules of a profile made by readPrepared and does on the
+    // simulator thread what that reading left out, as from_json does it: the
+    // live snapshot re-initialised before the rules change, then each
+    // condition evaluated once, in reading order.
+    void adoptPrepared(AircraftConfig&& read);
+    // The readers of from_json and readPrepared.
+    bool readProfile(const nlohmann::ordered_json& j, bool headerOnly, ConditionReading conditions,
+                     bool& everyPartRead);
+    // Re-initialises the recorder's live snapshot, as a full reading does first.
+    static void reinitialiseLiveSnapshot();
+    // Evaluates each condition once, in the order the readers meet them.
+    void evaluateConditions();
+    // What the request queue's worker makes of a downloaded answer: its
+    // document read with readPrepared into a new profile of the aircraft;
+    // none unless the document names its aircraft and every part was read.
+    static std::optional<AircraftConfig> readDownload(const ServerAnswer& answer, const std::string& icao,
+                                                      const std::string& author);
+    // processDownload with the worker's reading of the answer.
+    bool completeDownload(const ServerAnswer& answer, std::optional<AircraftConfig> read, OnlineSource source,
+                          bool autosave);
 
     Anchor anchor;
 };

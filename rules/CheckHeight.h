@@ -22,6 +22,7 @@ public:
     nlohmann::ordered_json to_json() const;
     // False when the reading stopped at an error (logged).
     bool from_json(const nlohmann::ordered_json& j, bool unused = false);
+    bool from_json(const nlohmann::ordered_json& j, ConditionReading conditions);
 
     ConditionCheck primaryCondition;
     std::string description;

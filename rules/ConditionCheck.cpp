@@ -30,6 +30,8 @@ constexpr std::size_t kMaxWorkingText = 64 * 1024;
 // From this pass of an analysis path walk on, each pass is logged.
 constexpr int kWalkPasses = 301;
 constexpr int kWalkLoggedFrom = 297;
+// What a dataref reference reads while a condition is prepared.
+constexpr const char* kStandInValue = "0.000000";
 
 // The first delimiter at or after `from`, as find_first_of(kDelimiters, from)
 // gives it; a table, because every sample's evaluation scans every reference.
@@ -102,7 +104,32 @@ ConditionCheck::ConditionCheck(const std::string& text) : ConditionCheck() { set
 
 bool ConditionCheck::setCondition(const std::string& text) {
     condition = text;
+    prepared.reset();
     return !isMet().error.has_value();
+}
+
+void ConditionCheck::prepareCondition(const std::string& text) {
+    condition = text;
+    prepared.reset();
+    // An analysis tree belongs to an evaluation after a landing, not to a reading.
+    if (condition.empty() || condition[0] == '#' || analysisTree) return;
+    preparing = true;
+    struct StopPreparing {
+        ConditionCheck& condition;
+        ~StopPreparing() { condition.preparing = false; }
+    } stopPreparing{*this};
+    try {
+        std::vector<PlanSlot> slots;
+        std::string working;
+        std::size_t largest = 0;
+        // A failure is left to the evaluation, which reports it.
+        if (rewrite(working, slots, largest)) return;
+        const bool fixed = slots.empty();
+        plan = makePlan(working, std::move(slots), largest);
+        prepared = gw::prepareExpression(working, fixed);
+    } catch (const std::exception&) {
+        // The same.
+    }
 }
 
 void ConditionCheck::setDrefSource(AllDref* sample) { setDrefSource(sample, sample, sample); }
@@ -146,19 +173,28 @@ ConditionResult ConditionCheck::isMet() {
 }
 
 ConditionResult ConditionCheck::evaluateRewritten() {
+    std::vector<PlanSlot> slots;
+    std::string working;
+    std::size_t largest = 0;
+    if (auto result = rewrite(working, slots, largest)) return *result;
+    plan = makePlan(working, std::move(slots), largest);
+    return judge(working, evaluationLiveCapable);
+}
+
+std::optional<ConditionResult> ConditionCheck::rewrite(std::string& working, std::vector<PlanSlot>& slots,
+                                                       std::size_t& largest) {
     // The references met on the way, with where their values went, make the
     // plan of the evaluations that follow.
-    std::vector<PlanSlot> slots;
     planning = &slots;
     analysisLogged = false;
     struct StopPlanning {
         ConditionCheck& condition;
         ~StopPlanning() { condition.planning = nullptr; }
     } stopPlanning{*this};
-    std::size_t largest = condition.size();
+    largest = condition.size();
 
     evaluationLiveCapable = true;
-    std::string working = condition;
+    working = condition;
     int rewrites = 0;
     for (std::size_t p = working.find('$'); p != std::string::npos; p = working.find('$')) {
         if (p >= kReferenceLimit)
@@ -171,7 +207,7 @@ ConditionResult ConditionCheck::evaluateRewritten() {
         e = std::min(e, working.size());
         std::string reference = working.substr(p + 1, e - p - 1);
         const std::size_t slotsBefore = slots.size();
-        if (auto result = replaceSubstring(reference)) return *result;
+        if (auto result = replaceSubstring(reference)) return result;
         if (working.size() - (e - p) + reference.size() > kMaxWorkingText)
             throw std::length_error("rewritten text of more than " + std::to_string(kMaxWorkingText) +
                                     " characters");
@@ -183,8 +219,7 @@ ConditionResult ConditionCheck::evaluateRewritten() {
         }
         largest = std::max(largest, working.size());
     }
-    plan = makePlan(working, std::move(slots), largest);
-    return judge(working, evaluationLiveCapable);
+    return std::nullopt;
 }
 
 std::shared_ptr<const ConditionCheck::Plan> ConditionCheck::makePlan(const std::string& working,
@@ -221,7 +256,10 @@ ConditionResult ConditionCheck::evaluatePlan(const Plan& made) {
 }
 
 ConditionResult ConditionCheck::judge(const std::string& working, bool liveCapableText) {
-    const gw::ExpressionValue expression = gw::evaluateExpression(working);
+    const gw::ExpressionValue expression = gw::evaluateExpression(working, prepared.get());
+    // What was made ahead serves the first evaluation; later ones find the
+    // shape kept by the evaluator.
+    prepared.reset();
     if (!expression.compiled) {
         std::string message = "Could not parse requirement(syntax) :" + working;
         Log(ERROR, "%s", message.c_str());
@@ -272,6 +310,13 @@ std::optional<ConditionResult> ConditionCheck::readSlot(const PlanSlot& slot, st
     AllDref* source = slot.sample == PlanSlot::kPrevious ? previousSource
                       : slot.sample == PlanSlot::kNext   ? nextSource
                                                          : currentSource;
+    if (preparing) {
+        // A stand-in: the rewritten text takes the form that the dataref's
+        // values give it (a negative or non-finite value can give another
+        // form, which its evaluation then compiles).
+        text = kStandInValue;
+        return std::nullopt;
+    }
     if (source == nullptr) throw std::logic_error("no sample to read " + slot.name + " from");
     if (const std::optional<double> held = source->heldNumber(slot.name, slot.element)) {
         text = numberText(*held);
@@ -291,7 +336,7 @@ std::optional<ConditionResult> ConditionCheck::replaceShortcut(std::string& refe
     const auto& table = shortcuts();
     const auto entry = table.find(name);
     if (entry == table.end()) {
-        Log(ERROR, "Could not find shortcut: %s", name.c_str());
+        if (!preparing) Log(ERROR, "Could not find shortcut: %s", name.c_str());
         return failure("Could not find shortcut: " + name);
     }
     reference = entry->second;

@@ -15,10 +15,20 @@
 #include "core/Clock.h"
 
 class AllDref;
+namespace gw {
+class PreparedExpression;
+}
 
 struct ConditionResult {
     std::optional<std::string> error;
     bool met = false;
+};
+
+// What a reader of profile records does with the condition texts it reads.
+enum class ConditionReading {
+    evaluated,  // stored and evaluated once (setCondition)
+    skipped,    // left as they are
+    prepared,   // stored and made ready, to be evaluated later (prepareCondition)
 };
 
 class ConditionCheck {
@@ -30,6 +40,13 @@ public:
     std::string getCondition() const { return condition; }
     // Stores the text and evaluates it once; false when that evaluation failed.
     bool setCondition(const std::string& text);
+    // Stores the text without evaluating it, and makes ahead what its
+    // evaluation will need, reading no dataref and logging nothing: the plan
+    // of its rewriting and its compiled expression. For a reader off the
+    // simulator thread: the first isMet() afterwards gives what setCondition
+    // would have given, and compiles nothing where the text's values cannot
+    // change its form.
+    void prepareCondition(const std::string& text);
     ConditionResult isMet();
     // Evaluates against `sample` in place of the condition's own sources,
     // which stay as they were.
@@ -89,6 +106,10 @@ private:
     // Rewrites the text, reading each reference from its sample, evaluates it
     // and leaves the plan of this rewriting.
     ConditionResult evaluateRewritten();
+    // Rewrites every reference of the condition into its value text, noting
+    // the dataref references met in `slots` and the longest working text in
+    // `largest`; a result when the rewriting ends the evaluation.
+    std::optional<ConditionResult> rewrite(std::string& working, std::vector<PlanSlot>& slots, std::size_t& largest);
     ConditionResult evaluatePlan(const Plan& made);
     std::shared_ptr<const Plan> makePlan(const std::string& working, std::vector<PlanSlot> slots,
                                          std::size_t largest) const;
@@ -98,6 +119,12 @@ private:
     ConditionResult judge(const std::string& working, bool liveCapableText);
 
     std::shared_ptr<const Plan> plan;
+    // What prepareCondition made ahead, until an evaluation reaches the
+    // expression; shared between copies.
+    std::shared_ptr<gw::PreparedExpression> prepared;
+    // While prepareCondition rewrites: references read a stand-in value and
+    // nothing is logged.
+    bool preparing = false;
     // The references met while rewriting, during evaluateRewritten only.
     std::vector<PlanSlot>* planning = nullptr;
     // Whether the rewriting of the current evaluation logged a line.

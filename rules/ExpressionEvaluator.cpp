@@ -2,9 +2,11 @@
 #include "rules/ExpressionEvaluator.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +33,14 @@ Parser::settings_t conditionSettings() {
     return settings;
 }
 
+// Texts compiled by this thread.
+thread_local std::size_t compilations = 0;
+
+bool compile(Parser& parser, const std::string& text, exprtk::expression<double>& expression) {
+    ++compilations;
+    return parser.compile(text, expression);
+}
+
 // One shape of condition text, compiled once, its numbers as variables.
 struct CompiledShape {
     explicit CompiledShape(std::size_t count) : numbers(count, 0.0) {}
@@ -41,18 +51,28 @@ struct CompiledShape {
     bool compiled = false;
 };
 
+std::shared_ptr<CompiledShape> compileShape(Parser& parser, const NumberTemplate& form) {
+    auto compiled = std::make_shared<CompiledShape>(form.numbers.size());
+    for (std::size_t i = 0; i < form.numbers.size(); ++i)
+        compiled->variables.add_variable(variableName(i), compiled->numbers[i]);
+    compiled->expression.register_symbol_table(compiled->variables);
+    compiled->compiled = compile(parser, form.text, compiled->expression);
+    return compiled;
+}
+
 // Shapes kept at most; a profile has a few dozen conditions.
 constexpr std::size_t kMostShapes = 512;
 
 struct Evaluator {
     Parser parser{conditionSettings()};
     exprtk::expression<double> expression;
-    std::unordered_map<std::string, std::unique_ptr<CompiledShape>> shapes;
+    // Shared with the prepared expressions that were compiled for them.
+    std::unordered_map<std::string, std::shared_ptr<CompiledShape>> shapes;
     std::mutex lock;
 
     ExpressionValue asWritten(const std::string& text) {
         ExpressionValue result;
-        result.compiled = parser.compile(text, expression);
+        result.compiled = compile(parser, text, expression);
         if (result.compiled) result.value = expression.value();
         return result;
     }
@@ -62,12 +82,12 @@ struct Evaluator {
         const auto found = shapes.find(form.text);
         if (found != shapes.end()) return *found->second;
         if (shapes.size() >= kMostShapes) shapes.clear();
-        auto compiled = std::make_unique<CompiledShape>(form.numbers.size());
-        for (std::size_t i = 0; i < form.numbers.size(); ++i)
-            compiled->variables.add_variable(variableName(i), compiled->numbers[i]);
-        compiled->expression.register_symbol_table(compiled->variables);
-        compiled->compiled = parser.compile(form.text, compiled->expression);
-        return *shapes.emplace(form.text, std::move(compiled)).first->second;
+        return *shapes.emplace(form.text, compileShape(parser, form)).first->second;
+    }
+    // The shape kept for the form's texts, or none. The caller holds the lock.
+    std::shared_ptr<CompiledShape> kept(const std::string& shapeText) const {
+        const auto found = shapes.find(shapeText);
+        return found == shapes.end() ? nullptr : found->second;
     }
 };
 
@@ -91,12 +111,33 @@ std::optional<std::vector<double>> numbersOf(const NumberTemplate& form) {
 }
 }  // namespace
 
-ExpressionValue evaluateExpression(const std::string& text) {
+// Made on one thread, then shared by the copies of a condition, which may be
+// evaluated on different threads.
+class PreparedExpression {
+public:
+    // A text whose numbers do not change, and its value: the library's
+    // functions compute the same value from the same text every time.
+    std::string fixedText;
+    std::optional<ExpressionValue> fixedValue;
+    // The shape of a text whose numbers change, compiled: the evaluator
+    // keeps it too, and it is used only under the evaluator's lock.
+    std::string shapeText;
+    std::shared_ptr<CompiledShape> shape;
+};
+
+ExpressionValue evaluateExpression(const std::string& text) { return evaluateExpression(text, nullptr); }
+
+ExpressionValue evaluateExpression(const std::string& text, PreparedExpression* prepared) {
+    if (prepared && prepared->fixedValue && prepared->fixedText == text) return *prepared->fixedValue;
     // The text's shape is worked out before the lock is taken.
     const std::optional<NumberTemplate> form = numberTemplate(text);
     const std::optional<std::vector<double>> numbers = form ? numbersOf(*form) : std::nullopt;
     Evaluator& e = evaluator();
     std::lock_guard<std::mutex> guard(e.lock);
+    if (numbers && prepared && prepared->shape && prepared->shapeText == form->text) {
+        std::copy(numbers->begin(), numbers->end(), prepared->shape->numbers.begin());
+        return ExpressionValue{true, prepared->shape->expression.value()};
+    }
     if (numbers) {
         CompiledShape& shape = e.shape(*form);
         if (shape.compiled) {
@@ -108,10 +149,65 @@ ExpressionValue evaluateExpression(const std::string& text) {
     return e.asWritten(text);
 }
 
+std::shared_ptr<PreparedExpression> prepareExpression(const std::string& text, bool fixed) {
+    try {
+        const std::optional<NumberTemplate> form = numberTemplate(text);
+        const std::optional<std::vector<double>> numbers = form ? numbersOf(*form) : std::nullopt;
+        Evaluator& e = evaluator();
+        std::shared_ptr<CompiledShape> shape;
+        if (numbers) {
+            std::lock_guard<std::mutex> guard(e.lock);
+            shape = e.kept(form->text);
+        }
+        // A parser of its own: the shared one is not held while this compiles.
+        std::optional<Parser> parser;
+        if (numbers && !shape) {
+            shape = compileShape(parser.emplace(conditionSettings()), *form);
+            // Kept by the evaluator for every condition of this shape. Shapes
+            // it lets go are freed here, outside its lock.
+            decltype(e.shapes) dropped;
+            std::lock_guard<std::mutex> guard(e.lock);
+            if (const std::shared_ptr<CompiledShape> other = e.kept(form->text)) {
+                shape = other;
+            } else {
+                if (e.shapes.size() >= kMostShapes) dropped.swap(e.shapes);
+                e.shapes.emplace(form->text, shape);
+            }
+        }
+        if (shape && !shape->compiled) shape.reset();
+        auto prepared = std::make_shared<PreparedExpression>();
+        if (fixed) {
+            // The value evaluateExpression gives: through the shape where it
+            // compiles, as written otherwise.
+            prepared->fixedText = text;
+            ExpressionValue& value = prepared->fixedValue.emplace();
+            if (shape) {
+                std::lock_guard<std::mutex> guard(e.lock);
+                std::copy(numbers->begin(), numbers->end(), shape->numbers.begin());
+                value = ExpressionValue{true, shape->expression.value()};
+            } else {
+                exprtk::expression<double> written;
+                value.compiled = compile(parser ? *parser : parser.emplace(conditionSettings()), text, written);
+                if (value.compiled) value.value = written.value();
+            }
+            return prepared;
+        }
+        if (!shape) return nullptr;
+        prepared->shapeText = form->text;
+        prepared->shape = std::move(shape);
+        return prepared;
+    } catch (const std::exception&) {
+        // The evaluation meets the failure again and reports it.
+        return nullptr;
+    }
+}
+
 ExpressionValue evaluateAsWritten(const std::string& text) {
     Evaluator& e = evaluator();
     std::lock_guard<std::mutex> guard(e.lock);
     return e.asWritten(text);
 }
+
+std::size_t compilationsOnThisThread() { return compilations; }
 
 }  // namespace gw

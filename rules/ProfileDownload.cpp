@@ -1,6 +1,10 @@
 // Downloading the aircraft's profile from the virtual airline's or the
 // official repository, and taking over what arrives.
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
@@ -61,7 +65,7 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     // aircraft (an aircraft change, the main object destroyed at disable):
     // then it is dropped.
     downloadCallback = [this, alive = anchor.watch(), icao = icao, author = author, source,
-                        autosave](const ServerAnswer& answer) {
+                        autosave](const ServerAnswer& answer, std::optional<AircraftConfig> read) {
         const std::string aircraft = icao + "_by_" + author;
         if (alive.expired()) {
             Log(DEBUG, "Profile download for %s dropped: the profile that asked is gone",
@@ -72,7 +76,7 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
             Log(DEBUG, "Profile download for %s dropped: the aircraft changed", aircraft.c_str());
             return false;
         }
-        return processDownload(answer, source, autosave);
+        return completeDownload(answer, std::move(read), source, autosave);
     };
 
     const OnlineEndpoints endpoints = onlineEndpoints();
@@ -82,7 +86,15 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     request.verb = GET;
     request.target = "/" + repository + "/main/" + "aircraftConfigs/" + fileName;
     request.answerLimits = answerlimits::aircraftProfile;
-    request.callback = [completion = downloadCallback](ServerAnswer& answer) { completion(answer); };
+    // The worker reads the document and compiles its conditions; the
+    // simulator thread only takes the result over.
+    auto read = std::make_shared<std::optional<AircraftConfig>>();
+    request.prepare = [read, icao = icao, author = author](const ServerAnswer& answer) {
+        *read = readDownload(answer, icao, author);
+    };
+    request.callback = [completion = downloadCallback, read](ServerAnswer& answer) {
+        completion(answer, std::move(*read));
+    };
     ManagedSendHTTP::Instance()->send(std::move(request));
     downloadPending = true;
     return true;
@@ -97,12 +109,39 @@ void AircraftConfig::adoptRules(AircraftConfig&& read) noexcept {
     requirementGroups = std::move(read.requirementGroups);
 }
 
+void AircraftConfig::adoptPrepared(AircraftConfig&& read) {
+    reinitialiseLiveSnapshot();
+    adoptRules(std::move(read));
+    evaluateConditions();
+}
+
+std::optional<AircraftConfig> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
+                                                           const std::string& author) {
+    const nlohmann::ordered_json* document = answer.document();
+    if (!document || !namesAnAircraft(*document)) return std::nullopt;
+    // A profile of this aircraft: a document that any part of does not fit
+    // leaves the profile that asked, and its file, as they were.
+    AircraftConfig read;
+    read.icao = icao;
+    read.author = author;
+    bool everyPartRead = false;
+    if (!read.readPrepared(*document, everyPartRead) || !everyPartRead) return std::nullopt;
+    return read;
+}
+
 bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineSource source,
                                      bool autosave) {
     return processDownload(ServerAnswer::read(answer, answerlimits::aircraftProfile), source, autosave);
 }
 
 bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave) {
+    std::optional<AircraftConfig> read;
+    if (source != UNDEFINED) read = readDownload(answer, icao, author);
+    return completeDownload(answer, std::move(read), source, autosave);
+}
+
+bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<AircraftConfig> read,
+                                      OnlineSource source, bool autosave) {
     if (source == UNDEFINED) {
         Log(ERROR, "Undefined download source. Aborting");
         return false;
@@ -126,25 +165,18 @@ bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource so
         return false;
     }
     try {
-        // Read whole into a profile of this aircraft first: a document that
-        // is no profile, or any part of which does not fit, leaves this
-        // profile and its file as they were.
         bool done = false;
-        AircraftConfig read;
-        read.icao = icao;
-        read.author = author;
         if (!namesAnAircraft(*document)) {
             Log(ERROR, "Could not process aircraft config download: %s",
                 "the document is no aircraft profile: it has no \"acf\" object");
         } else {
-            bool everyPartRead = false;
-            done = read.from_json(*document, false, everyPartRead) && everyPartRead;
+            done = read.has_value();
         }
         if (done) {
             // The process-wide profile is read by the monitor's worker under its lock.
             std::unique_lock<std::mutex> lock(profileMutex(), std::defer_lock);
             if (this == Instance()) lock.lock();
-            adoptRules(std::move(read));
+            adoptPrepared(std::move(*read));
             if (source == OFFICIAL) {
                 officialUnavailable = false;
                 OnlineInfo::Instance()->setDownloadedAC(*this);

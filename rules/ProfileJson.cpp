@@ -29,6 +29,18 @@ constexpr const char* kProfileReader = "bool AircraftConfig::from_json(const ord
 bool sameAsWritten(const std::string& fromFile, const std::string& own) {
     return fromFile == own || fromFile == gw::asWrittenInFile(own);
 }
+
+ConditionReading conditionsSkippedOr(bool skipped) {
+    return skipped ? ConditionReading::skipped : ConditionReading::evaluated;
+}
+
+void readCondition(ConditionCheck& condition, const std::string& text, ConditionReading how) {
+    if (how == ConditionReading::prepared) {
+        condition.prepareCondition(text);
+    } else if (how == ConditionReading::evaluated) {
+        condition.setCondition(text);
+    }
+}
 }  // namespace
 
 // ---- Requirement ----
@@ -59,16 +71,19 @@ ordered_json Requirement::to_json() const {
 }
 
 bool Requirement::from_json(const ordered_json& j, bool conditionsSkipped) {
+    return from_json(j, conditionsSkippedOr(conditionsSkipped));
+}
+
+bool Requirement::from_json(const ordered_json& j, ConditionReading conditions) {
     return gw::readJsonLogged(kRequirementReader, [&] {
         setName(j.at("name").get<std::string>());
         type = gw::jsonIntOr(j, "type", 2);
-        if (!conditionsSkipped) {
-            primaryCondition.setCondition(j.at("primaryCondition").get<std::string>());
-            secondaryCondition.setCondition(j.value("secondaryCondition", "1"));
-            beginConditionMarker.setCondition(j.value("beginConditionMarker", "#CH"));
-            endConditionMarker.setCondition(j.value("endConditionMarker", "#TAXI"));
-            secondaryConditionMarker.setCondition(
-                j.value("secondaryConditionMarker", "#TD-3000ms"));
+        if (conditions != ConditionReading::skipped) {
+            readCondition(primaryCondition, j.at("primaryCondition").get<std::string>(), conditions);
+            readCondition(secondaryCondition, j.value("secondaryCondition", "1"), conditions);
+            readCondition(beginConditionMarker, j.value("beginConditionMarker", "#CH"), conditions);
+            readCondition(endConditionMarker, j.value("endConditionMarker", "#TAXI"), conditions);
+            readCondition(secondaryConditionMarker, j.value("secondaryConditionMarker", "#TD-3000ms"), conditions);
         }
         templateTitle = j.value("templateTitle", "");
         description = j.value("description", "");
@@ -91,11 +106,13 @@ ordered_json CheckHeight::to_json() const {
     return j;
 }
 
-bool CheckHeight::from_json(const ordered_json& j, bool) {
+bool CheckHeight::from_json(const ordered_json& j, bool) { return from_json(j, ConditionReading::evaluated); }
+
+bool CheckHeight::from_json(const ordered_json& j, ConditionReading conditions) {
     return gw::readJsonLogged(kCheckHeightReader, [&] {
         setName(j.at("name").get<std::string>());
         height = gw::jsonIntOr(j, "height", 1000);
-        primaryCondition.setCondition(j.value("primaryCondition", "1"));
+        readCondition(primaryCondition, j.value("primaryCondition", "1"), conditions);
         description = j.value("description", "");
     });
 }
@@ -106,8 +123,8 @@ RequirementGroup::RequirementGroup(const ordered_json& j, bool conditionsSkipped
     from_json(j, conditionsSkipped);
 }
 
-RequirementGroup::RequirementGroup(const ordered_json& j, bool conditionsSkipped, bool& read) {
-    read = from_json(j, conditionsSkipped);
+RequirementGroup::RequirementGroup(const ordered_json& j, ConditionReading conditions, bool& read) {
+    read = from_json(j, conditions);
 }
 
 ordered_json RequirementGroup::to_json() const {
@@ -120,6 +137,10 @@ ordered_json RequirementGroup::to_json() const {
 }
 
 bool RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) {
+    return from_json(j, conditionsSkippedOr(conditionsSkipped));
+}
+
+bool RequirementGroup::from_json(const ordered_json& j, ConditionReading conditions) {
     bool everyRequirementRead = true;
     const bool read = gw::readJsonLogged(kGroupReader, [&] {
         const ordered_json& list = gw::jsonMember(j, "requirements", gw::emptyJsonObject());
@@ -128,7 +149,7 @@ bool RequirementGroup::from_json(const ordered_json& j, bool conditionsSkipped) 
         // nothing for null, a single value once.
         for (const ordered_json& value : list) {
             Requirement requirement;
-            everyRequirementRead &= requirement.from_json(value, conditionsSkipped);
+            everyRequirementRead &= requirement.from_json(value, conditions);
             requirements.push_back(std::move(requirement));
         }
         setGroupName(j.value("name", ""));
@@ -169,6 +190,33 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {
 }
 
 bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly, bool& everyPartRead) {
+    return readProfile(j, headerOnly, ConditionReading::evaluated, everyPartRead);
+}
+
+bool AircraftConfig::readPrepared(const ordered_json& j, bool& everyPartRead) {
+    return readProfile(j, false, ConditionReading::prepared, everyPartRead);
+}
+
+void AircraftConfig::reinitialiseLiveSnapshot() {
+    // A replacement dataref that the simulator does not know (yet) says
+    // nothing about this file: it must not make the file count as rejected
+    // and be replaced by the default. Applying the profile reports it.
+    try {
+        Recorder::Instance()->init();
+    } catch (const AdditionalDatarefNotFoundException& e) {
+        Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
+    }
+}
+
+void AircraftConfig::evaluateConditions() {
+    for (CheckHeight& height : checkHeights) height.primaryCondition.isMet();
+    for (RequirementGroup& group : requirementGroups)
+        for (Requirement& requirement : group.requirements)
+            for (ConditionCheck* condition : requirement.conditions()) condition->isMet();
+}
+
+bool AircraftConfig::readProfile(const ordered_json& j, bool headerOnly, ConditionReading conditions,
+                                 bool& everyPartRead) {
     everyPartRead = true;
     if (empty() && !headerOnly) {
         Log(ERROR, "AircraftConfig::from_json: ICAO/Author not set. Aborting.");
@@ -201,19 +249,12 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly, bool& eve
         autoUpdate = j.value("autoUpdate", true);
         if (headerOnly) return true;
 
-        // A replacement dataref that the simulator does not know (yet) says
-        // nothing about this file: it must not make the file count as rejected
-        // and be replaced by the default. Applying the profile reports it.
-        try {
-            Recorder::Instance()->init();
-        } catch (const AdditionalDatarefNotFoundException& e) {
-            Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
-        }
+        if (conditions == ConditionReading::evaluated) reinitialiseLiveSnapshot();
 
         std::vector<CheckHeight> heights;
         for (const ordered_json& value : gw::jsonMember(j, "checkHeights", gw::nullJson())) {
             CheckHeight height;
-            everyPartRead &= height.from_json(value, false);
+            everyPartRead &= height.from_json(value, conditions);
             heights.push_back(std::move(height));
         }
         checkHeights = CheckHeightsVector(std::move(heights));
@@ -221,7 +262,7 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly, bool& eve
         requirementGroups.clear();
         for (const ordered_json& value : gw::jsonMember(j, "requirementGroups", gw::nullJson())) {
             bool groupRead = false;
-            requirementGroups.emplace_back(value, false, groupRead);
+            requirementGroups.emplace_back(value, conditions, groupRead);
             everyPartRead &= groupRead;
         }
 

@@ -28,10 +28,13 @@ void Requirement::setName(const std::string& text) {
 }
 
 bool Requirement::setAnalysisTree(const nlohmann::ordered_json& tree) {
-    for (ConditionCheck* condition : {&primaryCondition, &secondaryCondition, &beginConditionMarker,
-                                      &endConditionMarker, &secondaryConditionMarker})
-        condition->setAnalysisTree(tree);
+    for (ConditionCheck* condition : conditions()) condition->setAnalysisTree(tree);
     return true;
+}
+
+std::array<ConditionCheck*, 5> Requirement::conditions() {
+    return {&primaryCondition, &secondaryCondition, &beginConditionMarker, &endConditionMarker,
+            &secondaryConditionMarker};
 }
 
 std::string Requirement::getCurrentTypeName() const {

@@ -1,6 +1,7 @@
 // One rule of an aircraft profile: over a stretch of a landing its primary
 // condition must hold, when its secondary condition says the rule applies.
 #pragma once
+#include <array>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
     bool isLiveCapable() const { return primaryCondition.isLiveCapable(); }
     // Gives all five conditions the analysis of the report being judged.
     bool setAnalysisTree(const nlohmann::ordered_json& tree);
+    // The five conditions, in the order the reader reads them.
+    std::array<ConditionCheck*, 5> conditions();
 
     std::string getCurrentTypeName() const;
     ImVec4 getCurrentTypeColor() const;
@@ -36,6 +39,7 @@ public:
     nlohmann::ordered_json to_json() const;
     // False when the reading stopped at an error (logged).
     bool from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);
+    bool from_json(const nlohmann::ordered_json& j, ConditionReading conditions);
 
     ConditionCheck primaryCondition;
     ConditionCheck secondaryCondition;

@@ -16,7 +16,7 @@ public:
     // Holds exactly the requirements that `j` lists, possibly none.
     RequirementGroup(const nlohmann::ordered_json& j, bool conditionsSkipped);
     // The same; `read` tells whether the whole group was read (see from_json).
-    RequirementGroup(const nlohmann::ordered_json& j, bool conditionsSkipped, bool& read);
+    RequirementGroup(const nlohmann::ordered_json& j, ConditionReading conditions, bool& read);
 
     // Refuses the name "requirement" (false); an empty text clears the name.
     bool setGroupName(const std::string& text);
@@ -36,6 +36,7 @@ public:
     // False when the reading, or that of one of its requirements, stopped at
     // an error (logged); the group keeps what was read.
     bool from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);
+    bool from_json(const nlohmann::ordered_json& j, ConditionReading conditions);
 
     std::string groupDescription;
     std::optional<std::string> templateTitle;

@@ -1,6 +1,6 @@
-// The simulated clock's export: the plug-in's UTC clock (core/Clock.cpp) looks
-// this function up by name and, when the process offers it, reads simulated
-// UTC instead of the system clock.
+// The simulated clock's export: the plug-in looks this function up by name
+// when it starts (plugin/HostClock.cpp) and, when the process offers it, its
+// UTC clock reads simulated UTC instead of the system clock.
 #pragma once
 #include <cstdint>
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+using simhost::detail::Accessors;
 using simhost::detail::DataRefEntry;
 using simhost::detail::DataRefKind;
 
@@ -63,150 +64,124 @@ void writeRange(std::vector<T>& values, const T* source, int offset, int count, 
     std::copy_n(source, n, values.begin() + offset);
 }
 
+// Reads a value: the host's own copy through `stored`, or the owner's read
+// accessor with `arguments`; zero when there is neither.
+template <typename Result, typename Reader, typename Stored, typename... Arguments>
+Result getData(XPLMDataRef handle, int typeBit, Reader Accessors::*reader, Stored&& stored,
+               Arguments... arguments) {
+    const DataRefEntry* e = readable(handle, typeBit);
+    if (!e) return Result{};
+    if (!isAccessor(*e)) return stored(*e);
+    const Reader read = e->accessors.*reader;
+    void* refcon = e->accessors.readRefcon;
+    return read ? callReader<Result>(*e, [&] { return read(refcon, arguments...); }) : Result{};
+}
+
+// Writes a value: into the host's own copy through `store` (then the
+// subscribers of shared data hear of it), or through the owner's write
+// accessor with `arguments`.
+template <typename Writer, typename Store, typename... Arguments>
+void setData(XPLMDataRef handle, int typeBit, Writer Accessors::*writer, Store&& store, Arguments... arguments) {
+    DataRefEntry* e = writable(handle, typeBit);
+    if (!e) return;
+    if (!isAccessor(*e)) {
+        store(*e);
+        return changed(*e);
+    }
+    if (const Writer write = e->accessors.*writer) {
+        void* refcon = e->accessors.writeRefcon;
+        callWriter(*e, [&] { write(refcon, arguments...); });
+    }
+}
+
+bool grows(const DataRefEntry& entry) { return entry.kind == DataRefKind::Shared; }
+
 }  // namespace
 
 XPLM_API int XPLMGetDatai(XPLMDataRef inDataRef) {
     SIMHOST_SDK_ENTRY(0);
-    const DataRefEntry* e = readable(inDataRef, xplmType_Int);
-    if (!e) return 0;
-    if (!isAccessor(*e)) return static_cast<int>(e->scalar);
-    auto read = e->accessors.readInt;
-    void* refcon = e->accessors.readRefcon;
-    return read ? callReader<int>(*e, [&] { return read(refcon); }) : 0;
+    return getData<int>(inDataRef, xplmType_Int, &Accessors::readInt,
+                        [](const DataRefEntry& e) { return static_cast<int>(e.scalar); });
 }
 
 XPLM_API float XPLMGetDataf(XPLMDataRef inDataRef) {
     SIMHOST_SDK_ENTRY(0.0f);
-    const DataRefEntry* e = readable(inDataRef, xplmType_Float);
-    if (!e) return 0.0f;
-    if (!isAccessor(*e)) return static_cast<float>(e->scalar);
-    auto read = e->accessors.readFloat;
-    void* refcon = e->accessors.readRefcon;
-    return read ? callReader<float>(*e, [&] { return read(refcon); }) : 0.0f;
+    return getData<float>(inDataRef, xplmType_Float, &Accessors::readFloat,
+                          [](const DataRefEntry& e) { return static_cast<float>(e.scalar); });
 }
 
 XPLM_API double XPLMGetDatad(XPLMDataRef inDataRef) {
     SIMHOST_SDK_ENTRY(0.0);
-    const DataRefEntry* e = readable(inDataRef, xplmType_Double);
-    if (!e) return 0.0;
-    if (!isAccessor(*e)) return e->scalar;
-    auto read = e->accessors.readDouble;
-    void* refcon = e->accessors.readRefcon;
-    return read ? callReader<double>(*e, [&] { return read(refcon); }) : 0.0;
+    return getData<double>(inDataRef, xplmType_Double, &Accessors::readDouble,
+                           [](const DataRefEntry& e) { return e.scalar; });
 }
 
 XPLM_API int XPLMGetDatavi(XPLMDataRef inDataRef, int* outValues, int inOffset, int inMax) {
     SIMHOST_SDK_ENTRY(0);
-    const DataRefEntry* e = readable(inDataRef, xplmType_IntArray);
-    if (!e) return 0;
-    if (!isAccessor(*e)) return readRange(e->ints, outValues, inOffset, inMax);
-    auto read = e->accessors.readIntArray;
-    void* refcon = e->accessors.readRefcon;
-    return read ? callReader<int>(*e, [&] { return read(refcon, outValues, inOffset, inMax); }) : 0;
+    return getData<int>(
+        inDataRef, xplmType_IntArray, &Accessors::readIntArray,
+        [&](const DataRefEntry& e) { return readRange(e.ints, outValues, inOffset, inMax); }, outValues,
+        inOffset, inMax);
 }
 
 XPLM_API int XPLMGetDatavf(XPLMDataRef inDataRef, float* outValues, int inOffset, int inMax) {
     SIMHOST_SDK_ENTRY(0);
-    const DataRefEntry* e = readable(inDataRef, xplmType_FloatArray);
-    if (!e) return 0;
-    if (!isAccessor(*e)) return readRange(e->floats, outValues, inOffset, inMax);
-    auto read = e->accessors.readFloatArray;
-    void* refcon = e->accessors.readRefcon;
-    return read ? callReader<int>(*e, [&] { return read(refcon, outValues, inOffset, inMax); }) : 0;
+    return getData<int>(
+        inDataRef, xplmType_FloatArray, &Accessors::readFloatArray,
+        [&](const DataRefEntry& e) { return readRange(e.floats, outValues, inOffset, inMax); }, outValues,
+        inOffset, inMax);
 }
 
 XPLM_API int XPLMGetDatab(XPLMDataRef inDataRef, void* outValue, int inOffset, int inMaxBytes) {
     SIMHOST_SDK_ENTRY(0);
-    const DataRefEntry* e = readable(inDataRef, xplmType_Data);
-    if (!e) return 0;
-    if (!isAccessor(*e))
-        return readRange(e->bytes, static_cast<unsigned char*>(outValue), inOffset, inMaxBytes);
-    auto read = e->accessors.readData;
-    void* refcon = e->accessors.readRefcon;
-    return read ? callReader<int>(*e, [&] { return read(refcon, outValue, inOffset, inMaxBytes); }) : 0;
+    return getData<int>(
+        inDataRef, xplmType_Data, &Accessors::readData,
+        [&](const DataRefEntry& e) {
+            return readRange(e.bytes, static_cast<unsigned char*>(outValue), inOffset, inMaxBytes);
+        },
+        outValue, inOffset, inMaxBytes);
 }
 
 XPLM_API void XPLMSetDatai(XPLMDataRef inDataRef, int inValue) {
     SIMHOST_SDK_ENTRY();
-    DataRefEntry* e = writable(inDataRef, xplmType_Int);
-    if (!e) return;
-    if (!isAccessor(*e)) {
-        e->scalar = inValue;
-        return changed(*e);
-    }
-    if (auto write = e->accessors.writeInt) {
-        void* refcon = e->accessors.writeRefcon;
-        callWriter(*e, [&] { write(refcon, inValue); });
-    }
+    setData(inDataRef, xplmType_Int, &Accessors::writeInt, [&](DataRefEntry& e) { e.scalar = inValue; },
+            inValue);
 }
 
 XPLM_API void XPLMSetDataf(XPLMDataRef inDataRef, float inValue) {
     SIMHOST_SDK_ENTRY();
-    DataRefEntry* e = writable(inDataRef, xplmType_Float);
-    if (!e) return;
-    if (!isAccessor(*e)) {
-        e->scalar = inValue;
-        return changed(*e);
-    }
-    if (auto write = e->accessors.writeFloat) {
-        void* refcon = e->accessors.writeRefcon;
-        callWriter(*e, [&] { write(refcon, inValue); });
-    }
+    setData(inDataRef, xplmType_Float, &Accessors::writeFloat, [&](DataRefEntry& e) { e.scalar = inValue; },
+            inValue);
 }
 
 XPLM_API void XPLMSetDatad(XPLMDataRef inDataRef, double inValue) {
     SIMHOST_SDK_ENTRY();
-    DataRefEntry* e = writable(inDataRef, xplmType_Double);
-    if (!e) return;
-    if (!isAccessor(*e)) {
-        e->scalar = inValue;
-        return changed(*e);
-    }
-    if (auto write = e->accessors.writeDouble) {
-        void* refcon = e->accessors.writeRefcon;
-        callWriter(*e, [&] { write(refcon, inValue); });
-    }
+    setData(inDataRef, xplmType_Double, &Accessors::writeDouble, [&](DataRefEntry& e) { e.scalar = inValue; },
+            inValue);
 }
 
 XPLM_API void XPLMSetDatavi(XPLMDataRef inDataRef, int* inValues, int inoffset, int inCount) {
     SIMHOST_SDK_ENTRY();
-    DataRefEntry* e = writable(inDataRef, xplmType_IntArray);
-    if (!e) return;
-    if (!isAccessor(*e)) {
-        writeRange(e->ints, inValues, inoffset, inCount, e->kind == DataRefKind::Shared);
-        return changed(*e);
-    }
-    if (auto write = e->accessors.writeIntArray) {
-        void* refcon = e->accessors.writeRefcon;
-        callWriter(*e, [&] { write(refcon, inValues, inoffset, inCount); });
-    }
+    setData(
+        inDataRef, xplmType_IntArray, &Accessors::writeIntArray,
+        [&](DataRefEntry& e) { writeRange(e.ints, inValues, inoffset, inCount, grows(e)); }, inValues,
+        inoffset, inCount);
 }
 
 XPLM_API void XPLMSetDatavf(XPLMDataRef inDataRef, float* inValues, int inoffset, int inCount) {
     SIMHOST_SDK_ENTRY();
-    DataRefEntry* e = writable(inDataRef, xplmType_FloatArray);
-    if (!e) return;
-    if (!isAccessor(*e)) {
-        writeRange(e->floats, inValues, inoffset, inCount, e->kind == DataRefKind::Shared);
-        return changed(*e);
-    }
-    if (auto write = e->accessors.writeFloatArray) {
-        void* refcon = e->accessors.writeRefcon;
-        callWriter(*e, [&] { write(refcon, inValues, inoffset, inCount); });
-    }
+    setData(
+        inDataRef, xplmType_FloatArray, &Accessors::writeFloatArray,
+        [&](DataRefEntry& e) { writeRange(e.floats, inValues, inoffset, inCount, grows(e)); }, inValues,
+        inoffset, inCount);
 }
 
 XPLM_API void XPLMSetDatab(XPLMDataRef inDataRef, void* inValue, int inOffset, int inLength) {
     SIMHOST_SDK_ENTRY();
-    DataRefEntry* e = writable(inDataRef, xplmType_Data);
-    if (!e) return;
-    if (!isAccessor(*e)) {
-        writeRange(e->bytes, static_cast<const unsigned char*>(inValue), inOffset, inLength,
-                   e->kind == DataRefKind::Shared);
-        return changed(*e);
-    }
-    if (auto write = e->accessors.writeData) {
-        void* refcon = e->accessors.writeRefcon;
-        callWriter(*e, [&] { write(refcon, inValue, inOffset, inLength); });
-    }
+    setData(
+        inDataRef, xplmType_Data, &Accessors::writeData,
+        [&](DataRefEntry& e) {
+            writeRange(e.bytes, static_cast<const unsigned char*>(inValue), inOffset, inLength, grows(e));
+        },
+        inValue, inOffset, inLength);
 }

@@ -6,8 +6,8 @@
 // 5 MB, and the costliest documents within the kind's limits. The exchanges
 // and the reading of the answers run on the queue's worker; the frames timed
 // are the simulator's. Also: how long the queue's stop takes while a name
-// lookup stalls, and the frame that reads a real profile whose conditions
-// are new to the plug-in.
+// lookup stalls, and the frame that takes over a downloaded profile whose
+// conditions are new to the plug-in.
 #include <boost/uuid/random_generator.hpp>
 
 #include <algorithm>
@@ -78,6 +78,14 @@ double worstFrameUntilDelivered(simhost::Plugin plugin) {
     return worst;
 }
 
+// The official copy of a profile downloaded, saved with `autosave` as an
+// aircraft change does, without as the settings window's button does.
+void downloadProfile(bool autosave) {
+    OnlineInfo::Instance()->isOnlineEvent(true);
+    static AircraftConfig profile("B738", "Zibo", false);
+    profile.download(autosave, true);
+}
+
 // One request of a kind, filed as the plug-in files it.
 struct Kind {
     const char* name;
@@ -89,12 +97,7 @@ std::vector<Kind> kinds() {
     return {
         {"version document", kVersionTarget,
          [](gwtest::TlsTestServer&) { OnlineInfo::Instance()->OnlineInfoBase::downloadVersionInfo(); }},
-        {"aircraft profile", kProfileTarget,
-         [](gwtest::TlsTestServer&) {
-             OnlineInfo::Instance()->isOnlineEvent(true);
-             static AircraftConfig profile("B738", "Zibo", false);
-             profile.download(true, true);
-         }},
+        {"aircraft profile", kProfileTarget, [](gwtest::TlsTestServer&) { downloadProfile(true); }},
         {"upload reply", kReplyTarget,
          [](gwtest::TlsTestServer& server) {
              Report report;
@@ -128,16 +131,33 @@ std::string atTheLimits(const AnswerLimits& limits) {
     return text + "]";
 }
 
-// A profile of `count` requirements whose conditions all differ in shape
-// ("1 + 1", "1 + 1 + 1", ...), so that each is compiled anew.
-std::string newConditions(int count) {
+// A profile of requirements with these primary conditions.
+std::string profileOf(const std::vector<std::string>& conditions) {
     std::string text = R"({"acf": {"icao": "B738", "author": "Zibo"}, "requirementGroups": [{"requirements": [)";
-    std::string condition = "1";
-    for (int i = 0; i < count; ++i) {
-        condition += " + 1";
-        text += (i ? "," : "") + std::string(R"({"name": "r", "primaryCondition": ")") + condition + "\"}";
-    }
+    for (std::size_t i = 0; i < conditions.size(); ++i)
+        text += (i ? "," : "") + std::string(R"({"name": "r", "primaryCondition": ")") + conditions[i] + "\"}";
     return text + "]}]}";
+}
+
+// `count` conditions that all differ in shape ("1 + 1", "1 + 1 + 1", ...),
+// so that each is compiled anew.
+std::vector<std::string> newConstantConditions(int count) {
+    std::vector<std::string> conditions;
+    std::string condition = "1";
+    for (int i = 0; i < count; ++i) conditions.push_back(condition += " + 1");
+    return conditions;
+}
+
+// `count` conditions on a dataref that all differ in shape: the digits of
+// their number in base 4 choose the operators ("$... + 2 * 2 > 0").
+std::vector<std::string> newDatarefConditions(int count) {
+    std::vector<std::string> conditions;
+    for (int i = 0; i < count; ++i) {
+        std::string condition = "$sim/flightmodel/position/indicated_airspeed";
+        for (int rest = i + 1; rest > 0; rest /= 4) condition += std::string(" ") + "+-*/"[rest % 4] + " 2";
+        conditions.push_back(condition + " > 0");
+    }
+    return conditions;
 }
 
 std::string readFile(const std::string& path) {
@@ -192,16 +212,32 @@ int main() {
         }
     }
 
-    // Profiles whose conditions the plug-in meets for the first time: they
-    // are compiled as the profile is read, on the simulator thread.
-    server.serve(kProfileTarget, {200, readFile(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg")});
-    kinds()[1].file(server);
-    std::printf("a real profile (3 requirements), its conditions new: worst frame %.3f ms\n",
-                worstFrameUntilDelivered(plugin));
-    server.serve(kProfileTarget, {200, newConditions(100)});
-    kinds()[1].file(server);
-    std::printf("a profile of 100 requirements, each condition new: worst frame %.3f ms\n",
-                worstFrameUntilDelivered(plugin));
+    // Profiles whose conditions the plug-in meets for the first time: the
+    // worker reads them and compiles their conditions, the simulator thread
+    // takes the profile over and evaluates each condition once. Apart from
+    // the headline: saving, which writes and flushes the file on the
+    // simulator thread, and a profile as large as the answer's limits allow.
+    const struct {
+        const char* name;
+        std::string body;
+        bool autosave;
+        bool inHeadline;
+    } profiles[] = {
+        {"a real profile (3 requirements), its conditions new",
+         readFile(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg"), false, true},
+        {"100 requirements, each condition new", profileOf(newConstantConditions(100)), false, true},
+        {"100 requirements, each condition on a dataref and new", profileOf(newDatarefConditions(100)), false, true},
+        {"the same, saved", profileOf(newDatarefConditions(100)), true, false},
+        {"2,600 requirements on datarefs, at the answer's limits", profileOf(newDatarefConditions(2600)), false,
+         false},
+    };
+    for (const auto& profile : profiles) {
+        server.serve(kProfileTarget, {200, profile.body});
+        downloadProfile(profile.autosave);
+        const double ms = worstFrameUntilDelivered(plugin);
+        std::printf("taken over: %s: worst frame %.3f ms\n", profile.name, ms);
+        if (profile.inHeadline) worst = std::max(worst, ms);
+    }
 
     // The queue's stop while the name server does not answer.
     {
@@ -218,6 +254,6 @@ int main() {
         stalled.lookups().release();
     }
     RequestQueueAccess::clear();
-    std::printf("worst simulator-thread frame while hostile answers are handed over: %.3f ms\n", worst);
+    std::printf("worst simulator-thread frame while hostile answers and new profiles are handed over: %.3f ms\n", worst);
     return 0;
 }

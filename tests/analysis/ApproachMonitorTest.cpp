@@ -326,9 +326,14 @@ TEST_F(ApproachMonitorTest, SwitchedOffWithTheWindowHiddenNothingIsEvaluated) {
     fly(-700, 1200, 0);
     host().runFor(5.0);
     EXPECT_NEAR(monitorCalls() - calls, 5, 1);  // every 1.0 s
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(monitor()->completedPasses(), passes);
     EXPECT_FALSE(window()->GetVisible());
+    // Switched on, the next run asks for one pass and waits for it. The worker
+    // takes the asks in turn, so a pass asked for while switched off has been
+    // counted by then, unless the worker slept through every such ask and
+    // this one (then the asks merge into one pass).
+    GeneralConfig::Instance()->approachMonitorEnabled = true;
+    nextRun();
+    EXPECT_EQ(monitor()->completedPasses(), passes + 1);
 }
 
 // Lines of one pass for a profile: (groups, values) -> lines and frame colour.

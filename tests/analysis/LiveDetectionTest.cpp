@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "PluginInProcess.h"
 #include "navdata/FixtureWorld.h"
 #include "analysis/Recorder.h"
 #include "analysis/Tape.h"
@@ -20,16 +21,15 @@
 #include "core/PublishedDatarefs.h"
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
-#include "simhost/HostTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class LiveDetectionTest : public HostTest {
+class LiveDetectionTest : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
+        PluginInProcessTest::SetUp();
         fs::copy(fixture::simFolder(), simRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         host.setText("sim/aircraft/view/acf_ICAO", "A320");
         host.setText("sim/aircraft/view/acf_author", "Someone");
@@ -37,17 +37,11 @@ protected:
         simhost::InProcessPlugin other;
         other.name = "another plug-in";
         reader = host.addInProcessPlugin(other);
-        simhost::InProcessPlugin self;
-        self.filePath = simRoot + "/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
-        self.entryPoints = simhost::EntryPoints::fromProcess();
-        plugin = host.addInProcessPlugin(self);
-        ASSERT_TRUE(plugin.start());
+        ASSERT_NO_FATAL_FAILURE(startPlugin());
     }
     void TearDown() override {
         plugin.disable();
-        EXPECT_TRUE(host.offMainThreadCalls().empty());
-        EXPECT_TRUE(host.faults().empty());
-        HostTest::TearDown();
+        PluginInProcessTest::TearDown();
     }
 
     // The aircraft at a position, tracking and heading `track` true.
@@ -92,7 +86,6 @@ protected:
     }
 
     simhost::Plugin reader;
-    simhost::Plugin plugin;
 };
 
 }  // namespace

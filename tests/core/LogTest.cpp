@@ -1,37 +1,57 @@
 // The log line layout and the in-memory log with its header, as the
-// simulator's log and the debug window receive them.
+// simulator's log (the sink) and the debug window receive them. The test
+// installs the sink and the clock, as the plug-in does when it starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "XPLMUtilities.h"
+#include "core/Clock.h"
 #include "core/Log.h"
-#include "simhost/Host.h"
 
 namespace {
 
 // 2024-06-01T07:05:09Z in microseconds since the epoch.
 constexpr std::int64_t kOnTheSecond = 1717225509LL * 1000000;
 
+// The test's clock.
+std::int64_t testUtc = 0;
+std::int64_t testClock() { return testUtc; }
+
+// Lines received by the test's two sinks (called under logMutex()).
+std::vector<std::string> sunk;
+std::vector<std::string> sunkElsewhere;
+void keepLine(const char* line) { sunk.emplace_back(line); }
+void keepLineElsewhere(const char* line) { sunkElsewhere.emplace_back(line); }
+
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host().reset();
-        host().setUtcStart(kOnTheSecond + 120);
-        // As the plug-in does when it starts.
-        setLogSink(&XPLMDebugString);
+        testUtc = kOnTheSecond + 120;
+        gw::setUtcSource(&testClock);
+        setLogSink(&keepLine);
         std::lock_guard<std::mutex> lock(logMutex());
+        sunk.clear();
+        sunkElsewhere.clear();
         first = log_vector.size();
     }
-    static simhost::Host& host() { return simhost::Host::instance(); }
+    void TearDown() override {
+        setLogSink(nullptr);
+        gw::setUtcSource(nullptr);
+    }
 
     std::vector<std::string> newElements() const {
         std::lock_guard<std::mutex> lock(logMutex());
         return {log_vector.begin() + static_cast<long>(first), log_vector.end()};
+    }
+    static std::vector<std::string> sunkLines() {
+        std::lock_guard<std::mutex> lock(logMutex());
+        return sunk;
     }
 
     std::size_t first = 0;
@@ -43,7 +63,7 @@ TEST_F(LogTest, ALineIsTimeProductLevelAndMessageInBothLogs) {
     Log(INFO, "User ID = %s", "2f1e7a52");
     const std::string expected = std::string(kPrefix) + "[INFO] User ID = 2f1e7a52\n";
     EXPECT_EQ(newElements(), std::vector<std::string>{expected});
-    EXPECT_EQ(host().debugStrings(), std::vector<std::string>{expected});
+    EXPECT_EQ(sunkLines(), std::vector<std::string>{expected});
 }
 
 TEST_F(LogTest, EveryLevelCarriesItsTagAndNoneIsFiltered) {
@@ -59,17 +79,17 @@ TEST_F(LogTest, EveryLevelCarriesItsTagAndNoneIsFiltered) {
     EXPECT_EQ(lines[0], std::string(kPrefix) + "[DEBUG] level 0\n");
     EXPECT_EQ(lines[2], std::string(kPrefix) + "[WARN] level 2\n");
     EXPECT_EQ(lines[4], std::string(kPrefix) + "[FATAL] level 4\n");
-    EXPECT_EQ(host().debugStrings(), lines);
+    EXPECT_EQ(sunkLines(), lines);
 }
 
 TEST_F(LogTest, TheTimeFieldIsShortOnAWholeSecondAndUtcInAnyTimeZone) {
-    host().setUtcStart(kOnTheSecond);
+    testUtc = kOnTheSecond;
     const char* const saved = std::getenv("TZ");
     const std::string savedZone = saved ? saved : "";
     ::setenv("TZ", "Asia/Kolkata", 1);
     ::tzset();
     Log(ERROR, "x");
-    host().setUtcStart(kOnTheSecond + 999999);
+    testUtc = kOnTheSecond + 999999;
     Log(ERROR, "y");
     if (saved)
         ::setenv("TZ", savedZone.c_str(), 1);
@@ -95,7 +115,7 @@ TEST_F(LogTest, NewlinesAreKeptAndOnlyAMissingFinalOneIsAdded) {
                             "1.3.4\nMaximum:1.99.0\n");
     EXPECT_EQ(lines[2], std::string(kPrefix) + "[DEBUG] \n");
     // One call of the simulator's log per line, inner newlines included.
-    EXPECT_EQ(host().debugStrings(), lines);
+    EXPECT_EQ(sunkLines(), lines);
 }
 
 TEST_F(LogTest, AnOverlongMessageIsCutTo16382CharactersBeforeItsNewline) {
@@ -111,7 +131,7 @@ TEST_F(LogTest, AnOverlongMessageIsCutTo16382CharactersBeforeItsNewline) {
     EXPECT_EQ(lines[0], prefix + std::string(16382 - prefix.size(), 'a') + "\n");
     EXPECT_EQ(lines[1].size(), 16382u);
     EXPECT_EQ(lines[1].back(), '\n');
-    EXPECT_EQ(host().debugStrings(), lines);
+    EXPECT_EQ(sunkLines(), lines);
 }
 
 TEST_F(LogTest, FormatDirectivesInArgumentsStayText) {
@@ -148,7 +168,7 @@ TEST_F(LogTest, AHoldKeepsItsLinesOutOfTheLogUntilTheyAreWrittenAndHoldsNest) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], std::string(kPrefix) + "[ERROR] held 1 %s\n");
     EXPECT_EQ(lines[2], std::string(kPrefix) + "[WARN] outer again\n");
-    EXPECT_EQ(host().debugStrings(), lines);
+    EXPECT_EQ(sunkLines(), lines);
 
     {
         LogHold dropped;
@@ -157,39 +177,36 @@ TEST_F(LogTest, AHoldKeepsItsLinesOutOfTheLogUntilTheyAreWrittenAndHoldsNest) {
     EXPECT_EQ(newElements().size(), 3u) << "a hold that ends unreleased drops its lines";
 }
 
-// Lines kept by the test's own sink.
-std::vector<std::string> sunk;
-void keepLine(const char* line) { sunk.emplace_back(line); }
-
 TEST_F(LogTest, TheSinkGetsEveryLineUntilItIsReplacedAndWithoutOneLinesStayInMemory) {
-    sunk.clear();
-    setLogSink(&keepLine);
     Log(WARN, "to the test");
     setLogSink(nullptr);
     Log(WARN, "in memory only");
-    setLogSink(&XPLMDebugString);
-    Log(WARN, "to the simulator");
+    setLogSink(&keepLineElsewhere);
+    Log(WARN, "elsewhere");
 
     const auto lines = newElements();
     ASSERT_EQ(lines.size(), 3u);
+    std::lock_guard<std::mutex> lock(logMutex());
     EXPECT_EQ(sunk, std::vector<std::string>{lines[0]});
-    EXPECT_EQ(host().debugStrings(), std::vector<std::string>{lines[2]});
+    EXPECT_EQ(sunkElsewhere, std::vector<std::string>{lines[2]});
 }
 
-TEST(LogHeader, TheListStartsWithTheHeaderThatNeverReachesTheSimulatorsLog) {
-    simhost::Host::instance().reset();
-    setLogSink(&XPLMDebugString);
-    {
-        std::lock_guard<std::mutex> lock(logMutex());
-        ASSERT_FALSE(log_vector.empty());
-        EXPECT_EQ(log_vector.front(), "Glideward(1.3.3):");
-    }
-    Log(INFO, "first");
-    EXPECT_EQ(simhost::Host::instance().debugStrings().size(), 1u);
+TEST_F(LogTest, TheFirstHeaderGoesInFrontOfTheListOnceAndNeverReachesTheSink) {
+    Log(INFO, "logged before the header");
+    putLogHeader("Glideward(1.3.3):");
+    putLogHeader("Glideward(9.9.9):");
+    Log(INFO, "logged after the header");
+
+    const std::vector<std::string> lines = sunkLines();
+    ASSERT_EQ(lines.size(), 2u);
+    std::lock_guard<std::mutex> lock(logMutex());
+    ASSERT_FALSE(log_vector.empty());
+    EXPECT_EQ(log_vector.front(), "Glideward(1.3.3):");
+    EXPECT_EQ(log_vector.back(), lines[1]);
+    EXPECT_EQ(std::count(log_vector.begin(), log_vector.end(), "Glideward(9.9.9):"), 0);
 }
 
-// Puts the in-memory log back as it was, so that the header test holds in any
-// order of the tests.
+// Puts the in-memory log back as it was, so that the tests hold in any order.
 class LogRestored : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -15,10 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/GeneralConfig.h"
+#include "PluginInProcess.h"
 #include "core/Glideward.h"
 #include "rules/AircraftConfig.h"
-#include "simhost/Host.h"
 #include "ui/PreferencesWindow.h"
 
 namespace fs = std::filesystem;
@@ -29,33 +28,24 @@ namespace {
 // long before the worker lets go of it.
 constexpr auto kHeld = std::chrono::milliseconds(300);
 
-class ShellLockTest : public ::testing::Test {
+class ShellLockTest : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        host.reset();
-        simRoot = host.makeTemporarySimRoot();
-        *AircraftConfig::Instance() = AircraftConfig();
-        *GeneralConfig::Instance() = GeneralConfig();
+        PluginInProcessTest::SetUp();
         fs::create_directories("Output/preferences/Glideward/aircraftConfigs");
         std::ofstream("Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg")
             << R"({"enabled": false, "acf": {"icao": "B738", "author": "Zibo"},
                   "speed": {"taxi": 12}, "checkHeights": [], "requirementGroups": []})";
         host.setText("sim/aircraft/view/acf_ICAO", "B738");
         host.setText("sim/aircraft/view/acf_author", "Zibo");
-        simhost::InProcessPlugin self;
-        self.filePath = simRoot + "/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
-        self.entryPoints = simhost::EntryPoints::fromProcess();
-        plugin = host.addInProcessPlugin(self);
-        ASSERT_TRUE(plugin.start());
+        ASSERT_NO_FATAL_FAILURE(startPlugin());
         ASSERT_TRUE(plugin.enable());
         host.runFor(4.5);  // the aircraft's profile is read
         ASSERT_TRUE(host.logContains("Aircraft change detected:_by_->B738_by_Zibo;"));
         ASSERT_EQ(AircraftConfig::Instance()->taxiSpeed, 12);
     }
     void TearDown() override {
-        EXPECT_TRUE(host.offMainThreadCalls().empty());
-        EXPECT_TRUE(host.faults().empty());
-        host.reset();
+        PluginInProcessTest::TearDown();
         PreferencesWindow::Instance()->SetVisible(false);
     }
 
@@ -77,10 +67,6 @@ protected:
         onMain();
         worker.join();
     }
-
-    simhost::Host& host = simhost::Host::instance();
-    std::string simRoot;
-    simhost::Plugin plugin;
 };
 
 TEST_F(ShellLockTest, TheEverySecondComparisonWaitsForTheProfileLock) {

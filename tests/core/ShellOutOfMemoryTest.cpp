@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "FailingAllocations.h"
-#include "core/GeneralConfig.h"
+#include "PluginInProcess.h"
 #include "core/Glideward.h"
 #include "rules/AircraftConfig.h"
-#include "simhost/Host.h"
 
 namespace {
 
@@ -22,18 +21,11 @@ const char* const kLoopFailure =
     "[ERROR] Exception in (static float Glideward::everySecondCallback(float, float, int, void*)) "
     "= std::bad_alloc";
 
-class ShellOutOfMemory : public ::testing::Test {
+class ShellOutOfMemory : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        host.reset();
-        simRoot = host.makeTemporarySimRoot();
-        *AircraftConfig::Instance() = AircraftConfig();
-        *GeneralConfig::Instance() = GeneralConfig();
-        simhost::InProcessPlugin self;
-        self.filePath = simRoot + "/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
-        self.entryPoints = simhost::EntryPoints::fromProcess();
-        plugin = host.addInProcessPlugin(self);
-        ASSERT_TRUE(plugin.start());
+        PluginInProcessTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startPlugin());
         host.setText("sim/aircraft/view/acf_ICAO", "B738");
         host.setText("sim/aircraft/view/acf_author", "Zibo");
         ASSERT_TRUE(plugin.enable());
@@ -42,8 +34,7 @@ protected:
     }
     void TearDown() override {
         failing_allocations::disarm();
-        EXPECT_TRUE(host.faults().empty());
-        host.reset();
+        PluginInProcessTest::TearDown();
     }
 
     // Changes the profile in place, as a download or the settings window does.
@@ -59,10 +50,6 @@ protected:
     static float everySecond() {
         return Glideward::everySecondCallback(1.0f, 1.0f, 0, environment.get());
     }
-
-    simhost::Host& host = simhost::Host::instance();
-    std::string simRoot;
-    simhost::Plugin plugin;
 };
 
 // Each allocation of the call is made to fail in turn.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PluginInProcess.h"
 #include "core/GeneralConfig.h"
 #include "core/Glideward.h"
 #include "core/Log.h"
@@ -39,24 +40,15 @@ void hideAllWindows() {
     WelcomeWindow::Instance()->SetVisible(false);
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        host.reset();
-        simRoot = host.makeTemporarySimRoot();
-        *AircraftConfig::Instance() = AircraftConfig();
-        *GeneralConfig::Instance() = GeneralConfig();
+        PluginInProcessTest::SetUp();
         hideAllWindows();
-        simhost::InProcessPlugin self;
-        self.filePath = simRoot + "/Resources/plugins/Glideward/lin_x64/Glideward.xpl";
-        self.entryPoints = simhost::EntryPoints::fromProcess();
-        plugin = host.addInProcessPlugin(self);
-        ASSERT_TRUE(plugin.start());
+        ASSERT_NO_FATAL_FAILURE(startPlugin());
     }
     void TearDown() override {
-        EXPECT_TRUE(host.offMainThreadCalls().empty());
-        EXPECT_TRUE(host.faults().empty());
-        host.reset();
+        PluginInProcessTest::TearDown();
         hideAllWindows();
     }
 
@@ -90,11 +82,16 @@ protected:
     void sendUpdateMenuMessage(XPLMPluginID from) {
         plugin.sendMessage(kUpdateMenuMessage, nullptr, from);
     }
-
-    simhost::Host& host = simhost::Host::instance();
-    std::string simRoot;
-    simhost::Plugin plugin;
 };
+
+TEST_F(ShellTest, TheDebugWindowsLogStartsWithTheHeaderOfThisVersion) {
+    {
+        std::lock_guard<std::mutex> lock(logMutex());
+        ASSERT_FALSE(log_vector.empty());
+        EXPECT_EQ(log_vector.front(), "Glideward(1.3.3):");
+    }
+    EXPECT_FALSE(host.logContains("Glideward(1.3.3):")) << "the header is not a line of the simulator's log";
+}
 
 TEST_F(ShellTest, TheMenuHoldsItsItemsInOrderEachBoundToItsCommand) {
     const auto menu = host.menu({"Plugins", "Glideward"});

@@ -3,6 +3,7 @@
 // official repository, and answers that arrive too late.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -16,11 +17,13 @@
 #include "OnlineTestSupport.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
 #include "core/JsonText.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
+#include "rules/ExpressionEvaluator.h"
 
 namespace fs = std::filesystem;
 using gwtest::TlsTestServer;
@@ -236,6 +239,70 @@ TEST_F(ProfileDownload, AProfileForAnotherAircraftIsAppliedWithTheMismatchLines)
     EXPECT_EQ(profile.getICAO(), "B738");
     EXPECT_EQ(profile.taxiSpeed, 18);
     EXPECT_EQ(readFile(kFile), gw::jsonFileText(profile.to_json()));
+}
+
+// The request queue's worker reads a downloaded profile and compiles its
+// conditions: the simulator thread takes the profile over and evaluates each
+// condition once, compiling nothing, with the log lines and states that
+// reading the same document on the simulator thread gives, and it is there
+// that the live snapshot learns the names the conditions ask for.
+TEST_F(ProfileDownload, TheSimulatorThreadCompilesNothingOfADownloadedProfile) {
+    hostdata::defineFloatArray("test/fresh", {1.0f, 2.0f});
+    std::string sum = "1";
+    for (int i = 0; i < 70; ++i) sum += " + 1";  // more numbers than a shared shape takes
+    const std::string document = R"({"acf": {"icao": "B738", "author": "Zibo"},
+        "checkHeights": [{"name": "Low", "height": 400, "primaryCondition": "$sim/flightmodel/position/y_agl < 401 + 3 * 7"}],
+        "requirementGroups": [{"name": "Checks", "requirements": [
+            {"name": "Slow", "primaryCondition": "$sim/flightmodel/position/indicated_airspeed < 151 + 7 * 3",
+             "secondaryCondition": "$.not_vis_app"},
+            {"name": "Fresh", "primaryCondition": "$test/fresh#1 > 2 - 2 * 5"},
+            {"name": "Missing", "primaryCondition": "$sim/nothing/here > 0"},
+            {"name": "Unknown shortcut", "primaryCondition": "$.visual"},
+            {"name": "Long", "primaryCondition": ")" + sum + R"( > 3"},
+            {"name": "Broken", "primaryCondition": "(1 > 2 + 8"}]}]})";
+    server.serve(kOfficialTarget, {200, document});
+    officialOnline();
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    AircraftConfig& current = *AircraftConfig::Instance();
+    ASSERT_TRUE(current.download(false, false));
+    const auto messages = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> texts;  // the conditions' lines, without the time of day
+        for (const std::string& line : lines)
+            if (line.find("requirement") != std::string::npos || line.find("shortcut") != std::string::npos)
+                texts.push_back(line.substr(line.find(" Glideward ")));
+        return texts;
+    };
+
+    LogWatch log;
+    const std::size_t compiledBefore = gw::compilationsOnThisThread();
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !current.downloadPending; }));
+    EXPECT_EQ(gw::compilationsOnThisThread(), compiledBefore) << "compiled on the simulator thread";
+    const std::vector<std::string> downloadLines = log.lines();
+    EXPECT_TRUE(log.contains("processDownload: autosave=0,done=1,source=OFFICIAL")) << log.dump();
+    EXPECT_TRUE(Recorder::Instance()->liveSnapshot.pendingNames().empty()) << "asked for off the simulator thread";
+    const std::vector<std::string> held = Recorder::Instance()->liveSnapshot.heldNames();
+    EXPECT_NE(std::find(held.begin(), held.end(), "test/fresh"), held.end());
+
+    AircraftConfig fileRead("B738", "Zibo", false);
+    LogWatch fileLog;
+    ASSERT_TRUE(fileRead.from_json(nlohmann::ordered_json::parse(document), false));
+    EXPECT_EQ(messages(downloadLines), messages(fileLog.lines()));
+    const std::vector<std::string> conditionLines = messages(downloadLines);
+    EXPECT_EQ(std::count_if(conditionLines.begin(), conditionLines.end(),
+                            [](const std::string& line) { return line.find("Dataref not found") != std::string::npos; }),
+              1)
+        << log.dump();
+    ASSERT_TRUE(current == fileRead);
+    EXPECT_EQ(current.checkHeights[0].primaryCondition.isLiveCapable(),
+              fileRead.checkHeights[0].primaryCondition.isLiveCapable());
+    auto& downloaded = current.requirementGroups[0].requirements;
+    auto& read = fileRead.requirementGroups[0].requirements;
+    for (std::size_t r = 0; r < read.size(); ++r) {
+        SCOPED_TRACE(read[r].getName());
+        for (std::size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(downloaded[r].conditions()[k]->isLiveCapable(), read[r].conditions()[k]->isLiveCapable());
+    }
 }
 
 TEST_F(ProfileDownload, AnUndefinedSourceChangesNothing) {

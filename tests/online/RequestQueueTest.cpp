@@ -41,6 +41,14 @@ protected:
         return r;
     }
 
+    // Calls of the queue's flight loop since the host's reset.
+    static int queueLoopCalls() {
+        int calls = 0;
+        for (const auto& loop : host().flightLoops())
+            if (loop.callback == &ManagedSendHTTP::flightLoopCallback) calls += loop.calls;
+        return calls;
+    }
+
     // The time field of the first log line since `log` began that contains the text.
     static std::string timeOf(const LogWatch& log, const std::string& text) {
         for (const std::string& line : log.lines())
@@ -71,11 +79,13 @@ TEST_F(RequestQueue, StartsThreeSecondsAfterStartAndTheNextInTheCallThatDelivers
 
     queue()->start();
     host().runFor(2.9);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Only the queue's loop starts a worker, and it logs the start before.
+    EXPECT_EQ(queueLoopCalls(), 0);
     EXPECT_FALSE(log.contains("Starting http thread"));
     EXPECT_EQ(server.received().size(), 0u);
 
     host().runFor(0.2);  // the first call, at 3.0 s
+    EXPECT_EQ(queueLoopCalls(), 1);
     EXPECT_EQ(log.count("Starting http thread"), 1);
     ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
     EXPECT_EQ(answers, std::vector<std::string>{"first"});

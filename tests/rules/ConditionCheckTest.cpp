@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include "core/Clock.h"
 #include "core/HostDatarefs.h"
 #include "rules/ConditionCheck.h"
+#include "rules/ExpressionEvaluator.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -163,6 +165,51 @@ TEST_F(ConditionCheckTest, EvaluatesTheTable) {
         }
         EXPECT_EQ(condition.isLiveCapable(), c.liveCapable) << c.text;
         EXPECT_EQ(condition.getCondition(), c.text);
+    }
+}
+
+// A condition prepared, as a reader off the simulator thread prepares it,
+// reads no dataref and logs nothing; its first evaluation then gives what
+// setCondition gives (result, log lines, state, names learnt by its sample)
+// and compiles nothing, the text's compilation having been made ahead.
+TEST_F(ConditionCheckTest, APreparedConditionEvaluatesAsSetConditionDoesWithoutCompiling) {
+    const auto messages = [](const LogWatch& watch) {
+        std::vector<std::string> texts;  // without the time of day
+        for (const std::string& line : watch.lines()) texts.push_back(line.substr(line.find(" Glideward ")));
+        return texts;
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        AllDref setSample, preparedSample;
+        ConditionCheck set, prepared;
+        set.setDrefSource(&setSample);
+        prepared.setDrefSource(&preparedSample);
+        for (ConditionCheck* condition : {&set, &prepared}) {
+            if (c.withTree) condition->setAnalysisTree(kAnalysis);
+            condition->setCondition("1");  // live capable before
+        }
+        const LogWatch setLog;
+        const bool setEvaluates = set.setCondition(c.text);
+        const std::vector<std::string> setLines = messages(setLog);
+
+        LogWatch prepareLog;
+        prepared.prepareCondition(c.text);
+        EXPECT_TRUE(prepareLog.lines().empty()) << prepareLog.dump();
+        EXPECT_TRUE(preparedSample.heldNames().empty());
+        EXPECT_EQ(prepared.getCondition(), c.text);
+
+        const std::size_t compiledBefore = gw::compilationsOnThisThread();
+        LogWatch evaluateLog;
+        const ConditionResult result = prepared.isMet();
+        EXPECT_EQ(!result.error, setEvaluates);
+        EXPECT_EQ(result.met, c.met);
+        EXPECT_EQ(messages(evaluateLog), setLines);
+        EXPECT_EQ(prepared.isLiveCapable(), set.isLiveCapable());
+        EXPECT_EQ(preparedSample.heldNames(), setSample.heldNames());
+        // An analysis tree belongs to a landing's evaluation: such a condition is not prepared.
+        if (!c.withTree) {
+            EXPECT_EQ(gw::compilationsOnThisThread(), compiledBefore);
+        }
     }
 }
 

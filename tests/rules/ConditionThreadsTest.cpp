@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -106,5 +107,40 @@ TEST_F(ConditionThreadsTest, WorkerConditionWaitsForTheNextRefresh) {
     std::thread([&] { onWorker = condition.isMet(); }).join();
     EXPECT_FALSE(onWorker.error);
     EXPECT_TRUE(onWorker.met);
+    EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
+}
+
+// Conditions prepared on a worker, as a downloaded profile's are, then copied
+// and evaluated on several threads at once, as the live profile and a
+// report's copy of it are: the copies share what was compiled ahead.
+TEST_F(ConditionThreadsTest, PreparedConditionsAndTheirCopiesEvaluateOnThreadsAtOnce) {
+    AllDref live(AllDref::Role::Live);
+    live.init({"test/array"});
+    live.update();
+    AllDref sample(live);
+    const std::vector<std::pair<const char*, bool>> rows = {
+        {"$sim/flightmodel/position/y_agl >= 0 and $test/array#2 == 3", true},
+        {"$test/array#1 * 3 + 1 == 7", true},
+        {"'abc' == 'abd'", false},
+        {"$.not_vis_app", true},
+        {"(1 +", false},
+    };
+    std::vector<ConditionCheck> prepared(rows.size());
+    std::thread([&] {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            prepared[i].setDrefSource(&sample);
+            prepared[i].prepareCondition(rows[i].first);
+        }
+    }).join();
+    std::vector<std::thread> evaluators;
+    for (int w = 0; w < 4; ++w) {
+        evaluators.emplace_back([&] {
+            std::vector<ConditionCheck> copies = prepared;
+            for (int round = 0; round < 25; ++round)
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    EXPECT_EQ(copies[i].isMet().met, rows[i].second) << rows[i].first;
+        });
+    }
+    for (auto& t : evaluators) t.join();
     EXPECT_EQ(hostdata::offMainThreadCalls(), 0);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simhost/Host.h"
+#include "tools/fly/HostValues.h"
 #include "tools/fly/SimFolder.h"
 #include "tools/scenario/Airfield.h"
 #include "tools/scenario/Flight.h"
@@ -45,22 +46,6 @@ struct RunOptions {
     bool touchdownIndicator = true;
     // Pictures of the plug-in's windows in the folder (WindowPictures.h).
     bool pictures = true;
-};
-
-// What the plug-in published about the runway and the approach aid.
-struct Detected {
-    std::string airport;  // on the runway
-    std::string runway;
-    std::string locIdent;  // on the approach
-    int locFreq = 0;
-    std::string locRunway;
-    float gsAngle = 0;
-    bool published = false;  // the plug-in publishes the runway datarefs at all
-    // The runway published in the air where the aircraft flew lowest with one
-    // published (a go-around's runway).
-    double lowestAglFt = -1;  // none
-    std::string lowestAirport;
-    std::string lowestRunway;
 };
 
 struct RunResult {

@@ -44,7 +44,7 @@ void writeFile(const std::string& path, const char* data, std::size_t size) {
 
 void forgetLogLines() {
     std::lock_guard<std::mutex> lock(logMutex());
-    if (log_vector.size() > 1) log_vector.resize(1);
+    log_vector.clear();
 }
 
 }  // namespace gwfuzz

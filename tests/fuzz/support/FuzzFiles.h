@@ -14,7 +14,7 @@ const std::string& scratchFolder();
 // Writes bytes to a file, replacing it.
 void writeFile(const std::string& path, const char* data, std::size_t size);
 
-// Drops the log lines written since the start (the header stays).
+// Drops the log lines written since the start.
 void forgetLogLines();
 
 }  // namespace gwfuzz

@@ -16,6 +16,7 @@
 #include "XPLMProcessing.h"
 #include "XPLMUtilities.h"
 #include "core/Clock.h"
+#include "plugin/HostClock.h"
 #include "probe/Probe.h"
 
 namespace {
@@ -136,6 +137,7 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
     std::strcpy(outName, PROBE_NAME);
     std::strcpy(outSignature, "simhost.probe." PROBE_TAG);
     std::strcpy(outDescription, "Exercises the headless simulator host");
+    gw::setUtcSource(gw::hostUtcSource());
     log("XPluginStart");
 #if PROBE_REFUSE_START
     log("refusing to start");
