@@ -13,15 +13,19 @@ function(gw_use_sanitizer_options target)
   endif()
 endfunction()
 
-# gw_use_simulated_clock(TARGET LIBS...): an executable that links the
+# gw_use_component_support(TARGET LIBS...): an executable that links the
 # plug-in's components (LIBS name gw_components or gw_entry_points) runs them
-# in the headless host, whose simulated clock becomes their clock.
+# in the headless host, whose simulated clock becomes their clock, and may put
+# their process-wide state back between tests (tests/support/ComponentState.h).
 add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/SimulatedClock.cpp)
 target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gw_simulated_clock PRIVATE gw_xplm)
-function(gw_use_simulated_clock target)
+add_library(gw_component_reset STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/ComponentState.cpp)
+target_include_directories(gw_component_reset PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(gw_component_reset PUBLIC gw_components)
+function(gw_use_component_support target)
   if("gw_components" IN_LIST ARGN OR "gw_entry_points" IN_LIST ARGN)
-    target_link_libraries(${target} PRIVATE gw_simulated_clock)
+    target_link_libraries(${target} PRIVATE gw_simulated_clock gw_component_reset)
   endif()
 endfunction()
 
@@ -40,7 +44,7 @@ function(gw_add_test)
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
-  gw_use_simulated_clock(${T_NAME} ${T_LIBS})
+  gw_use_component_support(${T_NAME} ${T_LIBS})
   # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
   # runs is a closed port unless the test names its own server.
   set(properties TIMEOUT 300 ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")

@@ -1,25 +1,23 @@
 // A fixture that runs the whole plug-in in-process in the headless host, where
 // a test can also reach its process-wide objects: a fresh host in a temporary
-// simulator folder, the aircraft profile and the settings as a new process has
-// them, and the plug-in (its entry points linked into the test: LIBS
-// gw_entry_points gw_simhost) added and started when the test is ready for it.
+// simulator folder, the components as a new process has them, and the plug-in
+// (its entry points linked into the test: LIBS gw_entry_points gw_simhost)
+// added and started when the test is ready for it.
 // Every test ends without a call off the main thread and without a fault.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/GeneralConfig.h"
-#include "rules/AircraftConfig.h"
 #include "simhost/Host.h"
 #include "simhost/HostTest.h"
+#include "support/ComponentState.h"
 
 class PluginInProcessTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        *AircraftConfig::Instance() = AircraftConfig();
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
     }
     void TearDown() override {
         EXPECT_TRUE(host.offMainThreadCalls().empty());

@@ -23,6 +23,7 @@
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 #include "ui/HUDWindow.h"
 
 using nlohmann::ordered_json;
@@ -121,6 +122,7 @@ protected:
         hostdata::resetAsPlugin();
         hostdata::defineBuiltinDatarefs();
         for (const char* name : {kWarning, kCaution, kApplies}) hostdata::defineFloat(name, 0);
+        gwtest::resetComponents();
         {
             std::lock_guard<std::mutex> lock(profileMutex());
             *AircraftConfig::Instance() = AircraftConfig("A320", "Monitor tests", false);
@@ -136,7 +138,7 @@ protected:
         monitor()->stop();
         EXPECT_TRUE(host().offMainThreadCalls().empty());
         EXPECT_TRUE(host().faults().empty());
-        setGroups({});
+        gwtest::resetComponents();
         hostdata::reset();
     }
 

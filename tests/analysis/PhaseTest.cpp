@@ -14,6 +14,7 @@
 #include "core/CustomDatarefHandler.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class PhaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         hostdata::resetAsPlugin();
+        gwtest::resetComponents();
         *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
         handler = std::make_unique<CustomDatarefHandler>();
         parked();
@@ -32,8 +34,9 @@ protected:
     }
     void TearDown() override {
         Recorder::Instance()->stop();
-        // A landing's recording ended in the test is being analysed.
-        Recorder::Instance()->joinAnalyses();
+        // A landing's recording ended in the test is being analysed: the
+        // reset waits for it.
+        gwtest::resetComponents();
         handler.reset();
         EXPECT_TRUE(host().offMainThreadCalls().empty());
         EXPECT_TRUE(host().faults().empty());

@@ -19,6 +19,7 @@
 #include "navdata/EarthNav.h"
 #include "RegisteredLoops.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportWindow.h"
 
@@ -28,6 +29,7 @@ class RecorderLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plugin = hostdata::resetAsPlugin();
+        gwtest::resetComponents();
         *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
         handler = std::make_unique<CustomDatarefHandler>();
         // Counts the recorder's cycles by the snapshot's time stamps.
@@ -39,9 +41,7 @@ protected:
     }
     void TearDown() override {
         recorder()->stop();
-        recorder()->joinAnalyses();
-        recorder()->finishedReports.clear();
-        recorder()->lastRunway.reset();
+        gwtest::resetComponents();
         handler.reset();
         EXPECT_TRUE(host().offMainThreadCalls().empty());
         EXPECT_TRUE(host().faults().empty());

@@ -16,6 +16,7 @@
 #include "analysis/ReportHash.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
+#include "support/ComponentState.h"
 
 namespace reporttest {
 
@@ -54,21 +55,13 @@ protected:
         hostdata::defineBuiltinDatarefs();
         root = hostdata::host().makeTemporarySimRoot();
         std::filesystem::create_directories(root / "Output/preferences/Glideward");
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         GeneralConfig::Instance()->setUserID(kUserID);
-        clearList();
     }
     void TearDown() override {
-        clearList();
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         std::filesystem::current_path(previous);
         hostdata::host().reset();
-    }
-
-    static void clearList() {
-        Recorder* recorder = Recorder::Instance();
-        std::lock_guard<std::mutex> lock(recorder->reportsLock);
-        recorder->finishedReports.clear();
     }
 
     // Writes a file into the reports folder (made when missing).

@@ -1,6 +1,6 @@
-// A test of the analysis over recorded samples: the plug-in's settings and
-// aircraft profile fresh, samples made in the headless host, and no call of
-// the simulator off its thread or fault left behind.
+// A test of the analysis over recorded samples: the components fresh around
+// each test with an aircraft profile of its own, samples made in the headless
+// host, and no call of the simulator off its thread or fault left behind.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "TapeSamples.h"
-#include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 
 namespace tapetest {
 
@@ -19,12 +19,13 @@ protected:
     void SetUp() override {
         hostdata::resetAsPlugin();
         std::filesystem::create_directories("Output/preferences/Glideward");
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
         samples = std::make_unique<SampleMaker>();
         hostdata::setBuiltinDatarefs(0);
     }
     void TearDown() override {
+        gwtest::resetComponents();
         EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
         EXPECT_TRUE(hostdata::host().faults().empty());
         hostdata::reset();

@@ -72,10 +72,6 @@ protected:
         RecordedSamplesTest::SetUp();
         tape.report.analysis.aircraft = *AircraftConfig::Instance();
     }
-    void TearDown() override {
-        AircraftConfig::Instance()->replaceDref.clear();
-        RecordedSamplesTest::TearDown();
-    }
 
     // Records `count` samples `step` seconds apart; valuesAt(i) gives what
     // changes at sample i.

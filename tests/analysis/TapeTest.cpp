@@ -18,6 +18,7 @@
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 
 namespace {
 
@@ -29,17 +30,13 @@ protected:
         hostdata::resetAsPlugin();
         // The plug-in's settings folder, where the reports folder is made.
         std::filesystem::create_directories("Output/preferences/Glideward");
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         *AircraftConfig::Instance() = AircraftConfig("A320", "Someone", false);
         samples = std::make_unique<tapetest::SampleMaker>();
     }
     void TearDown() override {
-        Recorder* recorder = Recorder::Instance();
-        recorder->joinAnalyses();
-        recorder->tapes.clear();
-        recorder->finishedReports.clear();
-        recorder->lastRunway.reset();
-        EXPECT_EQ(recorder->runningAnalyses, 0u);
+        gwtest::resetComponents();
+        EXPECT_EQ(Recorder::Instance()->runningAnalyses, 0u);
         EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
         EXPECT_TRUE(hostdata::host().faults().empty());
         hostdata::reset();

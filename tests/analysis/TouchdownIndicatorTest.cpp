@@ -16,6 +16,7 @@
 #include "analysis/TouchdownIndicator.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
+#include "support/ComponentState.h"
 #include "ui/ReportWindow.h"
 #include "ui/TouchdownIndicatorWindow.h"
 
@@ -56,7 +57,7 @@ protected:
         hostdata::reset();
     }
     void SetUp() override {
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         GeneralConfig::Instance()->touchdownIndicatorEnabled = true;
         window()->hide();
         ReportWindow::Instance()->hide();

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 
 namespace {
 class AllDrefTest : public ::testing::Test {
@@ -16,7 +17,7 @@ protected:
         hostdata::reset();
         hostdata::defineBuiltinDatarefs();
     }
-    void TearDown() override { AircraftConfig::Instance()->replaceDref.clear(); }
+    void TearDown() override { gwtest::resetComponents(); }
 
     static std::vector<std::string> distinctBuiltins() {
         std::vector<std::string> names;

@@ -11,6 +11,7 @@
 #include "core/HostDatarefs.h"
 #include "core/ManagedDataref.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 
 namespace {
 class DatarefThreadsTest : public ::testing::Test {
@@ -19,7 +20,7 @@ protected:
         hostdata::reset();
         hostdata::defineBuiltinDatarefs();
     }
-    void TearDown() override { AircraftConfig::Instance()->replaceDref.clear(); }
+    void TearDown() override { gwtest::resetComponents(); }
 
     // Runs `work` on `count` workers while the main thread runs `mainStep`
     // until every worker has finished.

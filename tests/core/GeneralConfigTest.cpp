@@ -24,6 +24,7 @@
 #include "online/ManagedSendHTTP.h"
 #include "online/VAInfo.h"
 #include "simhost/Host.h"
+#include "support/ComponentState.h"
 #include "ui/WelcomeWindow.h"
 #include "LogWatch.h"
 #include "TestFiles.h"
@@ -57,12 +58,10 @@ protected:
     }
 
     static void resetProcessWideState() {
-        *GeneralConfig::Instance() = GeneralConfig();
-        *VAInfo::Instance() = VAInfo();
+        gwtest::resetComponents();
         WelcomeWindow* welcome = WelcomeWindow::Instance();
         welcome->SetVisible(false);
         welcome->firstUse = welcome->newAircraft = false;
-        RequestQueueAccess::clear();
     }
 
     static GeneralConfig& settings() { return *GeneralConfig::Instance(); }
@@ -450,7 +449,7 @@ TEST_F(GeneralConfigTest, SavingWritesEveryEntryInFileOrderAndClampsTheRanges) {
 
     // What was written reads back to the same settings.
     const GeneralConfig written = c;
-    *GeneralConfig::Instance() = GeneralConfig();
+    gwtest::resetComponents();
     settings().init(file.string());
     ASSERT_TRUE(settings().load());
     EXPECT_TRUE(settings().compare(written));

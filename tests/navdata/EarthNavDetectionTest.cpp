@@ -15,6 +15,7 @@
 #include "core/HostDatarefs.h"
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ protected:
     void SetUp() override {
         hostdata::reset();
         hostdata::defineBuiltinDatarefs();
-        AircraftConfig::Instance()->replaceDref.clear();
+        gwtest::resetComponents();
         nav = EarthNav::Instance();
         fixture::world();
     }
     void TearDown() override {
         EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
         EXPECT_TRUE(hostdata::host().faults().empty());
-        AircraftConfig::Instance()->replaceDref.clear();
+        gwtest::resetComponents();
     }
 
     // A sample of the simulator with the aircraft there, on that true track,

@@ -1,6 +1,6 @@
 // What the tests of the online layer share: the headless host with this test
 // as the plug-in (in a temporary simulator folder that is the working
-// folder), the request queue emptied around each test, the TLS test server's
+// folder), the components as new around each test, the TLS test server's
 // CA trusted, and a way to let the simulator run until a worker's exchange
 // (real time) has ended.
 #pragma once
@@ -17,14 +17,11 @@
 #include "RequestQueueAccess.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
-#include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "core/SimulatorThread.h"
 #include "online/ManagedSendHTTP.h"
-#include "online/OnlineInfo.h"
-#include "online/VAInfo.h"
-#include "rules/AircraftConfig.h"
 #include "simhost/Host.h"
+#include "support/ComponentState.h"
 
 class OnlineTest : public ::testing::Test {
 protected:
@@ -37,11 +34,11 @@ protected:
         self.name = "Glideward";
         plugin = host().addInProcessPlugin(self);
         ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        forgetRequests();
+        gwtest::resetComponents();
     }
     void TearDown() override {
         queue()->stop();
-        forgetRequests();
+        gwtest::resetComponents();
         ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
         EXPECT_TRUE(host().offMainThreadCalls().empty());
         EXPECT_TRUE(host().faults().empty());
@@ -72,27 +69,17 @@ protected:
     simhost::Plugin plugin;
 };
 
-// The repository host served by a TLS test server, and the online sources,
-// the settings and the current profile as new around each test.
+// The repository host served by a TLS test server.
 class RepositoryTest : public OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        resetSources();
         ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
     }
     void TearDown() override {
         queue()->stop();  // no worker reads the environment while it changes
-        resetSources();
         ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
         OnlineTest::TearDown();
-    }
-    static void resetSources() {
-        GeneralConfig::Instance()->set_va_github("");
-        *GeneralConfig::Instance() = GeneralConfig();
-        *OnlineInfo::Instance() = OnlineInfo();
-        *VAInfo::Instance() = VAInfo();
-        *AircraftConfig::Instance() = AircraftConfig();
     }
 
     gwtest::TlsTestServer server{gwtest::testCertificates().loopback};

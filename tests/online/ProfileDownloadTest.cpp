@@ -97,7 +97,7 @@ TEST_F(ProfileDownload, TheSourceIsTheAirlineWhenItSuppliesProfilesElseTheOffici
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetSources();
+        gwtest::resetComponents();
         GeneralConfig::Instance()->set_va_github("air/line");
         VAInfo::Instance()->use_custom = c.airlineSupplies;
         VAInfo::Instance()->isOnlineEvent(c.airlineOnline);
@@ -188,7 +188,7 @@ TEST_F(ProfileDownload, AnAnswerIsTakenOnlyWhenTheWholeDocumentIsAProfile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetSources();
+        gwtest::resetComponents();
         officialOnline();
         writeFile(kFile, stored);
         AircraftConfig profile("B738", "Zibo", false);

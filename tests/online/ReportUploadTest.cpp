@@ -24,6 +24,7 @@
 #include "analysis/Recorder.h"
 #include "analysis/Report.h"
 #include "analysis/Tape.h"
+#include "core/GeneralConfig.h"
 #include "core/JsonText.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
@@ -63,10 +64,8 @@ protected:
         RepositoryTest::SetUp();
         fs::create_directories("Output/preferences/Glideward");
         writeFile(kSettings, kSettingsText);
-        clearList();
     }
     void TearDown() override {
-        clearList();
         ::unsetenv("GLIDEWARD_HTTPS_DEADLINE_MS");
         RepositoryTest::TearDown();
     }
@@ -352,9 +351,8 @@ TEST_F(AnalysisUploads, TheEndOfAnAnalysisFilesTheUploadsThatApply) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetSources();
+        gwtest::resetComponents();
         sourcesOnline(c.officialOnline, c.airlineOnline);
-        clearList();
         Report report = landing("Zürich", c.complete, c.goAround);
         const boost::uuids::uuid id = report.analysis.id;
         LogWatch log;

@@ -8,6 +8,7 @@
 #include "ProfileTestSupport.h"
 #include "analysis/Recorder.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 
 using nlohmann::ordered_json;
 
@@ -15,7 +16,7 @@ namespace {
 class ProfileThreadsTest : public ProfileTest {
 protected:
     void TearDown() override {
-        *AircraftConfig::Instance() = AircraftConfig();
+        gwtest::resetComponents();
         ProfileTest::TearDown();
     }
 };

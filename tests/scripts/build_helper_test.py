@@ -120,7 +120,12 @@ class BuildHelper(unittest.TestCase):
                     run = way(helper("hang"), environment(), until="== building", then=stop_when_compiling,
                               timeout=120)
                 finally:
-                    # A build left behind is ended here, not left to wait.
+                    # The build tool passes the stop on to its compiler, which
+                    # may end a moment after the script on a busy machine; one
+                    # still running after that is left behind, and ended here.
+                    grace = time.monotonic() + 10
+                    while compiler and terminal.alive(compiler[0]) and time.monotonic() < grace:
+                        time.sleep(0.05)
                     if compiler and terminal.alive(compiler[0]):
                         os.kill(compiler[0], signal.SIGKILL)
                         compiler.append("left running")

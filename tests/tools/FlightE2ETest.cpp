@@ -119,8 +119,6 @@ protected:
         EXPECT_TRUE(r.leftRegistered.empty()) << r.leftRegistered;
     }
 
-    // On the runway, the published centre-line offset and threshold distance
-    // are those of the truth, within 3 m and 10 m.
     // The true track over the frames around a row; empty while standing still.
     std::optional<double> trueTrack(std::size_t i) const {
         if (i == 0 || i + 1 >= trace.rows.size()) return std::nullopt;
@@ -130,8 +128,10 @@ protected:
         return bearingOf(moved);
     }
 
-    // Detection takes a runway only while the aircraft tracks within 30 degrees
-    // of its heading, so the turn off the runway is not checked.
+    // On the runway, the published centre-line offset and threshold distance
+    // are those of the truth, within 3 m and 10 m. Detection takes a runway
+    // only while the aircraft tracks within 30 degrees of its heading, so the
+    // turn off the runway is not checked.
     void expectRunwayFollowed(double fromTime = 0) const {
         const Runway& runway = field.runway;
         const LocalFrame frame(runway.begin);
@@ -194,101 +194,115 @@ protected:
     nlohmann::json truth;
 };
 
-class EveryScenarioThroughHost : public FlightThroughHost, public ::testing::WithParamInterface<KindInfo> {};
+// Each scenario flown once, and every property of that one flight checked:
+// each check is its own function, so a failed one still lets the others run.
+class EveryScenarioThroughHost : public FlightThroughHost, public ::testing::WithParamInterface<KindInfo> {
+protected:
+    // One row per frame, the first before the first frame; the true columns,
+    // then every published dataref by name. The truth names the scenario, its
+    // runway and its touchdowns, which the trace shows too. The host's log is
+    // the flight's Log.txt, and the plug-in wrote into it.
+    void expectTraceAndTruthWritten(const KindInfo& kind, const fly::RunResult& r) const {
+        ASSERT_EQ(trace.rows.size(), static_cast<std::size_t>(r.frames) + 1);
+        EXPECT_EQ(trace.column.size(), 9 + published::all().size());
+        for (const published::Dataref& dataref : published::all())
+            EXPECT_TRUE(trace.column.count(dataref.name)) << dataref.name;
+        EXPECT_NEAR(trace.number(trace.rows.size() - 1, "time"), r.frames * kDt, 1e-3);
+
+        EXPECT_EQ(truth["scenario"], kind.name);
+        EXPECT_EQ(truth["airport"]["icao"], field.runway.airportIcao);
+        EXPECT_EQ(truth["runway"]["name"], field.runway.name);
+        EXPECT_EQ(truth["touchdowns"].size(), r.truth.touchdowns.size());
+        EXPECT_EQ(truth["approach_aid"].is_null(), !kind.tunesIls);
+        EXPECT_EQ(truth["nav1_freq"], kind.tunesIls ? field.aid->loc.freq : 0);
+        // The truth's touchdowns are in the trace too: the first on-ground row.
+        for (const auto& td : truth["touchdowns"]) {
+            bool found = false;
+            for (std::size_t i = 1; i < trace.rows.size() && !found; ++i)
+                found = std::fabs(trace.number(i, "time") - td["time_s"].get<double>()) < 1e-3 &&
+                        trace.at(i, "true_on_ground") == "1" && trace.at(i - 1, "true_on_ground") == "0";
+            EXPECT_TRUE(found) << td.dump();
+        }
+
+        std::ifstream log(folder / "Log.txt");
+        std::stringstream text;
+        text << log.rdbuf();
+        EXPECT_NE(text.str().find("Glideward"), std::string::npos);
+        EXPECT_TRUE(fs::is_directory(folder / "Output/preferences"));
+    }
+
+    // The published runway and approach follow the truth.
+    void expectRunwayAndApproachPublished(const KindInfo& kind, const fly::RunResult& r) const {
+        if (!r.truth.touchdowns.empty()) {
+            EXPECT_EQ(r.detected.airport, field.runway.airportIcao);
+            EXPECT_EQ(r.detected.runway, field.runway.name);
+            expectRunwayFollowed();
+        }
+        // Lined up on the final, the runway is published before the wheels touch
+        // (and over it in a go-around).
+        EXPECT_EQ(r.detected.lowestAirport, field.runway.airportIcao);
+        EXPECT_EQ(r.detected.lowestRunway, field.runway.name);
+        if (kind.tunesIls) {
+            EXPECT_EQ(r.detected.locIdent, field.aid->loc.ident);
+            // The nearby navaids are known from 15 s on.
+            expectIlsFollowed(25);
+        } else {
+            for (std::size_t i = 0; i < trace.rows.size(); ++i)
+                ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/ident"), "") << trace.at(i, "time");
+        }
+    }
+
+    // The flight phase follows the flight: the phase changes and the recording
+    // ends the plug-in logged, in order.
+    void expectPhasesLogged(const KindInfo& kind) const {
+        const std::vector<std::string> landing = {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI",
+                                                  "Recording finished. Total: 1"};
+        const std::map<std::string, std::vector<std::string>> expected = {
+            {"ils-landing", landing},
+            {"loc-landing", landing},
+            {"visual-landing", landing},
+            {"fast-approach", landing},
+            {"crosswind", landing},
+            {"bounce", landing},  // the bounce stays far below 100 ft: one rollout
+            {"touch-and-go",
+             {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> FLIGHT", "Recording finished. Total: 1"}},
+            {"go-around", {"DEP -> FLIGHT"}},
+            {"taxi-to-gate", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI",
+                              "Recording finished. Total: 1", "TAXI -> GATE"}},
+        };
+        ASSERT_EQ(expected.count(kind.name), 1u) << kind.name;
+        std::ifstream log(folder / "Log.txt");
+        const std::string level = "[DEBUG] ";
+        const std::string change = level + "Phase change: ";
+        std::vector<std::string> seen;
+        for (std::string line; std::getline(log, line);) {
+            if (const auto at = line.find(change); at != std::string::npos)
+                seen.push_back(line.substr(at + change.size()));
+            else if (const auto end = line.find(level + "Recording finished"); end != std::string::npos)
+                seen.push_back(line.substr(end + level.size()));
+        }
+        EXPECT_EQ(seen, expected.at(kind.name));
+    }
+};
 
 }  // namespace
 
-TEST_P(EveryScenarioThroughHost, FliesCleanlyAndWritesTraceAndTruth) {
+TEST_P(EveryScenarioThroughHost, FliesCleanlyAndEveryOutputFollowsTheTruth) {
     const KindInfo kind = GetParam();
     const fly::RunResult r = fly(kind.kind);
-    expectCleanRun(r);
-
-    // One row per frame, the first before the first frame; the true columns,
-    // then every published dataref by name.
-    ASSERT_EQ(trace.rows.size(), static_cast<std::size_t>(r.frames) + 1);
-    EXPECT_EQ(trace.column.size(), 9 + published::all().size());
-    for (const published::Dataref& dataref : published::all())
-        EXPECT_TRUE(trace.column.count(dataref.name)) << dataref.name;
-    EXPECT_NEAR(trace.number(trace.rows.size() - 1, "time"), r.frames * kDt, 1e-3);
-
-    EXPECT_EQ(truth["scenario"], kind.name);
-    EXPECT_EQ(truth["airport"]["icao"], field.runway.airportIcao);
-    EXPECT_EQ(truth["runway"]["name"], field.runway.name);
-    EXPECT_EQ(truth["touchdowns"].size(), r.truth.touchdowns.size());
-    EXPECT_EQ(truth["approach_aid"].is_null(), !kind.tunesIls);
-    EXPECT_EQ(truth["nav1_freq"], kind.tunesIls ? field.aid->loc.freq : 0);
-    // The truth's touchdowns are in the trace too: the first on-ground row.
-    for (const auto& td : truth["touchdowns"]) {
-        bool found = false;
-        for (std::size_t i = 1; i < trace.rows.size() && !found; ++i)
-            found = std::fabs(trace.number(i, "time") - td["time_s"].get<double>()) < 1e-3 &&
-                    trace.at(i, "true_on_ground") == "1" && trace.at(i - 1, "true_on_ground") == "0";
-        EXPECT_TRUE(found) << td.dump();
+    ASSERT_NO_FATAL_FAILURE(expectCleanRun(r));
+    {
+        SCOPED_TRACE("trace and truth");
+        expectTraceAndTruthWritten(kind, r);
     }
-
-    // The host's log is the flight's Log.txt, and the plug-in wrote into it.
-    std::ifstream log(folder / "Log.txt");
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("Glideward"), std::string::npos);
-    EXPECT_TRUE(fs::is_directory(folder / "Output/preferences"));
-}
-
-TEST_P(EveryScenarioThroughHost, PublishedRunwayAndApproachFollowTheTruth) {
-    const KindInfo kind = GetParam();
-    const fly::RunResult r = fly(kind.kind);
-    expectCleanRun(r);
-    if (!r.truth.touchdowns.empty()) {
-        EXPECT_EQ(r.detected.airport, field.runway.airportIcao);
-        EXPECT_EQ(r.detected.runway, field.runway.name);
-        expectRunwayFollowed();
+    {
+        SCOPED_TRACE("published runway and approach");
+        expectRunwayAndApproachPublished(kind, r);
     }
-    // Lined up on the final, the runway is published before the wheels touch
-    // (and over it in a go-around).
-    EXPECT_EQ(r.detected.lowestAirport, field.runway.airportIcao);
-    EXPECT_EQ(r.detected.lowestRunway, field.runway.name);
-    if (kind.tunesIls) {
-        EXPECT_EQ(r.detected.locIdent, field.aid->loc.ident);
-        // The nearby navaids are known from 15 s on.
-        expectIlsFollowed(25);
-    } else {
-        for (std::size_t i = 0; i < trace.rows.size(); ++i)
-            ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/ident"), "") << trace.at(i, "time");
+    {
+        SCOPED_TRACE("flight phase");
+        expectPhasesLogged(kind);
     }
-}
-
-// The flight phase follows the flight: the phase changes and the recording
-// ends the plug-in logged, in order.
-TEST_P(EveryScenarioThroughHost, FlightPhaseFollowsTheFlight) {
-    const std::vector<std::string> landing = {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI",
-                                              "Recording finished. Total: 1"};
-    const std::map<std::string, std::vector<std::string>> expected = {
-        {"ils-landing", landing},
-        {"loc-landing", landing},
-        {"visual-landing", landing},
-        {"fast-approach", landing},
-        {"crosswind", landing},
-        {"bounce", landing},  // the bounce stays far below 100 ft: one rollout
-        {"touch-and-go", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> FLIGHT", "Recording finished. Total: 1"}},
-        {"go-around", {"DEP -> FLIGHT"}},
-        {"taxi-to-gate", {"DEP -> FLIGHT", "FLIGHT -> ROLLOUT", "ROLLOUT -> TAXI", "Recording finished. Total: 1",
-                          "TAXI -> GATE"}},
-    };
-    const KindInfo kind = GetParam();
-    ASSERT_EQ(expected.count(kind.name), 1u) << kind.name;
-    const fly::RunResult r = fly(kind.kind);
-    expectCleanRun(r);
-    std::ifstream log(folder / "Log.txt");
-    const std::string level = "[DEBUG] ";
-    const std::string change = level + "Phase change: ";
-    std::vector<std::string> seen;
-    for (std::string line; std::getline(log, line);) {
-        if (const auto at = line.find(change); at != std::string::npos)
-            seen.push_back(line.substr(at + change.size()));
-        else if (const auto end = line.find(level + "Recording finished"); end != std::string::npos)
-            seen.push_back(line.substr(end + level.size()));
-    }
-    EXPECT_EQ(seen, expected.at(kind.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, EveryScenarioThroughHost, ::testing::ValuesIn(kinds()), nameOf);

@@ -93,8 +93,10 @@ TEST_F(UploadFlight, AnAirlinePilotsLandingIsUploadedAndTheReplyReachesTheReport
     options.afterFrame = [&](const scenario::State& s, simhost::Plugin&) {
         // Both version documents, the first two requests, answered before the approach.
         if (!sourcesAnswered && s.time >= 5) sourcesAnswered = runUntilLogged("Stopping http thread", 2);
-        // Once the landing is handed over, its uploads go out and the reply comes back.
-        if (!replied && simhost::Host::instance().logContains("| PostProcess"))
+        // Once the recording ends, its analysis hands the landing over, the
+        // uploads go out and the reply comes back. Waiting from the recording's
+        // end, not the analysis's: an analysis may end after the last frame.
+        if (!replied && simhost::Host::instance().logContains("Recording finished. Total: "))
             replied = runUntilLogged("Server reply stored in report ");
     };
     const fly::RunResult r = fly::runFlight(xgaa27R(), xgaa27RIls(), options);

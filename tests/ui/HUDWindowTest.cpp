@@ -47,11 +47,6 @@ protected:
               ordered_json{{"name", "Speed"}, {"requirements", {requirement("Speed", 2, "$hudtest/warning == 0")}}}})
             AircraftConfig::Instance()->requirementGroups.emplace_back(g, false);
     }
-    void TearDown() override {
-        MonitorWindowTest::TearDown();
-        std::lock_guard<std::mutex> lock(profileMutex());
-        AircraftConfig::Instance()->requirementGroups.clear();
-    }
 
     static HUDWindow& window() { return *HUDWindow::Instance(); }
 

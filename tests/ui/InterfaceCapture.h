@@ -161,9 +161,8 @@ int countPixels(simhost::Host& host, XPLMWindowID window, Test&& test) {
     return n;
 }
 
-// Resets what the debug, splash and welcome windows read of the process-wide
-// components: settings, online sources, the aircraft profile, the request
-// queue and the splash's marquee.
+// Resets what the debug, splash and welcome windows read: the process-wide
+// components and the splash's marquee.
 void resetWindowInputs();
 
 // A fixture for one captured window that the test builds; it is destroyed

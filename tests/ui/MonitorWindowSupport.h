@@ -1,7 +1,7 @@
 // The live windows (approach monitor, touchdown indicator) built by their
-// Instance() in a fresh headless simulator with the shared fonts, the general
-// settings in the simulator folder and the recorder's live snapshot refreshed
-// every frame; helpers that read the drawn screen, open a window's menu and
+// Instance() in a fresh headless simulator with the shared fonts, the
+// components as new around each test, the general settings in the simulator
+// folder and the recorder's live snapshot refreshed every frame; helpers that read the drawn screen, open a window's menu and
 // list its buttons as a pilot finds them, and keep pictures in the build tree.
 #pragma once
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "imgui_internal.h"
+#include "support/ComponentState.h"
 #include "ui/WindowInstances.h"
 #include "ui/XPImgWindow.h"
 
@@ -63,7 +64,7 @@ protected:
         simRoot = host().simRoot();
         hostdata::defineBuiltinDatarefs();
         ASSERT_TRUE(XPImgWindowInit());
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         GeneralConfig::Instance()->init(simRoot + "/general.cfg");
         Recorder::Instance()->liveSnapshot.init({});
         host().addFrameHook([] { Recorder::Instance()->liveSnapshot.update(); });
@@ -74,6 +75,7 @@ protected:
         TouchdownIndicator::Instance()->stop();
         destroyWindows();
         XPImgWindowCleanup();
+        gwtest::resetComponents();
         EXPECT_EQ(host().offMainThreadCalls(), std::vector<std::string>{});
         EXPECT_EQ(host().faults(), std::vector<std::string>{});
         hostdata::reset();

@@ -23,6 +23,7 @@
 #include "online/VAInfo.h"
 #include "rules/ProfileTestSupport.h"
 #include "rules/AircraftConfig.h"
+#include "support/ComponentState.h"
 #include "ui/PreferencesWidgets.h"
 #include "ui/PreferencesWindow.h"
 #include "ui/WindowInstances.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override {
         SimulatorFolderTest::SetUp();
         fs::create_directories(kProfileFolder);
-        resetSources();
+        gwtest::resetComponents();
         GeneralConfig::Instance()->init(kSettingsFile);
         *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
         writeSettings({});
@@ -57,20 +58,12 @@ protected:
         destroyWindows();
         prefs::trackControls(nullptr);
         XPImgWindowCleanup();
-        forgetRequests();
-        resetSources();
+        gwtest::resetComponents();
         EXPECT_EQ(host.offMainThreadCalls(), std::vector<std::string>{});
         EXPECT_EQ(host.faults(), std::vector<std::string>{});
         SimulatorFolderTest::TearDown();
     }
 
-    static void resetSources() {
-        GeneralConfig::Instance()->set_va_github("");
-        *GeneralConfig::Instance() = GeneralConfig();
-        *OnlineInfo::Instance() = OnlineInfo();
-        *VAInfo::Instance() = VAInfo();
-        *AircraftConfig::Instance() = AircraftConfig();
-    }
     // Requests the window queued stay unsent: nothing here starts the queue.
     static void forgetRequests() { RequestQueueAccess::clear(); }
 

@@ -48,9 +48,6 @@ protected:
     }
     void TearDown() override {
         queue()->stop();
-        forgetRequests();
-        *OnlineInfo::Instance() = OnlineInfo();
-        *VAInfo::Instance() = VAInfo();
         ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
         ReportWindowTest::TearDown();
     }

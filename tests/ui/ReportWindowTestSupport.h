@@ -21,6 +21,7 @@
 #include "core/HostDatarefs.h"
 #include "imgui_internal.h"
 #include "simhost/Host.h"
+#include "support/ComponentState.h"
 #include "ui/XPImgWindow.h"
 
 namespace reportwindowtest {
@@ -131,16 +132,15 @@ protected:
         simRoot = host.simRoot();
         std::filesystem::create_directories(simRoot + "/Output/preferences/Glideward");
         ASSERT_TRUE(XPImgWindowInit());
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         GeneralConfig::Instance()->init(simRoot + "/Output/preferences/Glideward/general.cfg");
         GeneralConfig::Instance()->setUserID("2f1e7a52-3c4b-4d6e-8f70-9a1b2c3d4e5f");
-        list({});
     }
     void TearDown() override {
         list({});
         destroyWindows();
         XPImgWindowCleanup();
-        *GeneralConfig::Instance() = GeneralConfig();
+        gwtest::resetComponents();
         EXPECT_EQ(host.offMainThreadCalls(), std::vector<std::string>{});
         EXPECT_EQ(host.faults(), std::vector<std::string>{});
         host.reset();

@@ -83,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         recorded.taxiSpeed = std::clamp(recorded.taxiSpeed, 3, 30);
         GW_FUZZ_CHECK(text(recorded) == text(profile), "not recorded as the official download");
     }
-    *OnlineInfo::Instance() = OnlineInfo();
     gwfuzz::forgetInput();
     return 0;
 }

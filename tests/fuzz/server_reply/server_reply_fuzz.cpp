@@ -40,15 +40,16 @@ std::optional<ordered_json> expectedState(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     gwfuzz::simulatorFolder();
     Recorder* recorder = Recorder::Instance();
-    static const boost::uuids::uuid id = [recorder] {
+    // The one listed report, its upload waiting for the reply.
+    static const boost::uuids::uuid id = boost::uuids::random_generator()();
+    const ordered_json pending = {{"received", "pending"}};
+    {
         Report report;
-        report.analysis.id = boost::uuids::random_generator()();
+        report.analysis.id = id;
+        report.serverStatus = pending;
         std::lock_guard<std::mutex> lock(recorder->reportsLock);
         recorder->finishedReports.push_back(report);
-        return report.analysis.id;
-    }();
-    const ordered_json pending = {{"received", "pending"}};
-    recorder->withReport(id, [&](Report& report) { report.serverStatus = pending; });
+    }
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     Report::processServerResponse(id, std::optional<std::string>(text));

@@ -1,12 +1,8 @@
-#include "RequestQueueAccess.h"
 #include "fuzz/support/FuzzSimulator.h"
 
-#include <mutex>
-
 #include "core/SimulatorThread.h"
-#include "online/ManagedSendHTTP.h"
-#include "online/VAInfo.h"
 #include "simhost/Host.h"
+#include "support/ComponentState.h"
 #include "ui/WelcomeWindow.h"
 
 namespace gwfuzz {
@@ -24,8 +20,7 @@ const std::string& simulatorFolder() {
 void forgetInput() {
     simhost::Host::instance().clearLog();
     forgetLogLines();
-    RequestQueueAccess::clear(true);
-    *VAInfo::Instance() = VAInfo();
+    gwtest::resetComponents();
     WelcomeWindow* welcome = WelcomeWindow::Instance();
     welcome->SetVisible(false);
     welcome->firstUse = welcome->newAircraft = false;

@@ -1,7 +1,7 @@
 // What the fuzz targets of the plug-in's components share: the headless simulator
 // they run in, and the clearing of what each input leaves in process-wide
-// state (log lines, queued requests, the welcome window), so that a long run
-// exercises the reader instead of growing the logs.
+// state (log lines, the components' state, the welcome window), so that a
+// long run exercises the reader instead of growing the logs.
 #pragma once
 #include <string>
 

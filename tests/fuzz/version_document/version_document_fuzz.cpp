@@ -102,7 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GeneralConfig::Instance()->set_va_github("air/line");
     check(*OnlineInfo::Instance(), nullptr, text);
     check(*VAInfo::Instance(), VAInfo::Instance(), text);
-    *OnlineInfo::Instance() = OnlineInfo();
     gwfuzz::forgetInput();
     return 0;
 }

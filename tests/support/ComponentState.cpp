@@ -1,0 +1,35 @@
+#include "ComponentState.h"
+
+#include <mutex>
+
+#include "RequestQueueAccess.h"
+#include "analysis/Recorder.h"
+#include "core/GeneralConfig.h"
+#include "online/OnlineInfo.h"
+#include "online/VAInfo.h"
+#include "rules/AircraftConfig.h"
+
+namespace gwtest {
+
+void resetComponents() {
+    Recorder* recorder = Recorder::Instance();
+    recorder->joinAnalyses();
+    recorder->tapes.clear();
+    recorder->clearReports();
+    {
+        std::lock_guard<std::mutex> lock(recorder->reportsLock);
+        recorder->lastRunway.reset();
+    }
+    // Assignment keeps the target's file state; a new path forgets it.
+    *GeneralConfig::Instance() = GeneralConfig();
+    GeneralConfig::Instance()->init("");
+    *OnlineInfo::Instance() = OnlineInfo();
+    *VAInfo::Instance() = VAInfo();
+    {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        *AircraftConfig::Instance() = AircraftConfig();
+    }
+    RequestQueueAccess::clear(true);
+}
+
+}  // namespace gwtest
