@@ -7,6 +7,8 @@ option(GW_BUILD_FUZZERS "Build the libFuzzer targets of tests/fuzz (clang only; 
 set(GW_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan) or 'thread'")
 
 include(GlidewardReportSeed)
+# The address that the settings window's usage-data help gives for questions.
+set(GW_CONTACT_ADDRESS "glideward@example.com" CACHE STRING "Contact address in the usage-data help text")
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

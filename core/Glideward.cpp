@@ -23,6 +23,7 @@
 #include "ui/PreferencesWindow.h"
 #include "ui/ReportWindow.h"
 #include "ui/TouchdownIndicatorWindow.h"
+#include "ui/WindowInstances.h"
 
 std::unique_ptr<Glideward> environment;
 
@@ -44,7 +45,7 @@ Glideward::Glideward()
       acfAuthor("sim/aircraft/view/acf_author", ReadOnly),
       officialConfig() {
     datarefHandler = std::make_unique<CustomDatarefHandler>();
-    debugWindow = std::make_unique<DebugWindow>(WndMode::Centered);
+    debugWindow = buildWindow<DebugWindow>(WndMode::Centered);
 
     // First uses of the four windows: they are built here, in this order,
     // before the settings are loaded.

@@ -15,7 +15,25 @@ constexpr std::size_t kBufferSize = 16384;
 char buf[kBufferSize];
 LogSink sink = nullptr;  // guarded by logMutex()
 bool headerPut = false;  // guarded by logMutex()
+// The lines of the calling thread's innermost LogHold, if one holds.
+thread_local std::vector<HeldLogLine>* heldLines = nullptr;
 }  // namespace
+
+LogHold::LogHold() : outer(heldLines) { heldLines = &lines; }
+
+LogHold::~LogHold() { release(); }
+
+std::vector<HeldLogLine> LogHold::release() {
+    if (holding) {
+        heldLines = outer;
+        holding = false;
+    }
+    return std::move(lines);
+}
+
+void writeHeldLines(const std::vector<HeldLogLine>& lines) {
+    for (const HeldLogLine& line : lines) Log(line.level, "%s", line.message.c_str());
+}
 
 std::mutex& logMutex() {
     static std::mutex mutex;
@@ -71,10 +89,29 @@ const char* Logger(logLevel level, const char* format, va_list arguments) {
     return buf;
 }
 
+namespace {
+
+__attribute__((format(printf, 2, 0))) void hold(logLevel level, const char* format, va_list arguments) {
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string message(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(message.data(), message.size() + 1, format, arguments);
+    heldLines->push_back(HeldLogLine{level, std::move(message)});
+}
+
+}  // namespace
+
 void Log(logLevel level, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     try {
+        if (heldLines != nullptr) {
+            hold(level, format, arguments);
+            va_end(arguments);
+            return;
+        }
         std::lock_guard<std::mutex> lock(logMutex());
         const char* line = Logger(level, format, arguments);
         if (sink != nullptr) sink(line);

@@ -32,6 +32,33 @@ void setLogSink(LogSink sink);
 
 void Log(logLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// One line held back by a LogHold: its level and its text without the time.
+struct HeldLogLine {
+    logLevel level;
+    std::string message;
+};
+
+// While a hold lives, the lines its thread logs are kept in the hold instead
+// of the log, so that work repeated every frame can write the lines of a cause
+// once (writeHeldLines) and drop them afterwards. Holds nest.
+class LogHold {
+public:
+    LogHold();
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+    // Ends the hold and returns what it kept.
+    std::vector<HeldLogLine> release();
+
+private:
+    std::vector<HeldLogLine> lines;
+    std::vector<HeldLogLine>* outer;
+    bool holding = true;
+};
+
+// Logs held lines now, in order.
+void writeHeldLines(const std::vector<HeldLogLine>& lines);
+
 // Formats one line into the shared buffer and appends it to log_vector. The
 // caller holds logMutex(); the result is valid until the next call.
 const char* Logger(logLevel level, const char* format, va_list arguments)

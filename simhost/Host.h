@@ -339,6 +339,9 @@ public:
     void mouseUp(int x, int y);
     // Move, frame, press, frame, release, frame: a click a window's interface sees.
     XPLMWindowID click(int x, int y, bool rightButton = false);
+    // Move, frame, press and release with no frame between (a touchpad tap at
+    // a low frame rate), frame.
+    XPLMWindowID tap(int x, int y, bool rightButton = false);
     XPLMWindowID scrollWheel(int x, int y, int clicks, int wheel = 0);
     // Key down, frame, key up, frame, to the focused window; false when no
     // window holds the keyboard focus.

@@ -99,6 +99,15 @@ XPLMWindowID Host::click(int x, int y, bool rightButton) {
     return id;
 }
 
+XPLMWindowID Host::tap(int x, int y, bool rightButton) {
+    moveMouse(x, y);
+    runFrames(1);
+    const XPLMWindowID id = mouseDown(x, y, rightButton);
+    mouseUp(x, y);
+    runFrames(1);
+    return id;
+}
+
 XPLMWindowID Host::scrollWheel(int x, int y, int clicks, int wheel) {
     setMouseLocation(x, y);
     const XPLMWindowID id = detail::windowAt(x, y);

@@ -24,7 +24,6 @@
 #include "ui/HUDWindow.h"
 #include "ui/TouchdownIndicatorWindow.h"
 #include "ui/WidgetHelpers.h"
-#include "ui/WindowInstances.h"
 
 namespace {
 
@@ -167,8 +166,7 @@ void DebugWindow::buildWindowStatus() {
     ImGui::Text("WindowTop %d, WindowRight %d", top, right);
     ImGui::Text("WindowLeft %d, WindowBottom %d", left, bottom);
     ImGui::Separator();
-    const TouchdownIndicatorWindow* indicatorWindow = WindowInstance<TouchdownIndicatorWindow>::existing();
-    ImGui::Text("TDWIN: manually opened %d", indicatorWindow && indicatorWindow->openedByHand ? 1 : 0);
+    ImGui::Text("TDWIN: manually opened %d", TouchdownIndicatorWindow::Instance()->openedByHand ? 1 : 0);
     ImGui::TreePop();
 }
 
@@ -176,9 +174,8 @@ void DebugWindow::buildApproachMonitorNode() {
     if (!ImGui::TreeNode("Approach monitor")) return;
     ApproachMonitor* monitor = ApproachMonitor::Instance();
     if (ImGui::SmallButtonTooltip("Restard Thread")) monitor->stopRequest = true;
-    const HUDWindow* hud = WindowInstance<HUDWindow>::existing();
-    ImGui::Text("AppMon: manually opened %d, closed %d", hud && hud->openedByHand ? 1 : 0,
-                hud && hud->closedByUser ? 1 : 0);
+    const HUDWindow* hud = HUDWindow::Instance();
+    ImGui::Text("AppMon: manually opened %d, closed %d", hud->openedByHand ? 1 : 0, hud->closedByUser ? 1 : 0);
     ImGui::Text("AppMon: active %d", monitor->showHud ? 1 : 0);
     const std::vector<ApproachMonitorMessage> messages = monitor->getMonitorMessages();
     ImGui::Text("Size: %d", static_cast<int>(messages.size()));
@@ -216,14 +213,20 @@ void DebugWindow::buildRequirementGroups() {
 }
 
 void DebugWindow::drawSingleRequirementGroupDebugDropdown(RequirementGroup& group) {
+    // Copies, so that the profile's own conditions keep their evaluation
+    // state; taken under the profile lock, under which the monitor's worker
+    // evaluates those conditions against a sample of its own.
+    std::vector<Requirement> copies;
+    {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        copies.assign(group.requirements.begin(), group.requirements.end());
+    }
     int n = 1;
-    for (const Requirement& requirement : group.requirements) {
-        // A copy: the profile's own conditions keep their evaluation state.
-        Requirement copy = requirement;
+    for (Requirement& copy : copies) {
         const std::string label = copy.getName() + "###" + std::to_string(n++);
         if (!ImGui::TreeNode(label.c_str())) continue;
-        ImGui::Text("Primary Condition:%s", SingleConditionCheckDebugToString(copy.primaryCondition).c_str());
-        ImGui::Text("Secondary Condition:%s", SingleConditionCheckDebugToString(copy.secondaryCondition).c_str());
+        ImGui::Text("Primary Condition:%s", conditionLine(copy.primaryCondition).c_str());
+        ImGui::Text("Secondary Condition:%s", conditionLine(copy.secondaryCondition).c_str());
         ImGui::TreePop();
     }
 }

@@ -63,6 +63,17 @@ std::string DebugWindow::SingleConditionCheckDebugToString(ConditionCheck& condi
     return result.met ? "1" : "0";
 }
 
+std::string DebugWindow::conditionLine(ConditionCheck& condition) {
+    // An open node evaluates its conditions every frame: what an evaluation
+    // logs is written the first time for the condition's text only (a syntax
+    // error's line carries the live values, so the text stands for the cause).
+    LogHold hold;
+    const std::string line = SingleConditionCheckDebugToString(condition);
+    const std::vector<HeldLogLine> lines = hold.release();
+    if (!lines.empty() && conditionsLogged.insert(condition.getCondition()).second) writeHeldLines(lines);
+    return line;
+}
+
 void DebugWindow::buildInterface() {
     if (!ImGui::BeginTabBar("MyTabBar")) return;
     const bool built = buildTab("Log", [this] { buildLogPage(); }) &&
@@ -118,23 +129,35 @@ void DebugWindow::buildLogPage() {
     }
 
     inChild("Scrolling", true, ImGuiWindowFlags_HorizontalScrollbar, [this] {
+        {
+            std::lock_guard<std::mutex> lock(logMutex());
+            logRows.update(log_vector, displayLevel);
+        }
+        // Only the rows in view are drawn; their texts are copied under the
+        // log's lock and drawn after it is released, so a thread that logs
+        // never waits for the drawing.
         const UserIdMask mask = userIdMask();
-        std::string masked;
-        std::lock_guard<std::mutex> lock(logMutex());
-        for (const std::string& line : log_vector) {
-            const LogLineLook look = logLineLook(line, displayLevel);
-            if (look == LogLineLook::Hidden) continue;
-            // Copied only in the rare line that holds the whole ID.
-            const bool holdsId = !mask.whole.empty() && line.find(mask.whole) != std::string::npos;
-            if (holdsId) masked = maskSecret(line, mask.whole, mask.shown);
-            const char* shown = holdsId ? masked.c_str() : line.c_str();
-            if (look == LogLineLook::Plain) {
-                ImGui::TextUnformatted(shown);
-                continue;
+        std::vector<std::string> texts;
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(logRows.size()));
+        while (clipper.Step()) {
+            const auto from = static_cast<std::size_t>(clipper.DisplayStart);
+            const auto to = static_cast<std::size_t>(clipper.DisplayEnd);
+            texts.clear();
+            {
+                std::lock_guard<std::mutex> lock(logMutex());
+                for (std::size_t row = from; row < to; ++row) texts.push_back(logRows.text(log_vector, row));
             }
-            ImGui::PushStyleColor(ImGuiCol_Text, look == LogLineLook::Fatal ? kFatalColour : kErrorColour);
-            ImGui::TextUnformatted(shown);
-            ImGui::PopStyleColor();
+            for (std::size_t row = from; row < to; ++row) {
+                std::string& text = texts[row - from];
+                if (!mask.whole.empty() && text.find(mask.whole) != std::string::npos)
+                    text = maskSecret(text, mask.whole, mask.shown);
+                const LogLineLook look = logRows[row].look;
+                if (look != LogLineLook::Plain)
+                    ImGui::PushStyleColor(ImGuiCol_Text, look == LogLineLook::Fatal ? kFatalColour : kErrorColour);
+                ImGui::TextUnformatted(text.data(), text.data() + text.size());
+                if (look != LogLineLook::Plain) ImGui::PopStyleColor();
+            }
         }
         if (autoscroll) ImGui::SetScrollHereY(1.0f);
     });

@@ -4,9 +4,11 @@
 // two rescan buttons, the airport search and the monitor's restart button.
 #pragma once
 #include <functional>
+#include <set>
 #include <string>
 
 #include "navdata/NavRecords.h"
+#include "ui/LogRows.h"
 #include "ui/XPImgWindow.h"
 
 class ConditionCheck;
@@ -55,7 +57,14 @@ private:
     void buildTouchdownLines();
     void buildNetworkResults();
     void drawSingleRequirementGroupDebugDropdown(RequirementGroup& group);
+    // SingleConditionCheckDebugToString of a copy's condition; what the
+    // evaluation logs is logged once per condition text.
+    std::string conditionLine(ConditionCheck& condition);
 
     // The error text last logged; cleared by a frame without error.
     std::string lastError;
+    // What the log page shows of the log.
+    LogRows logRows;
+    // The texts of the conditions whose lines the requirement nodes logged.
+    std::set<std::string> conditionsLogged;
 };

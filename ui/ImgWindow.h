@@ -96,9 +96,12 @@ private:
 
     void drawFrame();
     void updateImgui();
+    // Before a frame: a lost keyboard ends the text edit; queued releases of
+    // presses the last frame saw are let go. True when the keyboard was lost.
+    bool settleInput();
     void buildFrame();
     void recoverFrame(const char* error);
-    void takeOrReturnKeyboard();
+    void takeOrReturnKeyboard(bool mayTake);
     void RenderImGui(ImDrawData* drawData);
     int HandleMouseClickGeneric(int x, int y, XPLMMouseStatus status, int button);
     void dragTo(int x, int y);
@@ -131,6 +134,15 @@ private:
     bool moving = false;
     windowgeometry::Edges resizing;
     std::queue<KeyPress> keyQueue;
+    // The simulator or another window took the keyboard since the last frame.
+    bool keyboardLost = false;
+    // This window is giving the keyboard back itself.
+    bool releasingKeyboard = false;
+    // Per mouse button (left, right): a press no frame has seen yet, and a
+    // release that waits until one has (Dear ImGui reads the buttons once a
+    // frame, so a press and release within one frame would be no click).
+    bool pressUnseen[2] = {false, false};
+    bool releaseQueued[2] = {false, false};
     // The last error text a frame's interface raised: logged once while it repeats.
     std::string lastFrameError;
 

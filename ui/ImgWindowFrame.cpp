@@ -59,6 +59,7 @@ void ImgWindow::updateImgui() {
         }
     }
 
+    const bool keyboardWasLost = settleInput();
     XPLMGetWindowGeometry(windowId, &left, &top, &right, &bottom);
     // A turned-over rectangle (a saved position can hold anything) shows an
     // empty interface: Dear ImGui stops the process on a negative display.
@@ -68,6 +69,7 @@ void ImgWindow::updateImgui() {
     if (period > 0) io.DeltaTime = period;
 
     ImGui::NewFrame();
+    for (bool& unseen : pressUnseen) unseen = false;
     // From here on the frame always ends with Render: an interface that throws
     // is closed where it stopped, and the error is logged once while it repeats.
     try {
@@ -78,7 +80,27 @@ void ImgWindow::updateImgui() {
     } catch (...) {
         recoverFrame("unknown exception");
     }
-    takeOrReturnKeyboard();
+    // Dear ImGui reports the wish for text input of the frame before: in the
+    // frame that ended the edit it would take the keyboard straight back.
+    takeOrReturnKeyboard(!keyboardWasLost);
+}
+
+bool ImgWindow::settleInput() {
+    ImGuiIO& io = ImGui::GetIO();
+    const bool lost = keyboardLost;
+    if (lost) {
+        // The text field stops editing: the window takes the keyboard again
+        // only when the pilot clicks into a field.
+        keyboardLost = false;
+        ImGui::ClearActiveID();
+        for (bool& down : io.KeysDown) down = false;
+    }
+    for (int button = 0; button < 2; ++button) {
+        if (!releaseQueued[button] || pressUnseen[button]) continue;
+        releaseQueued[button] = false;
+        io.MouseDown[button] = false;
+    }
+    return lost;
 }
 
 void ImgWindow::buildFrame() {
@@ -98,10 +120,11 @@ void ImgWindow::recoverFrame(const char* error) {
     Log(ERROR, "Exception in (%s) = %s", ("interface of window " + title).c_str(), error);
 }
 
-void ImgWindow::takeOrReturnKeyboard() {
+void ImgWindow::takeOrReturnKeyboard(bool mayTake) {
     const bool wantsText = ImGui::GetIO().WantTextInput;
     const bool holdsKeyboard = XPLMHasKeyboardFocus(windowId) != 0;
     if (wantsText && !holdsKeyboard) {
+        if (!mayTake) return;
         XPLMTakeKeyboardFocus(windowId);
     } else if (!wantsText && holdsKeyboard) {
         releaseKeyboard();
@@ -109,7 +132,9 @@ void ImgWindow::takeOrReturnKeyboard() {
 }
 
 void ImgWindow::releaseKeyboard() {
+    releasingKeyboard = true;
     XPLMTakeKeyboardFocus(nullptr);
+    releasingKeyboard = false;
     ImGui::SetCurrentContext(imguiContext);
     ImGuiIO& io = ImGui::GetIO();
     for (bool& down : io.KeysDown) down = false;

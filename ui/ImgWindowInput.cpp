@@ -50,7 +50,11 @@ int ImgWindow::HandleRightClickFuncCB(XPLMWindowID, int x, int y, XPLMMouseStatu
 void ImgWindow::HandleKeyFuncCB(XPLMWindowID, char key, XPLMKeyFlags flags, char vkey, void* refcon,
                                 int losingFocus) {
     // Every event, the lost focus included, waits for the next frames: one a frame.
-    gw::guarded(__PRETTY_FUNCTION__, [&] { static_cast<ImgWindow*>(refcon)->keyQueue.push(KeyPress{key, flags, vkey}); });
+    gw::guarded(__PRETTY_FUNCTION__, [&] {
+        auto* window = static_cast<ImgWindow*>(refcon);
+        window->keyQueue.push(KeyPress{key, flags, vkey});
+        if (losingFocus && !window->releasingKeyboard) window->keyboardLost = true;
+    });
 }
 
 int ImgWindow::HandleMouseClickGeneric(int x, int y, XPLMMouseStatus status, int button) {
@@ -63,6 +67,8 @@ int ImgWindow::HandleMouseClickGeneric(int x, int y, XPLMMouseStatus status, int
     switch (status) {
         case xplm_MouseDown: {
             io.MouseDown[button] = true;
+            pressUnseen[button] = true;
+            releaseQueued[button] = false;
             moving = false;
             resizing = windowgeometry::Edges{};
             // Outside the window the interface has no position (negative).
@@ -85,7 +91,12 @@ int ImgWindow::HandleMouseClickGeneric(int x, int y, XPLMMouseStatus status, int
             if (framed) dragTo(x, y);
             break;
         case xplm_MouseUp:
-            io.MouseDown[button] = false;
+            // A press and its release within one frame (a tap at a low frame
+            // rate): the next frame sees the press, the one after the release.
+            if (pressUnseen[button])
+                releaseQueued[button] = true;
+            else
+                io.MouseDown[button] = false;
             moving = false;
             resizing = windowgeometry::Edges{};
             lastMouseX = -1;

@@ -115,7 +115,7 @@ void PreferencesWindow::drawAircraftBottomBar() {
                 std::lock_guard<std::mutex> lock(profileMutex());
                 aircraftCopy = *live;
             }
-            aircraftSaveFailed = false;
+            aircraftNotice = AircraftNotice::None;
             rescanRequirementList();
         }
     } else if (button("reset")) {
@@ -137,8 +137,10 @@ void PreferencesWindow::drawAircraftBottomBar() {
             "Auto-update enabled for this aicraft!\nIf there is an online-config available\nit will update and "
             "override this aircraft config\n\nTurn off if you have a custom aircraft-config!");
     }
-    if (aircraftSaveFailed)
+    if (aircraftNotice == AircraftNotice::SaveFailed)
         ImGui::TextColored(kOrange, "The aircraft profile could not be saved. See log for details");
+    if (aircraftNotice == AircraftNotice::EditDropped)
+        ImGui::TextColored(kOrange, "The requirement edit was not applied: the aircraft profile changed meanwhile.");
 }
 
 void PreferencesWindow::applyAircraftProfile() {
@@ -157,5 +159,5 @@ void PreferencesWindow::applyAircraftProfile() {
     // The file stays as it was (a locked file, a full disk): the live profile
     // follows the file again, and the copy keeps the pilot's edits, still
     // marked as unsaved.
-    aircraftSaveFailed = true;
+    aircraftNotice = AircraftNotice::SaveFailed;
 }

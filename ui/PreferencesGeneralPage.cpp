@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Log.h"
+#include "core/OpenLink.h"
 #include "core/Version.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
@@ -16,14 +16,9 @@ using namespace prefs;
 
 namespace {
 
-// Where the usage-data help text sends questions.
-constexpr const char* kContactAddress = "glideward@example.com";
-
 // The hide-time slider's right end, which stands for "never".
 constexpr int kHideTimeNever = 120;
 constexpr int kHideTimeStoredNever = 9999;
-
-void openLink(const std::string&) { Log(ERROR, "Opening links not supported on this platform"); }
 
 std::string versionText(const std::optional<semver::version>& version) {
     return version ? version->to_string() : "0.0.0";
@@ -72,7 +67,7 @@ void PreferencesWindow::drawGeneralWindow() {
             std::string("Sends the report to my server.\nNo personal information will be sent!\nThese information "
                         "will help creating and improving aircraft profiles and Glideward itself. Thanks!\n\nIf "
                         "you have any questions, feel free to contact me on Discord or Mail: ") +
-            kContactAddress;
+            GW_CONTACT_ADDRESS;
         HelpMarker(usageHelp.c_str());
         checkbox("Show startup screen", &generalCopy.showSplashScreen);
         HelpMarker("Shows a small loading screen after launching X-Plane\nIt will also show you if there is an "
@@ -108,7 +103,7 @@ void PreferencesWindow::drawUpdateNotice() {
         ImGui::TextColored(kGrey, "No update information available");
     } else if (*update) {
         ImGui::TextColored(kOrange, "Update available!");
-        if (button("Go to download page (opens browser)")) openLink(product->update_link);
+        if (button("Go to download page (opens browser)")) openLink(product->update_link.c_str());
     } else {
         ImGui::TextColored(kGreen, "Glideward is up to date!");
     }
@@ -263,6 +258,12 @@ bool PreferencesWindow::generalPageChanged() const {
 void PreferencesWindow::applyGeneralSettings() {
     if (generalCopy.reportHideTime > kHideTimeNever - 1) generalCopy.reportHideTime = kHideTimeStoredNever;
     GeneralConfig* live = GeneralConfig::Instance();
+    // The windows save their positions themselves, also while this window
+    // is open: the copy takes them as they are now.
+    generalCopy.shortReportPos = live->shortReportPos;
+    generalCopy.detailedReportPos = live->detailedReportPos;
+    generalCopy.approachMonitorPos = live->approachMonitorPos;
+    generalCopy.touchdownIndicatorPos = live->touchdownIndicatorPos;
     *live = generalCopy;
     live->set_onlineMode(onlineModeEdit);
     *VAInfo::Instance() = VAInfo();
@@ -286,5 +287,5 @@ void PreferencesWindow::resetWindowPositions() {
         settings->approachMonitorPos.reset();
         settings->touchdownIndicatorPos.reset();
     }
-    live->save();
+    if (!live->save()) generalSaveFailed = true;
 }

@@ -55,28 +55,34 @@ void PreferencesWindow::openRequirementEditor() {
     const Requirement* requirement = selectedRequirement();
     if (!requirement) return;
     requirementEdit = RequirementHolder::from_requirement(*requirement);
-    editedOriginal = *requirement;
-    editGeneration = listGeneration;
+    const bool member = memberGroupIndex >= 0;
+    editOrigin = EditOrigin{aircraftCopy.getICAO(), aircraftCopy.getAuthor(), aircraftCopy.requirementGroups,
+                            static_cast<std::size_t>(member ? memberGroupIndex : selectedIndex),
+                            static_cast<std::size_t>(member ? memberIndex : 0)};
     activeView = 1;
 }
 
 void PreferencesWindow::applyRequirementEdit(const Requirement& edited) {
-    Requirement* target = selectedRequirement();
-    // The working copy was reloaded or its list changed while the editor was
-    // open: the edit belongs to a requirement that is no longer there.
-    if (editGeneration != listGeneration || !target || !editedOriginal || *target != *editedOriginal) {
+    // The copy was reloaded with another list, or for another aircraft, while
+    // the editor was open: the edit belongs to a list that is no longer there.
+    if (!editOrigin || aircraftCopy.getICAO() != editOrigin->icao || aircraftCopy.getAuthor() != editOrigin->author ||
+        aircraftCopy.requirementGroups != editOrigin->groups) {
         Log(DEBUG, "Requirement edit of %s dropped: the aircraft profile changed meanwhile",
             edited.getName().c_str());
+        aircraftNotice = AircraftNotice::EditDropped;
         return;
     }
-    target->from_json(edited.to_json(), false);
+    aircraftCopy.requirementGroups[editOrigin->group].requirements[editOrigin->member].from_json(edited.to_json(),
+                                                                                                 false);
+    if (aircraftNotice == AircraftNotice::EditDropped) aircraftNotice = AircraftNotice::None;
 }
 
 std::optional<Requirement> PreferencesWindow::drawRequirementWindow(RequirementHolder& form) {
+    helpIcon("Name: Can be anything you want");
+    ImGui::SameLine();
     ImGui::TextUnformatted("Requirement ");
     ImGui::SameLine();
     inputText("##requirementName", form.name, kEditorField, 300);
-    HelpMarker("Name: Can be anything you want");
     ImGui::SameLine();
     if (button("\uf129 edit description")) {
         dialogText = form.description;

@@ -122,6 +122,7 @@ void HelpMarker(const char* text) {
 
 void helpIcon(const char* text) {
     ImGui::TextDisabled("\uf059");
+    prefs::noteControl(text);
     if (ImGui::IsItemHovered()) WrappedTooltip(text);
 }
 

@@ -63,6 +63,7 @@ void inputInteger(const char* label, int& value, std::size_t bufferSize, float w
 }  // namespace prefs
 
 // A help icon on the line of the control before it; hovering shows the text.
+// The icon is recorded under its text (noteControl).
 void HelpMarker(const char* text);
 // The same icon where the cursor is.
 void helpIcon(const char* text);

@@ -40,7 +40,7 @@ void PreferencesWindow::updateACContent() {
         profile->load();
         aircraftCopy = *profile;
     }
-    aircraftSaveFailed = false;
+    aircraftNotice = AircraftNotice::None;
     rescanRequirementList();
 }
 
@@ -58,7 +58,6 @@ void PreferencesWindow::rescanRequirementList() {
     previousSelectedIndex = -1;
     memberGroupIndex = -1;
     memberIndex = -1;
-    ++listGeneration;
 }
 
 RequirementGroup* PreferencesWindow::selectedGroup() {

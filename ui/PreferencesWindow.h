@@ -110,16 +110,26 @@ private:
     std::string typeName(const Requirement& requirement);
     ImVec4 typeColor(const Requirement& requirement);
 
-    // Counts the refreshes and structural changes of the working copy's
-    // requirement list: an edit opened before one is never applied after it.
-    unsigned listGeneration = 0;
-    unsigned editGeneration = 0;
-    // The requirement as it was when the editor opened.
-    std::optional<Requirement> editedOriginal;
+    // What the requirement editor was opened on: the aircraft, the working
+    // copy's requirement list as it was then and the requirement's place in
+    // it. An edit is applied only while the copy still holds that list for
+    // that aircraft (the window may have been closed and opened meanwhile).
+    struct EditOrigin {
+        std::string icao;
+        std::string author;
+        shiftVector<RequirementGroup> groups;
+        std::size_t group = 0;
+        std::size_t member = 0;
+    };
+    std::optional<EditOrigin> editOrigin;
     // Unknown requirement types already logged, by type and (true) colour or name.
     std::set<std::pair<int, bool>> reportedTypeErrors;
     // The last "Apply + Save" could not write its file: the copy keeps the
     // pilot's edits and the page says so.
     bool generalSaveFailed = false;
-    bool aircraftSaveFailed = false;
+    // The orange line under the aircraft page's buttons: a save that failed
+    // (the copy keeps the pilot's edits) or a requirement edit that was not
+    // applied.
+    enum class AircraftNotice { None, SaveFailed, EditDropped };
+    AircraftNotice aircraftNotice = AircraftNotice::None;
 };

@@ -189,9 +189,24 @@ std::string touchdownsHeader(int count) {
 
 std::string padLabel(std::string label, const std::string& value, float room,
                      const std::function<float(const std::string&)>& width) {
-    const float valueWidth = width(value);
-    for (int i = 0; i < 201 && width(label) < room - valueWidth; ++i)
+    // The leader ends in a blank and stops at least a blank's width short of
+    // the value: a dot against the value would read as part of it (". . .269"
+    // as ".269").
+    const float limit = room - width(value);
+    const std::size_t bare = label.size();
+    label.reserve(bare + 202);
+    for (int i = 0; i < 200; ++i) {
+        // The next leader character and the blank that must still fit after it.
         label += !label.empty() && label.back() == ' ' ? '.' : ' ';
+        label += ' ';
+        const bool fits = width(label) <= limit;
+        label.pop_back();
+        if (!fits) {
+            label.pop_back();
+            break;
+        }
+    }
+    if (label.size() > bare && label.back() == '.') label += ' ';
     return label;
 }
 

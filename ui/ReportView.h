@@ -117,9 +117,9 @@ std::string touchdownTimeText(const boost::posix_time::ptime& time);
 // "Touchdown" for one touchdown, "Touchdowns (n)" otherwise.
 std::string touchdownsHeader(int count);
 
-// The label followed by a leader of alternating blanks and dots, grown (at
-// most 201 characters) while label and value still fit in `room` as `width`
-// measures them.
+// The label followed by a leader of alternating blanks and dots (at most 201
+// characters), grown while label, leader and a blank still fit before the
+// value in `room` as `width` measures them; a leader ends in a blank.
 std::string padLabel(std::string label, const std::string& value, float room,
                      const std::function<float(const std::string&)>& width);
 

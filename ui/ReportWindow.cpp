@@ -109,11 +109,7 @@ void ReportWindow::buildInterface() {
     ImGui::SetCursorPosX(width * 0.5f - 100);
     if (ImGui::Button("SHOW MORE", ImVec2(200, 0))) {
         hide();
-        // Building the other window (its first use) makes its interface
-        // context current; this frame goes on in its own.
-        ImGuiContext* own = ImGui::GetCurrentContext();
         DetailedReportWindow::Instance()->showLastPage(9999);
-        ImGui::SetCurrentContext(own);
     }
     autoAdjustWindowHeight();
 }

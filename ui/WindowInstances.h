@@ -7,6 +7,21 @@
 #include <type_traits>
 #include <utility>
 
+#include "imgui.h"
+
+// Builds a window. Its construction makes the window's own interface context
+// current to set it up; the context that was current before is current again
+// afterwards, so any code may build a window at any time, inside another
+// window's frame too. The new window draws from the next frame on.
+template <typename Window, typename... Arguments>
+std::unique_ptr<Window> buildWindow(Arguments&&... arguments) {
+    struct RestoreContext {
+        ImGuiContext* context;
+        ~RestoreContext() { ImGui::SetCurrentContext(context); }
+    } restore{ImGui::GetCurrentContext()};
+    return std::make_unique<Window>(std::forward<Arguments>(arguments)...);
+}
+
 // Window types in the order they are destroyed.
 template <typename... Windows>
 struct WindowList {
@@ -37,11 +52,11 @@ public:
         Slot& window = slot();
         // The deleter is made where the window's class is complete, so the
         // table's destruction needs none of the windows' headers.
-        if (!window) window = Slot(new Window(std::forward<Arguments>(arguments)...), [](Window* w) { delete w; });
+        if (!window)
+            window = Slot(buildWindow<Window>(std::forward<Arguments>(arguments)...).release(), [](Window* w) { delete w; });
         return window.get();
     }
-    // The window when it has been built, else null; builds nothing (a window
-    // built inside another's frame would take over the current interface).
+    // The window when it has been built, else null; builds nothing.
     static Window* existing() { return slot().get(); }
     static void destroy() { slot().reset(); }
 

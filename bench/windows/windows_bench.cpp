@@ -4,15 +4,21 @@
 // Mesa's software rasterising is not counted (the simulator's GPU does that);
 // a frame with the window hidden gives the host's own share, and a frame that
 // rasterises is shown for comparison. The simulator draws every frame: aim for
-// under 150 us per window.
+// under 150 us per window. The debug window's log page over a log of 100,000
+// lines: aim for under 200 us per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "bench/BenchMain.h"
+#include "core/Log.h"
 #include "simhost/Host.h"
+#include "ui/DebugWindow.h"
 #include "ui/WidgetHelpers.h"
+#include "ui/WindowInstances.h"
 #include "ui/XPImgWindow.h"
 
 namespace {
@@ -46,7 +52,22 @@ public:
 
 struct World {
     std::unique_ptr<BenchWindow> window;
+    std::unique_ptr<DebugWindow> debugWindow;
 };
+
+constexpr int kLogLines = 100000;
+
+// A log as a long session leaves it: mostly INFO and DEBUG lines, some errors.
+void fillLog() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    log_vector.assign(1, "Glideward(1.3.3):");
+    for (int n = 0; n < kLogLines; ++n) {
+        const char* level = n % 50 == 0 ? "[ERROR]" : n % 3 == 0 ? "[DEBUG]" : "[INFO]";
+        log_vector.push_back("12:" + std::to_string(10 + n / 6000 % 50) + ":" + std::to_string(10 + n / 100 % 50) +
+                             ".250000 Glideward " + level + " Recorder: sample " + std::to_string(n) +
+                             " appended, next call in 0.020000 s\n");
+    }
+}
 
 World& world() {
     static World w = [] {
@@ -60,6 +81,7 @@ World& world() {
         World result;
         result.window = std::make_unique<BenchWindow>();
         result.window->SetVisible(true);
+        result.debugWindow = buildWindow<DebugWindow>(WndMode::Free);
         host.runFrames(10);  // laid out, Mesa's shaders built
         host.drawWindows();
         return result;
@@ -81,6 +103,20 @@ void BM_HostFrameWindowHidden(benchmark::State& state) {
     w.window->SetVisible(true);
 }
 BENCHMARK(BM_HostFrameWindowHidden);
+
+// The debug window's log page (600 x 445) over a log of 100,000 lines, at its
+// INFO level, with nothing else visible.
+void BM_DebugLogPageFrame(benchmark::State& state) {
+    World& w = world();
+    w.window->SetVisible(false);
+    fillLog();
+    w.debugWindow->SetVisible(true);
+    simhost::Host::instance().runFrames(3);  // the rows read, laid out
+    for (auto _ : state) simhost::Host::instance().runFrames(1);
+    w.debugWindow->SetVisible(false);
+    w.window->SetVisible(true);
+}
+BENCHMARK(BM_DebugLogPageFrame);
 
 void BM_WindowRasterisedByMesa(benchmark::State& state) {
     World& w = world();

@@ -140,6 +140,43 @@ TEST_F(LogTest, FormatDirectivesInArgumentsStayText) {
               std::vector<std::string>{std::string(kPrefix) + "[ERROR] Could not parse rwy %d %s %n\n"});
 }
 
+TEST_F(LogTest, AHoldKeepsItsLinesOutOfTheLogUntilTheyAreWrittenAndHoldsNest) {
+    std::vector<HeldLogLine> outerLines, innerLines;
+    {
+        LogHold outer;
+        Log(ERROR, "held %d %s", 1, "%s");
+        {
+            LogHold inner;
+            Log(DEBUG, "inner");
+            innerLines = inner.release();
+            Log(WARN, "outer again");
+        }
+        outerLines = outer.release();
+        Log(INFO, "after the hold");
+    }
+    ASSERT_EQ(innerLines.size(), 1u);
+    EXPECT_EQ(innerLines[0].level, DEBUG);
+    EXPECT_EQ(innerLines[0].message, "inner");
+    ASSERT_EQ(outerLines.size(), 2u);
+    EXPECT_EQ(outerLines[0].level, ERROR);
+    EXPECT_EQ(outerLines[0].message, "held 1 %s");
+    EXPECT_EQ(outerLines[1].message, "outer again");
+    EXPECT_EQ(newElements(), std::vector<std::string>{std::string(kPrefix) + "[INFO] after the hold\n"});
+
+    writeHeldLines(outerLines);
+    const auto lines = newElements();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], std::string(kPrefix) + "[ERROR] held 1 %s\n");
+    EXPECT_EQ(lines[2], std::string(kPrefix) + "[WARN] outer again\n");
+    EXPECT_EQ(sunkLines(), lines);
+
+    {
+        LogHold dropped;
+        Log(ERROR, "never written");
+    }
+    EXPECT_EQ(newElements().size(), 3u) << "a hold that ends unreleased drops its lines";
+}
+
 TEST_F(LogTest, TheSinkGetsEveryLineUntilItIsReplacedAndWithoutOneLinesStayInMemory) {
     Log(WARN, "to the test");
     setLogSink(nullptr);

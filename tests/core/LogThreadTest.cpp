@@ -56,4 +56,25 @@ TEST(LogThreads, LinesFromManyThreadsStayWholeAndInTheSameOrderInBothLogs) {
     }
 }
 
+TEST(LogThreads, AHoldKeepsOnlyTheLinesOfItsOwnThread) {
+    setLogSink(&keepLine);
+    {
+        std::lock_guard<std::mutex> lock(logMutex());
+        sunk.clear();
+    }
+    std::vector<HeldLogLine> held;
+    {
+        LogHold hold;
+        std::thread other([] { Log(INFO, "from the other thread"); });
+        other.join();
+        Log(INFO, "from the holding thread");
+        held = hold.release();
+    }
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].message, "from the holding thread");
+    std::lock_guard<std::mutex> lock(logMutex());
+    ASSERT_EQ(sunk.size(), 1u);
+    EXPECT_NE(sunk[0].find("[INFO] from the other thread"), std::string::npos);
+}
+
 }  // namespace

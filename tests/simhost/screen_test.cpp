@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -195,14 +196,30 @@ TEST_F(ScreenTest, EveryFrameTellsTheWindowUnderTheMouseWhereTheMouseIs) {
     EXPECT_THAT(painter.events, ElementsAre("cursor 150,160", "cursor 150,160", "cursor 150,160"));
 }
 
-TEST_F(ScreenTest, AClickIsPressAndReleaseInSeparateFrames) {
-    Painter painter;
-    XPLMWindowID id = create(painter, 100, 300, 300, 100);
-    const int cycle = host.cycleNumber();
-    EXPECT_EQ(host.click(120, 130), id);
-    EXPECT_EQ(host.cycleNumber(), cycle + 3);
-    EXPECT_THAT(painter.events, ElementsAre("cursor 120,130", "cursor 120,130", "down 120,130",
-                                            "cursor 120,130", "up 120,130", "cursor 120,130"));
+// A click is press and release in separate frames; a tap (a touchpad at a
+// low frame rate) delivers both within one frame.
+TEST_F(ScreenTest, AClickAndATapDeliverPressAndReleaseInTheirFrames) {
+    struct Case {
+        const char* what;
+        std::function<XPLMWindowID()> press;
+        int frames;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"click", [&] { return host.click(120, 130); }, 3,
+         {"cursor 120,130", "cursor 120,130", "down 120,130", "cursor 120,130", "up 120,130", "cursor 120,130"}},
+        {"tap", [&] { return host.tap(120, 130); }, 2,
+         {"cursor 120,130", "cursor 120,130", "down 120,130", "up 120,130", "cursor 120,130"}},
+    };
+    for (const Case& c : cases) {
+        Painter painter;
+        XPLMWindowID id = create(painter, 100, 300, 300, 100);
+        const int cycle = host.cycleNumber();
+        EXPECT_EQ(c.press(), id) << c.what;
+        EXPECT_EQ(host.cycleNumber(), cycle + c.frames) << c.what;
+        EXPECT_EQ(painter.events, c.events) << c.what;
+        XPLMDestroyWindow(id);
+    }
 }
 
 TEST_F(ScreenTest, TypingGoesToTheFocusedWindowWithKeyDownAndUpInSeparateFrames) {

@@ -118,6 +118,44 @@ TEST_F(DebugWindowTest, CopyTakesEveryLineAsWrittenAndClearEmptiesTheLogHeaderIn
     EXPECT_EQ(logNow(), std::vector<std::string>{});
 }
 
+// (The capture of drawn texts turns Dear ImGui's clipping off: every row is
+// captured, in view or not; the scrolling tells where the view is.)
+TEST_F(DebugWindowTest, ALongLogKeepsItsWholeHeightFollowsItsEndAndTakesNewLines) {
+    std::vector<std::string> lines{"Glideward (1.3.3):\n"};
+    for (int n = 1; n <= 10000; ++n) lines.push_back("12:00:00 Glideward [INFO] row " + std::to_string(n) + " of the log\n");
+    replaceLog(lines);
+    frame();
+    frame();  // the child region takes the size of the content of the frame before
+    EXPECT_TRUE(window->drew("[INFO] row 1 of the log\n")) << "every row, verbatim, one per line";
+    EXPECT_TRUE(window->drew("[INFO] row 10000 of the log\n"));
+    ImGuiWindow* log = window->childWindow({"MyTabBar", "Log", "Scrolling"});
+    ASSERT_NE(log, nullptr);
+    const float rowHeight = log->ContentSize.y / 10000;
+    EXPECT_NEAR(rowHeight, ImGui::GetTextLineHeightWithSpacing(), 0.01f) << "one text line per row";
+    EXPECT_EQ(log->Scroll.y, 0) << "the view starts at the first row";
+
+    press({"MyTabBar", "Log", "auto scroll       "});
+    frame();
+    EXPECT_GT(log->ScrollMax.y, 0);
+    EXPECT_EQ(log->Scroll.y, log->ScrollMax.y) << "the view follows the end";
+    Log(INFO, "%s", "appended while following\nits second line");
+    frame();
+    frame();
+    EXPECT_TRUE(window->drew("[INFO] appended while following\nits second line\n")) << "two rows";
+    EXPECT_NEAR(log->ContentSize.y, rowHeight * 10002, 1);
+    EXPECT_EQ(log->Scroll.y, log->ScrollMax.y);
+
+    press({"MyTabBar", "Log", "Clear"});
+    frame();
+    EXPECT_FALSE(window->drew("[INFO] row "));
+    Log(ERROR, "%s", "after the clear");
+    frame();
+    frame();
+    EXPECT_TRUE(window->drew("[ERROR] after the clear")) << window->drawn;
+    EXPECT_LT(log->ContentSize.y, rowHeight * 3);
+    press({"MyTabBar", "Log", "auto scroll       "});  // off again: it is kept for the process
+}
+
 TEST_F(DebugWindowTest, NetworkResultsAreShownVerbatimWithTheUserIdAsTheLogWritesIt) {
     GeneralConfig::Instance()->setUserID(kUserId);
     RequestQueueAccess::setResult(0, std::string("100% uploaded %s %d %n"));
@@ -164,6 +202,49 @@ TEST_F(DebugWindowTest, RequirementsAreEvaluatedOnCopiesAndNodesOfTheSameNameOpe
     EXPECT_TRUE(window->drew("Primary Condition:0"));
     EXPECT_EQ(AircraftConfig::Instance()->requirementGroups[0].requirements[1].primaryCondition.lastFalse, lastFalse)
         << "the profile's own condition keeps its state";
+}
+
+// Open nodes evaluate their conditions every frame; a condition's error is
+// logged once, also when its text carries a live value that changes.
+TEST_F(DebugWindowTest, AnOpenRequirementLogsTheErrorOfEachConditionOnce) {
+    hostdata::defineBuiltinDatarefs();
+    AllDref& live = Recorder::Instance()->liveSnapshot;
+    live.init({});
+    host.addFrameHook([&] { live.update(); });
+    struct Case {
+        const char* condition;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"1 +", {"[ERROR] Could not parse requirement(syntax) :1 +"}},
+        {"$debugtest/missing > 1",
+         {"[ERROR] Dataref not found (ManagedDataref):debugtest/missing",
+          "[ERROR] Error in requirement: Dataref not found"}},
+        // The line carries the running time, a new text every frame.
+        {"$sim/time/total_running_time_sec > > 1", {" > > 1\n"}},
+    };
+    std::vector<Requirement> requirements;
+    for (const Case& c : cases) {
+        requirements.emplace_back();
+        requirements.back().setName(c.condition);
+        requirements.back().primaryCondition.setCondition(c.condition);
+    }
+    RequirementGroup group(requirements[0]);
+    group.requirements.assign(requirements.begin(), requirements.end());
+    ASSERT_TRUE(group.setGroupName("Broken"));
+    AircraftConfig::Instance()->requirementGroups = {group};
+
+    LogWatch log;
+    showStatus();
+    press({"MyTabBar", "Status", "Group: Broken###1"});
+    for (int n = 1; n <= 3; ++n)
+        press({"MyTabBar", "Status", "Group: Broken###1", (std::string(cases[n - 1].condition) + "###" + std::to_string(n)).c_str()});
+    host.runFrames(60);
+    for (const Case& c : cases)
+        for (const std::string& line : c.logged) EXPECT_EQ(log.count(line), 1) << c.condition << "\n" << log.dump();
+    EXPECT_EQ(log.count("[ERROR]"), 4) << log.dump();
+    EXPECT_TRUE(window->drew("Primary Condition:[ERROR] Could not parse requirement(syntax) :1 +"));
+    EXPECT_TRUE(window->drew("Primary Condition:[ERROR] Error in requirement: Dataref not found"));
 }
 
 TEST_F(DebugWindowTest, ADisabledProfileLeavesTheStatusLineAloneAndNoDatarefsTab) {

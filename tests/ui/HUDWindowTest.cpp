@@ -143,23 +143,28 @@ TEST_F(HudWindowTest, DuringAnApproachTheLinesAreCentredInTheirColoursInsideAFra
 TEST_F(HudWindowTest, TheFrameColourFromAnotherThreadIsNeverTorn) {
     window().show(true);
     ApproachMonitor::Instance()->showHud = true;  // the frame is drawn every frame
+    // The worker flashes until the window has drawn and read 200 frames, so
+    // that reads and writes overlap however the threads are scheduled.
+    constexpr int kReads = 200;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        for (int i = 0; i < 20000 && !done; ++i) window().flash(i % 2 ? kOrange : kGreen);
-        done = true;
+        for (int i = 0; !done; ++i) window().flash(i % 2 ? kOrange : kGreen);
     });
-    int reads = 0;
-    while (!done) {
+    int torn = 0;
+    for (int read = 0; read < kReads; ++read) {
         host().runFrames(1);
         const ImVec4 c = window().getFlashColour();
         const bool whole = (c.x == kOrange.x && c.y == kOrange.y && c.z == kOrange.z && c.w == kOrange.w) ||
                            (c.x == kGreen.x && c.y == kGreen.y && c.z == kGreen.z && c.w == kGreen.w) ||
                            (c.x == kWhite.x && c.y == kWhite.y && c.z == kWhite.z && c.w == kWhite.w);
-        ASSERT_TRUE(whole) << c.x << " " << c.y << " " << c.z << " " << c.w;
-        ++reads;
+        if (!whole) {
+            ADD_FAILURE() << c.x << " " << c.y << " " << c.z << " " << c.w;
+            ++torn;
+        }
     }
+    done = true;
     worker.join();
-    EXPECT_GT(reads, 0);
+    EXPECT_EQ(torn, 0);
     ApproachMonitor::Instance()->showHud = false;
 }
 

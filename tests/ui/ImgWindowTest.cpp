@@ -3,6 +3,7 @@
 // key queue and the keyboard focus, deferred deletion, and frames that survive
 // an interface that throws or a turned-over rectangle.
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "LogWatch.h"
@@ -230,6 +231,30 @@ TEST_F(Window, TheMouseOutsideTheWindowHasNoPosition) {
     EXPECT_LT(mouse.y, -1e30f);
 }
 
+// A tap delivers press and release before the window's next frame; the
+// interface still sees a press, then a release: the button is pressed once.
+TEST_F(Window, APressAndReleaseWithinOneFramePressTheButtonOnce) {
+    TestWindow& w = decorated({100, 700, 500, 300});
+    int presses = 0;
+    ItemSpot button;
+    w.body = [&] {
+        if (ImGui::Button("Press me", ImVec2(120, 40))) ++presses;
+        button = lastItem();
+    };
+    showAndLayOut(w);
+    const int x = button.boxelX(view(w)), y = button.boxelY(view(w));
+    host.tap(x, y);
+    host.runFrames(3);
+    EXPECT_EQ(presses, 1) << "tapped";
+    host.click(x, y);
+    host.runFrames(1);
+    EXPECT_EQ(presses, 2) << "clicked";
+    host.tap(x, y);
+    host.tap(x, y);
+    host.runFrames(2);
+    EXPECT_EQ(presses, 4) << "tapped twice";
+}
+
 // A window with one text field; the test clicks into it to type.
 class Keys : public WindowTest {
 protected:
@@ -293,6 +318,54 @@ TEST_F(Keys, KeysWhileNoTextFieldIsActiveAreDroppedAndTheKeyboardIsNotKept) {
     clickIntoTheField();
     host.runFrames(1);
     EXPECT_STREQ(text, "") << "the key was not kept for later";
+}
+
+// The simulator, or another window, takes the keyboard while a field is
+// edited: the field stops editing and the window does not take the keyboard
+// back until the pilot clicks into a field again.
+TEST_F(Keys, AKeyboardTakenAwayEndsTheTextEditUntilTheFieldIsClickedAgain) {
+    TestWindow& other = decorated({600, 700, 900, 300});
+    char otherText[64] = "";
+    ItemSpot otherField;
+    other.body = [&] {
+        ImGui::InputText("##other", otherText, sizeof otherText);
+        otherField = lastItem();
+    };
+    showAndLayOut(other);
+    struct Case {
+        const char* taker;
+        std::function<void()> take;
+        XPLMWindowID holder;
+        const char* holderText;
+    };
+    const Case cases[] = {
+        {"the simulator", [] { XPLMTakeKeyboardFocus(nullptr); }, nullptr, ""},
+        {"another window's text field",
+         [&] { host.click(otherField.boxelX(view(other)), otherField.boxelY(view(other))); }, other.GetWindowId(),
+         "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taker);
+        text[0] = '\0';
+        otherText[0] = '\0';
+        clickIntoTheField();
+        ASSERT_TRUE(holdsKeyboard());
+        c.take();
+        for (int frame = 0; frame < 5; ++frame) {
+            host.runFrames(1);
+            EXPECT_FALSE(holdsKeyboard()) << "frame " << frame;
+        }
+        EXPECT_EQ(XPLMHasKeyboardFocus(c.holder), c.holder ? 1 : 0) << "the keyboard stays where it went";
+        host.typeKey('q', 'Q');
+        EXPECT_STREQ(text, "") << "a key for the simulator or the other window does not type here";
+        EXPECT_STREQ(otherText, c.holderText);
+        clickIntoTheField();
+        EXPECT_TRUE(holdsKeyboard());
+        ASSERT_TRUE(host.typeText("ok"));
+        EXPECT_STREQ(text, "ok");
+        XPLMTakeKeyboardFocus(nullptr);  // the edit ends before the texts are emptied
+        host.runFrames(2);
+    }
 }
 
 TEST_F(Keys, HidingOrDestroyingAWindowGivesTheKeyboardBack) {

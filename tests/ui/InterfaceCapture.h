@@ -49,6 +49,17 @@ public:
         return ImHashStr(label, 0, ImHashStr(name));
     }
 
+    // A child region of the window as its last frame left it (null when it
+    // was not built).
+    ImGuiWindow* childWindow(std::initializer_list<const char*> pathToChild) {
+        char name[256];
+        ImFormatString(name, sizeof name, "%s/%s_%08X", this->GetWindowTitle().c_str(),
+                       *(pathToChild.end() - 1), idOf(pathToChild));
+        ImGuiWindow* child = nullptr;
+        inContext([&] { child = ImGui::FindWindowByName(name); });
+        return child;
+    }
+
     // Presses the widget in the next frame (a button is pressed, a tree node
     // toggles).
     void press(ImGuiID id) {

@@ -2,7 +2,10 @@
 // keyboard: the header, the taxi speed, the check heights and their dialogs,
 // the bottom bar, an aircraft change while the window is open, and saves that
 // go to disk atomically or, for a locked file, not at all and not silently.
+#include <functional>
+
 #include "PreferencesTestSupport.h"
+#include "ui/WelcomeWindow.h"
 
 namespace {
 
@@ -178,6 +181,40 @@ TEST_F(Aircraft, ALockedProfileFileIsLeftAsItIsAndTheEditsStayUnsaved) {
     click(ICON_SAVE " Apply + Save");
     EXPECT_EQ(readJson(kProfileFile)["requirementGroups"].size(), 1u);
     EXPECT_FALSE(changedMarkShown());
+}
+
+// A reload that finds no file greets the pilot: the welcome window, built the
+// first time inside the settings window's frame, which goes on to its end.
+TEST_F(Aircraft, ALoadThatOpensTheWelcomeWindowFinishesItsFrameAndBothWindowsDraw) {
+    struct Case {
+        const char* tab;
+        std::function<void()> loseFile;
+        const char* welcomeLog;
+    };
+    const Case cases[] = {
+        {"Aircraft", [] { fs::remove(kProfileFile); }, "[DEBUG] Show welcome window(0,1)"},
+        {"General", [] { writeFile(kSettingsFile, R"({"dev_mode": true, "online_mode": false})"); },
+         "[DEBUG] Show welcome window(1,1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        writeSettings({{"dev_mode", true}});
+        writeProfile({});
+        open();
+        selectTab(c.tab);
+        WindowInstance<WelcomeWindow>::destroy();
+        c.loseFile();
+        LogWatch log;
+        click("Load");
+        EXPECT_EQ(log.count(c.welcomeLog), 1) << log.dump();
+        ASSERT_TRUE(WelcomeWindow::Instance()->GetVisible());
+        spots.clear();
+        host.runFrames(1);
+        EXPECT_TRUE(drawn("Load")) << "the settings window draws on";
+        EXPECT_EQ(host.faults(), std::vector<std::string>{});
+        EXPECT_EQ(log.count("[ERROR]"), 0) << log.dump();
+        window.reset();
+    }
 }
 
 }  // namespace

@@ -161,4 +161,54 @@ TEST_F(General, ALockedSettingsFileIsLeftAsItIsAndTheEditsStayUnsaved) {
     EXPECT_TRUE(changedMarkShown());
 }
 
+// A window saves its position itself (its own menu) while the settings window
+// is open: "Apply + Save" keeps it, in the live settings and on disk.
+TEST_F(General, ApplyKeepsTheWindowPositionsTheWindowsSavedMeanwhile) {
+    const WndRect saved{40, 900, 300, 860};
+    nlohmann::json settings = report(1, true);
+    settings["report"]["short"]["pos"] = {{"left", 10}, {"top", 500}, {"right", 300}, {"bottom", 200}};
+    openGeneral(settings);
+    GeneralConfig* live = GeneralConfig::Instance();
+    ASSERT_TRUE(live->shortReportPos);
+    live->shortReportPos = saved;
+    live->approachMonitorPos = saved;
+    ASSERT_TRUE(live->save());
+    click("Never");
+    click(ICON_SAVE " Apply + Save");
+    EXPECT_EQ(live->reportShowMode, 0) << "the page's own edit is applied";
+    for (const std::optional<WndRect>* position : {&live->shortReportPos, &live->approachMonitorPos}) {
+        ASSERT_TRUE(*position);
+        EXPECT_EQ((*position)->top, saved.top);
+    }
+    const nlohmann::json file = readJson(kSettingsFile);
+    EXPECT_EQ(file["report"]["short"]["pos"]["top"], saved.top) << file.dump();
+    EXPECT_EQ(file["approachMonitor"]["pos"]["top"], saved.top);
+}
+
+TEST_F(General, AResetOfTheWindowPositionsThatCannotBeSavedSaysSo) {
+    const nlohmann::json position = {{"left", 10}, {"top", 500}, {"right", 300}, {"bottom", 200}};
+    writeSettings({{"touchdownIndicator", {{"pos", position}}}});
+    Captured<PreferencesWindow>& w = openCaptured();
+    selectTab("General");
+    click("Virtual airline");
+    const std::string before = readFile(kSettingsFile);
+    fs::permissions(kSettingsFile, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    click("Reset window positions");
+    host.runFrames(1);
+    EXPECT_EQ(readFile(kSettingsFile), before);
+    EXPECT_TRUE(w.drew("The settings could not be saved. See log for details")) << w.drawn;
+}
+
+TEST_F(General, TheUsageDataHelpEndsWithTheBuildsContactAddress) {
+    openGeneral({});
+    click("Other");
+    host.runFrames(1);
+    EXPECT_TRUE(drawn(std::string("Sends the report to my server.\nNo personal information will be sent!\nThese "
+                                  "information will help creating and improving aircraft profiles and Glideward "
+                                  "itself. Thanks!\n\nIf you have any questions, feel free to contact me on "
+                                  "Discord or Mail: ") +
+                      GW_CONTACT_ADDRESS));
+}
+
 }  // namespace

@@ -14,6 +14,13 @@ protected:
         selectTab("Aircraft");
         return w;
     }
+    // The same in a window whose drawn texts the test reads.
+    Captured<PreferencesWindow>& openCapturedWithGroups(const nlohmann::json& groups) {
+        writeProfile({{"requirementGroups", groups}});
+        Captured<PreferencesWindow>& w = openCaptured();
+        selectTab("Aircraft");
+        return w;
+    }
     static nlohmann::json single(const std::string& name, int type = 2) {
         return {{"requirements",
                  {{{"name", name}, {"type", type}, {"primaryCondition", "1"},
@@ -171,6 +178,48 @@ TEST_F(Requirements, TheEditorWritesThroughTheProfilesJsonAndOnlyIntoTheRequirem
     click("APPLY");
     EXPECT_EQ(listed(), (std::vector<std::string>{"Speed", "Sink"}));
     EXPECT_EQ(log.count("Requirement edit of Late edit dropped"), 1);
+}
+
+TEST_F(Requirements, AnEditLeftOpenAcrossClosingTheWindowIsAppliedWhileItsListIsUnchangedElseTheWindowSaysSo) {
+    const char* const kDropped = "The requirement edit was not applied: the aircraft profile changed meanwhile.";
+    Captured<PreferencesWindow>& w = openCapturedWithGroups({single("Speed"), single("Sink")});
+    click("Edit###requirement");
+    typeInto("##requirementName", "Speed kept");
+    w.show(false);
+    host.runFrames(1);
+    w.show(true);
+    host.runFrames(2);
+    ASSERT_EQ(w.getActiveView(), 1) << "the editor comes back with the pilot's typing";
+    EXPECT_EQ(w.getRequirementEdit().name, "Speed kept");
+    click("APPLY");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Speed kept", "Sink"})) << "same aircraft, same list: applied";
+    EXPECT_FALSE(w.drew(kDropped));
+
+    click("Edit###requirement");
+    typeInto("##requirementName", "Late");
+    w.show(false);
+    *AircraftConfig::Instance() = AircraftConfig("A320", "Abcdefgh", false);  // another aircraft meanwhile
+    w.show(true);
+    host.runFrames(2);
+    LogWatch log;
+    click("APPLY");
+    host.runFrames(1);
+    EXPECT_EQ(w.getAircraftCopy().getICAO(), "A320");
+    for (const RequirementGroup& group : w.getAircraftCopy().requirementGroups)
+        for (const Requirement& requirement : group.requirements) EXPECT_NE(requirement.getName(), "Late");
+    EXPECT_EQ(log.count("[DEBUG] Requirement edit of Late dropped: the aircraft profile changed meanwhile"), 1);
+    EXPECT_TRUE(w.drew(kDropped)) << w.drawn;
+    EXPECT_FALSE(w.drew("could not be saved"));
+}
+
+TEST_F(Requirements, TheEditorsNameLineIsHelpThenLabelThenField) {
+    openWithGroups({single("Speed")});
+    click("Edit###requirement");
+    host.runFrames(1);
+    const auto help = spots.at("Name: Can be anything you want");
+    const auto field = spots.at("##requirementName");
+    EXPECT_NEAR(help.first.y, field.first.y, 4) << "one line";
+    EXPECT_LT(help.second.x + 60, field.first.x) << "the help, then \"Requirement \", then the field";
 }
 
 TEST_F(Requirements, AnUnknownTypeIsShownInRedAndLoggedOnce) {

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "RequestQueueAccess.h"
+#include "InterfaceCapture.h"
 #include "LogWatch.h"
+#include "RequestQueueAccess.h"
 #include "TestFiles.h"
 #include "core/GeneralConfig.h"
 #include "online/ManagedSendHTTP.h"
@@ -87,6 +88,15 @@ protected:
         window->show(true);
         host.runFrames(2);
         return *window;
+    }
+    // The same with a window whose drawn texts the test reads.
+    Captured<PreferencesWindow>& openCaptured() {
+        auto built = std::make_unique<Captured<PreferencesWindow>>(WndMode::Centered);
+        Captured<PreferencesWindow>& captured = *built;
+        window = std::move(built);
+        window->show(true);
+        host.runFrames(2);
+        return captured;
     }
     simhost::WindowView view() const { return *host.window(window->GetWindowId()); }
 

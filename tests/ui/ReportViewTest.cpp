@@ -237,15 +237,40 @@ TEST(ReportView, TimesAndHeadersReadAsThePageWritesThem) {
     EXPECT_EQ(touchdownsHeader(0), "Touchdowns (0)");
 }
 
-TEST(ReportView, TheLeaderAlternatesBlanksAndDotsUntilTheValueFitsFlushRight) {
+TEST(ReportView, TheLeaderAlternatesBlanksAndDotsAndEndsInABlankBeforeTheValue) {
     // Every character 10 units wide.
     auto width = [](const std::string& text) { return 10.0f * static_cast<float>(text.size()); };
-    EXPECT_EQ(padLabel("IAS", "140 kn", 150, width), "IAS . . .") << "label and value fill the 150 exactly";
-    EXPECT_EQ(padLabel("TCH ", "+52 ft", 150, width), "TCH . . .") << "a label ending in a blank goes on with a dot";
-    EXPECT_EQ(padLabel("", "x", 45, width), " . .") << "an empty label starts with a blank";
+    EXPECT_EQ(padLabel("IAS", "140 kn", 150, width), "IAS . . ") << "a further dot would touch the value at 90";
+    EXPECT_EQ(padLabel("IAS", "140 kn", 160, width), "IAS . . . ") << "the blank after the last dot fits";
+    EXPECT_EQ(padLabel("TCH ", "+52 ft", 150, width), "TCH . . ") << "a label ending in a blank goes on with a dot";
+    EXPECT_EQ(padLabel("", "x", 45, width), " . ") << "an empty label starts with a blank";
     EXPECT_EQ(padLabel("Threshold distance", "+305.5 m", 100, width), "Threshold distance")
         << "too narrow: no leader, the value overlaps";
     EXPECT_EQ(padLabel("a", "b", 1e9f, width).size(), 1u + 201u) << "at most 201 characters";
+}
+
+// "Wind . . . .269 deg" would read as ".269", ". . .ILS" as "JLS": whatever
+// the room, a leader leaves a blank's width between its last dot and the
+// value, and ends in a blank for a text that joins label and value.
+TEST(ReportView, NoLeaderDotTouchesTheValue) {
+    // A proportional font: blanks 5, dots 4, other characters 9 wide.
+    auto width = [](const std::string& text) {
+        float w = 0;
+        for (char c : text) w += c == ' ' ? 5.0f : c == '.' ? 4.0f : 9.0f;
+        return w;
+    };
+    for (const std::string label : {"   Wind ", "Approach ", "Touchdown", ""}) {
+        for (const std::string value : {"269 deg / 12 kn", "ILS 22 (IXG)        "}) {
+            for (float room = 60; room < 400; room += 0.5f) {
+                const std::string padded = padLabel(label, value, room, width);
+                if (padded.size() == label.size()) continue;  // no leader
+                const std::string toLastDot = padded.substr(0, padded.find_last_not_of(' ') + 1);
+                EXPECT_EQ(padded.back(), ' ') << label << "|" << room;
+                EXPECT_LE(width(toLastDot) + width(" "), room - width(value)) << label << "|" << room;
+                EXPECT_LE(width(padded), room - width(value)) << label << "|" << room;
+            }
+        }
+    }
 }
 
 TEST(ReportView, ACauseIsReportedOncePerReport) {
