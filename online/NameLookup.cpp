@@ -15,7 +15,7 @@ namespace gw {
 namespace {
 
 // How often a waiting exchange looks at its deadline and at a stop.
-constexpr std::chrono::milliseconds kSlice{10};
+constexpr std::chrono::milliseconds kPollInterval{10};
 
 // What getaddrinfo's answer `result` (0, or its error) gives a caller.
 std::vector<LookupAddress> addressesOf(int result, const addrinfo* found, std::string& error) {
@@ -61,8 +61,8 @@ public:
               return answer;
           })) {}
 
-    bool wait(std::chrono::milliseconds slice) override {
-        return pending.wait_for(slice) == std::future_status::ready;
+    bool wait(std::chrono::milliseconds longest) override {
+        return pending.wait_for(longest) == std::future_status::ready;
     }
     std::vector<LookupAddress> addresses(std::string& error) override {
         Found answer = pending.get();
@@ -147,11 +147,11 @@ public:
         if (gai_cancel(&request->block) == EAI_NOTCANCELED) Abandoned::instance().keep(std::move(request));
     }
 
-    bool wait(std::chrono::milliseconds slice) override {
+    bool wait(std::chrono::milliseconds longest) override {
         if (startError != 0 || request->ended()) return true;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(slice);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(longest);
         const timespec timeout{static_cast<std::time_t>(seconds.count()),
-                               static_cast<long>(std::chrono::nanoseconds(slice - seconds).count())};
+                               static_cast<long>(std::chrono::nanoseconds(longest - seconds).count())};
         const gaicb* list[] = {&request->block};
         gai_suspend(list, 1, &timeout);
         return request->ended();
@@ -193,7 +193,7 @@ LookupOutcome lookUp(const std::string& host, const std::string& port, std::chro
             return outcome;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (lookup->wait(std::clamp(left, std::chrono::milliseconds(0), kSlice))) break;
+        if (lookup->wait(std::clamp(left, std::chrono::milliseconds(0), kPollInterval))) break;
         if (Clock::now() >= end) {
             outcome.ending = LookupOutcome::Ending::timedOut;
             return outcome;

@@ -23,8 +23,8 @@ struct LookupAddress {
 class NameLookup {
 public:
     virtual ~NameLookup() = default;
-    // Waits at most `slice` for the lookup; true once it has ended.
-    virtual bool wait(std::chrono::milliseconds slice) = 0;
+    // Waits at most `longest` for the lookup; true once it has ended.
+    virtual bool wait(std::chrono::milliseconds longest) = 0;
     // Once it has ended: the addresses found, or none and why in `error`.
     virtual std::vector<LookupAddress> addresses(std::string& error) = 0;
 };

@@ -8,7 +8,7 @@
 // into the plug-in the host makes in it, flight loops and window draws, in
 // real time: a wait for a lock counts. On a busy machine other programs take
 // the processor in the middle of some frames (a frame then costs a scheduler
-// time slice more, 4 ms and over); such frames are counted and reported
+// turn more, 4 ms and over); such frames are counted and reported
 // apart. The simulator's frame is 16.7 ms: aim for no frame above 1 ms.
 #include <algorithm>
 #include <boost/uuid/random_generator.hpp>

@@ -71,10 +71,10 @@ public:
         std::lock_guard<std::mutex> guard(all.lock);
         if (!all.released) ++all.abandonedCount;
     }
-    bool wait(std::chrono::milliseconds slice) override {
+    bool wait(std::chrono::milliseconds longest) override {
         StalledLookups& all = StalledLookups::instance();
         std::unique_lock<std::mutex> guard(all.lock);
-        return all.changed.wait_for(guard, slice, [&] { return all.released; });
+        return all.changed.wait_for(guard, longest, [&] { return all.released; });
     }
     std::vector<gw::LookupAddress> addresses(std::string&) override {
         sockaddr_in loopback{};
