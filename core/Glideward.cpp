@@ -13,6 +13,7 @@
 #include "core/AllDref.h"
 #include "core/Clock.h"
 #include "core/GeneralConfig.h"
+#include "core/BackgroundSave.h"
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "core/Version.h"
@@ -102,6 +103,10 @@ void Glideward::stopComponents() {
     gw::guarded("Recorder::waitForAnalyses", [] { Recorder::Instance()->waitForAnalyses(kAnalysisWaitAtDisable); });
     gw::guarded("EarthNav::stop", [] { EarthNav::Instance()->stop(); });
     gw::guarded("ManagedSendHTTP::stop", [] { ManagedSendHTTP::Instance()->stop(); });
+    // A download still taken over ends with the queue that delivered it, and
+    // its file is on the disk before the plug-in stops.
+    AircraftConfig::Instance()->stopTakeOver();
+    gw::profileSaves().finish();
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });
     gw::guarded("ApproachMonitor::stop", [] { ApproachMonitor::Instance()->stop(); });
 }

@@ -55,6 +55,11 @@ AircraftConfig OnlineInfoBase::getDownloadedAC() const {
 
 void OnlineInfoBase::setDownloadedAC(AircraftConfig profile) { downloadedAC = std::move(profile); }
 
+AircraftConfig OnlineInfoBase::replaceDownloadedAC(AircraftConfig profile) {
+    std::swap(downloadedAC, profile);
+    return profile;
+}
+
 bool OnlineInfoBase::readDocument(const ordered_json& document, VersionDocument& read) {
     return gw::readJsonLogged(kFromJsonSignature, [&] { read = readVersionDocument(document); });
 }

@@ -57,6 +57,8 @@ public:
     Report_server getReportServer() const;
     AircraftConfig getDownloadedAC() const;  // throws NoAcException when none
     void setDownloadedAC(AircraftConfig profile);
+    // Records `profile` and gives back the one it replaces, for its owner to free.
+    AircraftConfig replaceDownloadedAC(AircraftConfig profile);
 
     std::optional<semver::version> version;
     std::string update_link;

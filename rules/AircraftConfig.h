@@ -17,6 +17,8 @@
 #include "rules/RequirementGroup.h"
 
 class ServerAnswer;
+class ProfileTakeOver;
+struct PreparedDownload;
 
 class AircraftConfig {
 public:
@@ -63,6 +65,10 @@ public:
     bool readPrepared(const nlohmann::ordered_json& j, bool& everyPartRead);
     // Limits the taxi speed to 3..30 kt and writes the file atomically; false on any failure.
     bool save();
+    // The text save() writes, for any thread (the taxi speed limited in the text only).
+    std::string fileText() const;
+    // save() with the text made already, written on the profile writer's thread.
+    void saveInBackground(std::string text);
     // Reads the file; a missing, empty or rejected file is replaced by the default profile.
     bool load();
     // Reads the plug-in's default profile into this one; `autosave` writes this aircraft's file.
@@ -94,7 +100,12 @@ public:
     std::string icao;
     std::string author;
     // Called with the answer and what the worker read from it (readDownload).
-    std::function<bool(const ServerAnswer&, std::optional<AircraftConfig>)> downloadCallback;
+    std::function<bool(const ServerAnswer&, std::optional<PreparedDownload>)> downloadCallback;
+
+    // Ends a downloaded profile's take-over that is still at work, leaving the
+    // rules as they are (at disable, and when another profile replaces these).
+    void stopTakeOver() noexcept;
+    bool takeOverRunning() const { return takeOver.running != nullptr; }
 
 private:
     // Tells a download's late answer whether the profile that asked still
@@ -119,30 +130,46 @@ private:
         std::shared_ptr<char> token;
     };
 
-    // Takes over what a full profile reading fills, not the aircraft's identity.
-    void adoptRules(AircraftConfig&& read) noexcept;
-    // Takes over the rules of a profile made by readPrepared and does on the
-    // simulator thread what that reading left out, as from_json does it: the
-    // live snapshot re-initialised before the rules change, then each
-    // condition evaluated once, in reading order.
-    void adoptPrepared(AircraftConfig&& read);
+    friend class ProfileTakeOver;
+
+    // A downloaded profile's take-over while it works across frames. A copy,
+    // and the target of a move, start without one; an assignment replaces the
+    // rules wholesale and so ends the one at work.
+    class TakeOverSlot {
+    public:
+        TakeOverSlot() noexcept;
+        ~TakeOverSlot();
+        TakeOverSlot(const TakeOverSlot&) noexcept;
+        TakeOverSlot(TakeOverSlot&&) noexcept;
+        TakeOverSlot& operator=(const TakeOverSlot&) noexcept;
+        TakeOverSlot& operator=(TakeOverSlot&&) noexcept;
+
+        std::unique_ptr<ProfileTakeOver> running;
+    };
+
+    // save()'s first steps: false (logged) without an aircraft; limits the taxi speed.
+    bool readyToSave();
+    // Exchanges what a full profile reading fills, not the aircraft's identity.
+    void swapRules(AircraftConfig& other) noexcept;
     // The readers of from_json and readPrepared.
     bool readProfile(const nlohmann::ordered_json& j, bool headerOnly, ConditionReading conditions,
                      bool& everyPartRead);
     // Re-initialises the recorder's live snapshot, as a full reading does first.
     static void reinitialiseLiveSnapshot();
-    // Evaluates each condition once, in the order the readers meet them.
-    void evaluateConditions();
+    // Every condition, in the order the readers meet them.
+    std::vector<ConditionCheck*> conditionsInReadingOrder();
     // What the request queue's worker makes of a downloaded answer: its
     // document read with readPrepared into a new profile of the aircraft;
     // none unless the document names its aircraft and every part was read.
-    static std::optional<AircraftConfig> readDownload(const ServerAnswer& answer, const std::string& icao,
-                                                      const std::string& author);
-    // processDownload with the worker's reading of the answer.
-    bool completeDownload(const ServerAnswer& answer, std::optional<AircraftConfig> read, OnlineSource source,
-                          bool autosave);
+    static std::optional<PreparedDownload> readDownload(const ServerAnswer& answer, const std::string& icao,
+                                                        const std::string& author);
+    // processDownload with the worker's reading of the answer; `inFrames`
+    // spreads the take-over over frames, else it is done before the return.
+    bool completeDownload(const ServerAnswer& answer, std::optional<PreparedDownload> read, OnlineSource source,
+                          bool autosave, bool inFrames);
 
     Anchor anchor;
+    TakeOverSlot takeOver;
 };
 
 bool operator==(const AircraftConfig& a, const AircraftConfig& b);

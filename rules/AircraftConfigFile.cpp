@@ -1,10 +1,12 @@
 // Saving and loading the aircraft profile file, and the default profile that a
 // new aircraft starts from.
 #include <algorithm>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "XPLMPlugin.h"
 #include "core/AtomicFile.h"
+#include "core/BackgroundSave.h"
 #include "core/JsonDocument.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
@@ -32,13 +34,30 @@ fs::path GetPluginPath() {
     return fs::path(filePath).parent_path().parent_path();
 }
 
-bool AircraftConfig::save() {
+bool AircraftConfig::readyToSave() {
     if (empty()) {
         Log(DEBUG, "AircraftConfig::save: ICAO/Author not set. Aborting.");
         return false;
     }
     taxiSpeed = std::clamp(taxiSpeed, kMinTaxiSpeed, kMaxTaxiSpeed);
-    return gw::saveTextFile(path, [this] { return gw::jsonFileText(to_json()); });
+    return true;
+}
+
+std::string AircraftConfig::fileText() const {
+    ordered_json file = to_json();
+    file["speed"]["taxi"] = std::clamp(taxiSpeed, kMinTaxiSpeed, kMaxTaxiSpeed);
+    return gw::jsonFileText(file);
+}
+
+bool AircraftConfig::save() {
+    if (!readyToSave()) return false;
+    // A save still on its way to the disk lands first.
+    gw::profileSaves().finish();
+    return gw::saveTextFile(path, [this] { return fileText(); });
+}
+
+void AircraftConfig::saveInBackground(std::string text) {
+    if (readyToSave()) gw::profileSaves().start(path, std::move(text));
 }
 
 bool AircraftConfig::load() {

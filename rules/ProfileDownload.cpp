@@ -14,16 +14,9 @@
 #include "online/ServerAnswer.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
+#include "rules/ProfileTakeOver.h"
 
 namespace {
-const char* sourceName(OnlineSource source) {
-    switch (source) {
-        case OFFICIAL: return "OFFICIAL";
-        case VIRTUALAIRLINE: return "VIRTUALAIRLINE";
-        default: return "INVALID";
-    }
-}
-
 // A profile names the aircraft it is for; an error page or an empty object
 // does not, and would otherwise be taken as a profile without any rules.
 bool namesAnAircraft(const nlohmann::ordered_json& document) {
@@ -65,7 +58,7 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     // aircraft (an aircraft change, the main object destroyed at disable):
     // then it is dropped.
     downloadCallback = [this, alive = anchor.watch(), icao = icao, author = author, source,
-                        autosave](const ServerAnswer& answer, std::optional<AircraftConfig> read) {
+                        autosave](const ServerAnswer& answer, std::optional<PreparedDownload> read) {
         const std::string aircraft = icao + "_by_" + author;
         if (alive.expired()) {
             Log(DEBUG, "Profile download for %s dropped: the profile that asked is gone",
@@ -76,7 +69,7 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
             Log(DEBUG, "Profile download for %s dropped: the aircraft changed", aircraft.c_str());
             return false;
         }
-        return completeDownload(answer, std::move(read), source, autosave);
+        return completeDownload(answer, std::move(read), source, autosave, true);
     };
 
     const OnlineEndpoints endpoints = onlineEndpoints();
@@ -86,11 +79,12 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     request.verb = GET;
     request.target = "/" + repository + "/main/" + "aircraftConfigs/" + fileName;
     request.answerLimits = answerlimits::aircraftProfile;
-    // The worker reads the document and compiles its conditions; the
-    // simulator thread only takes the result over.
-    auto read = std::make_shared<std::optional<AircraftConfig>>();
-    request.prepare = [read, icao = icao, author = author](const ServerAnswer& answer) {
+    // The worker reads the document, compiles its conditions and makes the
+    // source's copy; the simulator thread only takes the result over.
+    auto read = std::make_shared<std::optional<PreparedDownload>>();
+    request.prepare = [read, icao = icao, author = author, autosave](const ServerAnswer& answer) {
         *read = readDownload(answer, icao, author);
+        if (*read && autosave) (*read)->fileText = (*read)->profile.fileText();
     };
     request.callback = [completion = downloadCallback, read](ServerAnswer& answer) {
         completion(answer, std::move(*read));
@@ -100,23 +94,38 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     return true;
 }
 
-void AircraftConfig::adoptRules(AircraftConfig&& read) noexcept {
-    enabled = read.enabled;
-    taxiSpeed = read.taxiSpeed;
-    autoUpdate = read.autoUpdate;
-    replaceDref = std::move(read.replaceDref);
-    checkHeights = std::move(read.checkHeights);
-    requirementGroups = std::move(read.requirementGroups);
+void AircraftConfig::swapRules(AircraftConfig& other) noexcept {
+    std::swap(enabled, other.enabled);
+    std::swap(taxiSpeed, other.taxiSpeed);
+    std::swap(autoUpdate, other.autoUpdate);
+    replaceDref.swap(other.replaceDref);
+    checkHeights.swap(other.checkHeights);
+    requirementGroups.swap(other.requirementGroups);
 }
 
-void AircraftConfig::adoptPrepared(AircraftConfig&& read) {
-    reinitialiseLiveSnapshot();
-    adoptRules(std::move(read));
-    evaluateConditions();
+void AircraftConfig::stopTakeOver() noexcept {
+    if (!takeOver.running) return;
+    takeOver.running.reset();
+    downloadPending = false;
 }
 
-std::optional<AircraftConfig> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
-                                                           const std::string& author) {
+AircraftConfig::TakeOverSlot::TakeOverSlot() noexcept = default;
+AircraftConfig::TakeOverSlot::~TakeOverSlot() = default;
+AircraftConfig::TakeOverSlot::TakeOverSlot(const TakeOverSlot&) noexcept {}
+AircraftConfig::TakeOverSlot::TakeOverSlot(TakeOverSlot&&) noexcept {}
+
+AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(const TakeOverSlot&) noexcept {
+    running.reset();
+    return *this;
+}
+
+AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(TakeOverSlot&&) noexcept {
+    running.reset();
+    return *this;
+}
+
+std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
+                                                             const std::string& author) {
     const nlohmann::ordered_json* document = answer.document();
     if (!document || !namesAnAircraft(*document)) return std::nullopt;
     // A profile of this aircraft: a document that any part of does not fit
@@ -126,7 +135,8 @@ std::optional<AircraftConfig> AircraftConfig::readDownload(const ServerAnswer& a
     read.author = author;
     bool everyPartRead = false;
     if (!read.readPrepared(*document, everyPartRead) || !everyPartRead) return std::nullopt;
-    return read;
+    AircraftConfig copy = read;
+    return PreparedDownload{std::move(read), std::move(copy), std::string()};
 }
 
 bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineSource source,
@@ -135,13 +145,13 @@ bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineS
 }
 
 bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave) {
-    std::optional<AircraftConfig> read;
+    std::optional<PreparedDownload> read;
     if (source != UNDEFINED) read = readDownload(answer, icao, author);
-    return completeDownload(answer, std::move(read), source, autosave);
+    return completeDownload(answer, std::move(read), source, autosave, false);
 }
 
-bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<AircraftConfig> read,
-                                      OnlineSource source, bool autosave) {
+bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<PreparedDownload> read,
+                                      OnlineSource source, bool autosave, bool inFrames) {
     if (source == UNDEFINED) {
         Log(ERROR, "Undefined download source. Aborting");
         return false;
@@ -165,36 +175,29 @@ bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<
         return false;
     }
     try {
-        bool done = false;
         if (!namesAnAircraft(*document)) {
             Log(ERROR, "Could not process aircraft config download: %s",
                 "the document is no aircraft profile: it has no \"acf\" object");
+        }
+        if (!read) {
+            Log(DEBUG, "processDownload: autosave=%d,done=%d,source=%s", autosave ? 1 : 0, 0,
+                downloadSourceName(source));
+            return false;
+        }
+        // A newer download replaces one still taken over.
+        stopTakeOver();
+        takeOver.running = std::make_unique<ProfileTakeOver>(*this, std::move(*read), source, autosave);
+        downloadPending = true;
+        const auto deadline = inFrames ? ProfileTakeOver::Clock::now() + ProfileTakeOver::frameBudget()
+                                       : ProfileTakeOver::Clock::time_point::max();
+        if (takeOver.running->workUntil(deadline)) {
+            stopTakeOver();
         } else {
-            done = read.has_value();
+            takeOver.running->continueInLaterFrames();
         }
-        if (done) {
-            // The process-wide profile is read by the monitor's worker under its lock.
-            std::unique_lock<std::mutex> lock(profileMutex(), std::defer_lock);
-            if (this == Instance()) lock.lock();
-            adoptPrepared(std::move(*read));
-            if (source == OFFICIAL) {
-                officialUnavailable = false;
-                OnlineInfo::Instance()->setDownloadedAC(*this);
-            } else if (source == VIRTUALAIRLINE) {
-                vaUnavailable = false;
-                VAInfo::Instance()->setDownloadedAC(*this);
-            }
-        }
-        Log(DEBUG, "processDownload: autosave=%d,done=%d,source=%s", autosave ? 1 : 0,
-            done ? 1 : 0, sourceName(source));
-        if (autosave && done) {
-            Log(DEBUG, "AC autosave");
-            std::unique_lock<std::mutex> lock(profileMutex(), std::defer_lock);
-            if (this == Instance()) lock.lock();
-            save();
-        }
-        return done;
+        return true;
     } catch (const std::exception& e) {
+        stopTakeOver();
         Log(ERROR, "Could not process aircraft config download: %s", e.what());
     }
     return false;

@@ -208,11 +208,13 @@ void AircraftConfig::reinitialiseLiveSnapshot() {
     }
 }
 
-void AircraftConfig::evaluateConditions() {
-    for (CheckHeight& height : checkHeights) height.primaryCondition.isMet();
+std::vector<ConditionCheck*> AircraftConfig::conditionsInReadingOrder() {
+    std::vector<ConditionCheck*> conditions;
+    for (CheckHeight& height : checkHeights) conditions.push_back(&height.primaryCondition);
     for (RequirementGroup& group : requirementGroups)
         for (Requirement& requirement : group.requirements)
-            for (ConditionCheck* condition : requirement.conditions()) condition->isMet();
+            for (ConditionCheck* condition : requirement.conditions()) conditions.push_back(condition);
+    return conditions;
 }
 
 bool AircraftConfig::readProfile(const ordered_json& j, bool headerOnly, ConditionReading conditions,

@@ -5,9 +5,9 @@
 // hostile one would serve it: an object of 40,000 keys (429 KB), a text of
 // 5 MB, and the costliest documents within the kind's limits. The exchanges
 // and the reading of the answers run on the queue's worker; the frames timed
-// are the simulator's. Also: how long the queue's stop takes while a name
-// lookup stalls, and the frame that takes over a downloaded profile whose
-// conditions are new to the plug-in.
+// are the simulator's. Also: the frames that take over a downloaded profile
+// whose conditions are new to the plug-in, up to one at the answer's limits,
+// and how long the queue's stop takes while a name lookup stalls.
 #include <boost/uuid/random_generator.hpp>
 
 #include <algorithm>
@@ -51,6 +51,11 @@ constexpr int kRounds = 5;
 
 std::size_t queued() { return RequestQueueAccess::queuedCount(); }
 
+AircraftConfig& downloadingProfile() {
+    static AircraftConfig profile("B738", "Zibo", false);
+    return profile;
+}
+
 double loopSeconds(simhost::Plugin plugin) {
     double total = 0;
     for (const simhost::FlightLoopView& loop : host().flightLoops())
@@ -58,21 +63,23 @@ double loopSeconds(simhost::Plugin plugin) {
     return total;
 }
 
-// Runs the simulator frame by frame until the queue is empty; the worst
-// frame's time in the plug-in's flight loops, in milliseconds.
+// Runs the simulator frame by frame until the queue is empty and a profile
+// it delivered is taken over; the worst frame's time in the plug-in's flight
+// loops, in milliseconds.
 double worstFrameUntilDelivered(simhost::Plugin plugin) {
     double worst = 0;
     double before = loopSeconds(plugin);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
-    while (queued() > 0 && Clock::now() < end) {
+    const auto busy = [] { return queued() > 0 || downloadingProfile().takeOverRunning(); };
+    while (busy() && Clock::now() < end) {
         host().runFrames(1);
         const double now = loopSeconds(plugin);
         worst = std::max(worst, (now - before) * 1e3);
         before = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (queued() > 0) {
-        std::fprintf(stderr, "an answer was not delivered within 120 s\n");
+    if (busy()) {
+        std::fprintf(stderr, "an answer was not delivered and taken over within 120 s\n");
         std::exit(1);
     }
     return worst;
@@ -82,8 +89,7 @@ double worstFrameUntilDelivered(simhost::Plugin plugin) {
 // aircraft change does, without as the settings window's button does.
 void downloadProfile(bool autosave) {
     OnlineInfo::Instance()->isOnlineEvent(true);
-    static AircraftConfig profile("B738", "Zibo", false);
-    profile.download(autosave, true);
+    downloadingProfile().download(autosave, true);
 }
 
 // One request of a kind, filed as the plug-in files it.
@@ -160,6 +166,21 @@ std::vector<std::string> newDatarefConditions(int count) {
     return conditions;
 }
 
+// As many requirements as a profile within the answer's limits holds: each
+// takes three values (itself, its name, its condition).
+int requirementsAtTheLimits() {
+    const gw::JsonLimits& json = *answerlimits::aircraftProfile.json;
+    return static_cast<int>((json.values - 8) / 3);
+}
+
+// `count` conditions that each compile as written: a text comparison beside a dataref.
+std::vector<std::string> newTextConditions(int count) {
+    std::vector<std::string> conditions;
+    for (int i = 0; i < count; ++i)
+        conditions.push_back("'$sim/aircraft/view/acf_ICAO' == 'B7" + std::to_string(i) + "'");
+    return conditions;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -213,30 +234,32 @@ int main() {
     }
 
     // Profiles whose conditions the plug-in meets for the first time: the
-    // worker reads them and compiles their conditions, the simulator thread
-    // takes the profile over and evaluates each condition once. Apart from
-    // the headline: saving, which writes and flushes the file on the
-    // simulator thread, and a profile as large as the answer's limits allow.
+    // worker reads them and compiles their conditions (a text without its
+    // datarefs' values), the simulator thread takes the profile over and
+    // evaluates each condition once, a share of time a frame, compiling the
+    // texts whose form depends on those values; a save writes on a thread of
+    // its own.
     const struct {
         const char* name;
         std::string body;
         bool autosave;
-        bool inHeadline;
     } profiles[] = {
         {"a real profile (3 requirements), its conditions new",
-         readFile(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg"), false, true},
-        {"100 requirements, each condition new", profileOf(newConstantConditions(100)), false, true},
-        {"100 requirements, each condition on a dataref and new", profileOf(newDatarefConditions(100)), false, true},
-        {"the same, saved", profileOf(newDatarefConditions(100)), true, false},
-        {"2,600 requirements on datarefs, at the answer's limits", profileOf(newDatarefConditions(2600)), false,
+         readFile(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg"), false},
+        {"100 requirements, each condition new", profileOf(newConstantConditions(100)), false},
+        {"100 requirements, each condition on a dataref and new", profileOf(newDatarefConditions(100)), false},
+        {"the same, saved", profileOf(newDatarefConditions(100)), true},
+        {"at the answer's limits, each on a dataref", profileOf(newDatarefConditions(requirementsAtTheLimits())),
+         false},
+        {"at the answer's limits, each compiled as written", profileOf(newTextConditions(requirementsAtTheLimits())),
          false},
     };
     for (const auto& profile : profiles) {
         server.serve(kProfileTarget, {200, profile.body});
         downloadProfile(profile.autosave);
         const double ms = worstFrameUntilDelivered(plugin);
-        std::printf("taken over: %s: worst frame %.3f ms\n", profile.name, ms);
-        if (profile.inHeadline) worst = std::max(worst, ms);
+        std::printf("taken over: %s (%zu bytes): worst frame %.3f ms\n", profile.name, profile.body.size(), ms);
+        worst = std::max(worst, ms);
     }
 
     // The queue's stop while the name server does not answer.

@@ -18,12 +18,14 @@
 #include "TestFiles.h"
 #include "TlsTestServer.h"
 #include "analysis/Recorder.h"
+#include "core/BackgroundSave.h"
 #include "core/GeneralConfig.h"
 #include "core/JsonText.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
 #include "rules/ExpressionEvaluator.h"
+#include "rules/ProfileTakeOver.h"
 
 namespace fs = std::filesystem;
 using gwtest::TlsTestServer;
@@ -66,6 +68,18 @@ protected:
         return targets;
     }
     std::string at(const std::string& target) const { return server.hostAndPort() + target; }
+};
+
+// A downloaded profile's take-over does one step a frame while one lives.
+class OneStepAFrame {
+public:
+    OneStepAFrame() : before(ProfileTakeOver::frameBudget()) {
+        ProfileTakeOver::frameBudget() = ProfileTakeOver::Clock::duration::zero();
+    }
+    ~OneStepAFrame() { ProfileTakeOver::frameBudget() = before; }
+
+private:
+    ProfileTakeOver::Clock::duration before;
 };
 
 }  // namespace
@@ -305,6 +319,91 @@ TEST_F(ProfileDownload, TheSimulatorThreadCompilesNothingOfADownloadedProfile) {
     }
 }
 
+// A profile that does not fit in a frame's share of time is taken over in
+// the frames that follow: until its last condition was evaluated the previous
+// rules stay in force, then they change at once, with the log lines, states
+// and file that a take-over within one frame gives; a save asked for
+// afterwards lands after the download's own.
+TEST_F(ProfileDownload, AProfileBeyondAFramesShareIsTakenOverInTheFramesThatFollow) {
+    const std::string document = R"({"acf": {"icao": "B738", "author": "Zibo"}, "speed": {"taxi": 17},
+        "checkHeights": [{"name": "Low", "height": 400, "primaryCondition": "$sim/flightmodel/position/y_agl < 401"}],
+        "requirementGroups": [{"name": "Checks", "requirements": [
+            {"name": "Slow", "primaryCondition": "$sim/flightmodel/position/indicated_airspeed < 150"},
+            {"name": "Missing", "primaryCondition": "$sim/nothing/here > 0"},
+            {"name": "Text", "primaryCondition": "'$sim/aircraft/view/acf_ICAO' == 'B738'"},
+            {"name": "Broken", "primaryCondition": "(1 > 2 + 8"}]}]})";
+    const auto conditionLines = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> texts;  // without the time of day
+        for (const std::string& line : lines)
+            if (line.find("[ERROR]") != std::string::npos) texts.push_back(line.substr(line.find(" Glideward ")));
+        return texts;
+    };
+    AircraftConfig oneFrame("B738", "Zibo", false);
+    std::vector<std::string> oneFrameLines;
+    {
+        std::optional<std::string> answer = document;
+        LogWatch log;
+        ASSERT_TRUE(oneFrame.processDownload(answer, OFFICIAL, false));
+        oneFrameLines = conditionLines(log.lines());
+    }
+    ASSERT_EQ(oneFrameLines.size(), 3u) << "a missing dataref (two lines) and a broken text: "
+                                        << ::testing::PrintToString(oneFrameLines);
+
+    server.serve(kOfficialTarget, {200, document});
+    officialOnline();
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    AircraftConfig& current = *AircraftConfig::Instance();
+    const AircraftConfig before = current;
+    const OneStepAFrame oneStepAFrame;
+    LogWatch log;
+    ASSERT_TRUE(current.download(true, false));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return server.count(kOfficialTarget) == 1 && queued() == 0; }));
+    EXPECT_TRUE(current.downloadPending);
+    EXPECT_TRUE(current == before) << "taken over in the frame that delivered it";
+    int frames = 0;
+    while (current.takeOverRunning() && frames < 100) {
+        EXPECT_TRUE(current == before || current == oneFrame) << "half taken over";
+        host().runFrames(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 5) << "one condition a frame";
+    EXPECT_FALSE(current.downloadPending);
+    EXPECT_TRUE(current == oneFrame);
+    EXPECT_EQ(conditionLines(log.lines()), oneFrameLines) << log.dump();
+    auto& taken = current.requirementGroups[0].requirements;
+    auto& read = oneFrame.requirementGroups[0].requirements;
+    for (std::size_t r = 0; r < read.size(); ++r)
+        EXPECT_EQ(taken[r].primaryCondition.isLiveCapable(), read[r].primaryCondition.isLiveCapable()) << r;
+
+    current.taxiSpeed = 20;
+    ASSERT_TRUE(current.save());
+    gw::profileSaves().finish();
+    EXPECT_EQ(readFile(kFile), gw::jsonFileText(current.to_json())) << "the download's save landed last";
+}
+
+// Another profile put in place while a download is still taken over (an
+// aircraft change, the settings window's "Apply") ends the take-over: the
+// new rules stay.
+TEST_F(ProfileDownload, AProfilePutInPlaceEndsATakeOverAtWork) {
+    server.serve(kOfficialTarget, {200, kPublished});
+    officialOnline();
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    AircraftConfig& current = *AircraftConfig::Instance();
+    const OneStepAFrame oneStepAFrame;
+    LogWatch log;
+    ASSERT_TRUE(current.download(true, false));
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return server.count(kOfficialTarget) == 1 && queued() == 0; }));
+    ASSERT_TRUE(current.takeOverRunning());
+    current = AircraftConfig("A320", "Abcdefgh", false);
+    EXPECT_FALSE(current.takeOverRunning());
+    host().runFrames(50);
+    EXPECT_TRUE(current == AircraftConfig("A320", "Abcdefgh", false));
+    EXPECT_FALSE(log.contains("processDownload: autosave=1,done=1")) << log.dump();
+    EXPECT_FALSE(fs::exists(kFile));
+}
+
 TEST_F(ProfileDownload, AnUndefinedSourceChangesNothing) {
     AircraftConfig profile("B738", "Zibo", false);
     profile.downloadPending = true;
@@ -337,6 +436,7 @@ TEST_F(ProfileDownload, TheAirlinesMissingProfileFallsBackToTheOfficialOneWhenSa
     EXPECT_FALSE(current.downloadPending);
     EXPECT_EQ(current.taxiSpeed, 18);
     EXPECT_TRUE(OnlineInfo::Instance()->isDownloadedProfile(current));
+    gw::profileSaves().finish();  // the file is written off the simulator thread
     EXPECT_EQ(readFile(kFile), gw::jsonFileText(current.to_json()));
 }
 
