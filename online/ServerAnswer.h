@@ -25,8 +25,10 @@ inline constexpr AnswerLimits text{8 * 1024 * 1024, std::nullopt};
 // A repository's "plugin_version.json": a handful of keys.
 inline constexpr AnswerLimits versionDocument{64 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 64, 1024, 4096}};
 // An aircraft profile: a real one has some dozens of requirements of a few
-// hundred bytes and a dozen values each.
-inline constexpr AnswerLimits aircraftProfile{512 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 256, 8192, 8192}};
+// hundred bytes and a dozen values each. A condition whose form depends on
+// its datarefs' values is compiled on the simulator thread, in time that
+// grows with its length: a text of 1 KiB takes under a millisecond.
+inline constexpr AnswerLimits aircraftProfile{512 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 256, 8192, 1024}};
 // A virtual airline's reply to a report upload: "received" and a "reason" a
 // pilot can read.
 inline constexpr AnswerLimits serverReply{16 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 16, 64, 4096}};

@@ -63,6 +63,11 @@ double loopSeconds(simhost::Plugin plugin) {
     return total;
 }
 
+// Frames in which the operating system gave the simulator thread's processor
+// to another program (on a busy machine) are counted apart: their real time
+// is not the plug-in's.
+int preemptedFrames = 0;
+
 // Runs the simulator frame by frame until the queue is empty and a profile
 // it delivered is taken over; the worst frame's time in the plug-in's flight
 // loops, in milliseconds.
@@ -74,7 +79,11 @@ double worstFrameUntilDelivered(simhost::Plugin plugin) {
     while (busy() && Clock::now() < end) {
         host().runFrames(1);
         const double now = loopSeconds(plugin);
-        worst = std::max(worst, (now - before) * 1e3);
+        if (host().lastFramePreempted()) {
+            ++preemptedFrames;
+        } else {
+            worst = std::max(worst, (now - before) * 1e3);
+        }
         before = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -181,6 +190,14 @@ std::vector<std::string> newTextConditions(int count) {
     return conditions;
 }
 
+// One condition as long as a text of the answer may be, compiled as written.
+std::string longestTextCondition() {
+    std::string condition = "'$sim/aircraft/view/acf_ICAO' == 'B738'";
+    const std::size_t longest = answerlimits::aircraftProfile.json->textBytes;
+    while (condition.size() + 16 < longest) condition += " and " + std::to_string(condition.size()) + " > 1";
+    return condition;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -253,12 +270,19 @@ int main() {
          false},
         {"at the answer's limits, each compiled as written", profileOf(newTextConditions(requirementsAtTheLimits())),
          false},
+        {"one condition as long as a text may be, compiled as written", profileOf({longestTextCondition()}), false},
     };
     for (const auto& profile : profiles) {
         server.serve(kProfileTarget, {200, profile.body});
-        downloadProfile(profile.autosave);
-        const double ms = worstFrameUntilDelivered(plugin);
-        std::printf("taken over: %s (%zu bytes): worst frame %.3f ms\n", profile.name, profile.body.size(), ms);
+        std::vector<double> frames;
+        for (int round = 0; round < kRounds; ++round) {
+            downloadProfile(profile.autosave);
+            frames.push_back(worstFrameUntilDelivered(plugin));
+        }
+        const double ms = gw::bench::median(frames);
+        std::printf("taken over: %s (%zu bytes): worst frame %.3f ms (median of %d; %.3f to %.3f)\n", profile.name,
+                    profile.body.size(), ms, kRounds, *std::min_element(frames.begin(), frames.end()),
+                    *std::max_element(frames.begin(), frames.end()));
         worst = std::max(worst, ms);
     }
 
@@ -277,6 +301,7 @@ int main() {
         stalled.lookups().release();
     }
     RequestQueueAccess::clear();
+    std::printf("%d frames preempted by other programs, not counted\n", preemptedFrames);
     std::printf("worst simulator-thread frame while hostile answers and new profiles are handed over: %.3f ms\n", worst);
     return 0;
 }

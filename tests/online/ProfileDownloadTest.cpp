@@ -195,7 +195,7 @@ TEST_F(ProfileDownload, AnAnswerIsTakenOnlyWhenTheWholeDocumentIsAProfile) {
         {"an object of many keys", gwtest::manyKeys(40000), false,
          "[ERROR] Could not process aircraft config download: JSON object with more than 256 members"},
         {"a long text", gwtest::withLongText(R"({"acf": {"icao": "B738", "author": )", 20000, "}}"), false,
-         "[ERROR] Could not process aircraft config download: JSON text longer than 8192 bytes"},
+         "[ERROR] Could not process aircraft config download: JSON text longer than 1024 bytes"},
         {"a body larger than any profile", std::string(600 * 1024, ' '), false,
          "[ERROR] Could not process aircraft config download: an answer of 614400 bytes, more than the "
          "524288 bytes it may have"},
