@@ -26,12 +26,17 @@ constexpr const char* kNearbyNavLoopSignature =
 constexpr float kAfterFailure = 10.0f;
 
 // A thread that cannot be joined is logged and left; the stop goes on.
+constexpr gw::FailureLine kJoinFailure{ERROR, "Exception in EarthNav.class: %s: %s",
+                                       "Unkonwn error in EarthNav.class %s"};
+
 void joinThread(std::thread& thread, const char* which) {
-    static constexpr gw::FailureLine kJoinFailure{ERROR, "Exception in EarthNav.class: %s: %s",
-                                                  "Unkonwn error in EarthNav.class %s"};
     gw::guarded(which, [&thread] {
         if (thread.joinable()) thread.join();
     }, kJoinFailure);
+}
+
+void stopWorker(SearchWorker& worker, const char* which) {
+    gw::guarded(which, [&worker] { worker.stop(); }, kJoinFailure);
 }
 
 }  // namespace
@@ -44,7 +49,7 @@ struct NavList {
     std::vector<Record>& list;
     std::thread& loader;
     std::atomic<bool>& loaded;
-    std::thread& nearby;
+    SearchWorker& nearby;
     std::atomic<bool>& nearbyBusy;
     std::mutex& nearbyMutex;
     std::vector<Record>& nearbyList;
@@ -91,22 +96,21 @@ float loaderLoop(const NavList<Record>& kind, Read read, AlsoClear alsoClear, On
     return kind.loaded ? 10.0f : 1.0f;
 }
 
-// A nearby loop's call: starts a search over a complete list unless one runs.
-template <typename Record, typename Search>
-void startSearch(const NavList<Record>& kind, Search search) {
+// A nearby loop's call: wakes the search for a complete list unless one runs.
+template <typename Record>
+void startSearch(const NavList<Record>& kind) {
     // The completion flag comes first: while it is clear a loader writes the list.
     if (!kind.loaded || kind.clearRequested || kind.list.empty() || kind.nearbyBusy) return;
-    if (kind.nearby.joinable()) kind.nearby.join();
     kind.nearbyBusy = true;
     try {
-        kind.nearby = std::thread(search);
+        kind.nearby.wake();
     } catch (...) {
         kind.nearbyBusy = false;
         throw;
     }
 }
 
-// A search thread's body: the nearby list is replaced under its lock.
+// A search's body, on its thread: the nearby list is replaced under its lock.
 template <typename Record, typename Find>
 void searchNearby(const NavList<Record>& kind, Find find) {
     std::vector<Record> found;
@@ -140,7 +144,9 @@ EarthNav* EarthNav::Instance() {
 }
 
 EarthNav::EarthNav()
-    : latitudeRef("sim/flightmodel/position/latitude"),
+    : aptNearby([this] { aptFindNearby(); }),
+      navNearby([this] { navFindNearby(); }),
+      latitudeRef("sim/flightmodel/position/latitude"),
       longitudeRef("sim/flightmodel/position/longitude"),
       truePsiRef("sim/flightmodel/position/true_psi") {}
 
@@ -148,12 +154,18 @@ EarthNav::~EarthNav() {
     // Normally stop has joined everything; at unload without a stop, no thread
     // may run on into unloaded code.
     stopRequested = true;
-    for (std::thread* thread : {&aptLoader, &navLoader, &aptNearby, &navNearby})
+    for (std::thread* thread : {&aptLoader, &navLoader})
         if (thread->joinable()) thread->join();
+    aptNearby.stop();
+    navNearby.stop();
 }
 
 void EarthNav::start() {
     stopRequested = false;
+    // A thread start costs a frame up to milliseconds on a busy machine: the
+    // searches' threads start here, at enable, and the loops only wake them.
+    aptNearby.start();
+    navNearby.start();
     XPLMRegisterFlightLoopCallback(loadingAptFlightLoopCallback, 2.0f, this);
     XPLMRegisterFlightLoopCallback(loadingNavFlightLoopCallback, 5.0f, this);
     XPLMRegisterFlightLoopCallback(nearbyAptFlightLoopCallback, 10.0f, this);
@@ -173,8 +185,8 @@ void EarthNav::stop() {
     // The airport loop will not collect this load: the splash stops showing it.
     if (airportsLoading && !aptLoader.joinable()) SplashWindow::Instance()->loading = false;
     joinThread(navLoader, "NavLoader");
-    joinThread(aptNearby, "AptNearbyLoader");
-    joinThread(navNearby, "NavNearbyLoader");
+    stopWorker(aptNearby, "AptNearbyLoader");
+    stopWorker(navNearby, "NavNearbyLoader");
 }
 
 NavList<Apt_struct> EarthNav::airportList() {
@@ -233,7 +245,7 @@ float EarthNav::nearbyAptFlightLoopCallback(float, float, int, void* refcon) {
         // Both searches use the position taken here.
         nav->searchLat = static_cast<double>(nav->latitudeRef);
         nav->searchLon = static_cast<double>(nav->longitudeRef);
-        startSearch(nav->airportList(), [nav] { nav->aptFindNearby(); });
+        startSearch(nav->airportList());
         return 10.0f;
     });
 }
@@ -241,7 +253,7 @@ float EarthNav::nearbyAptFlightLoopCallback(float, float, int, void* refcon) {
 float EarthNav::nearbyNavFlightLoopCallback(float, float, int, void* refcon) {
     auto* nav = static_cast<EarthNav*>(refcon);
     return gw::guardedValue(kAfterFailure, kNearbyNavLoopSignature, [nav]() -> float {
-        startSearch(nav->navaidList(), [nav] { nav->navFindNearby(); });
+        startSearch(nav->navaidList());
         return 10.0f;
     });
 }

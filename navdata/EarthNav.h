@@ -1,8 +1,8 @@
 // The navigation database: airports, runways and navaids from the simulator's
 // files, the ones near the aircraft, and the current runway and approach.
-// Four flight loops on the simulator's thread start and collect its loader and
-// search threads; the threads read only the lists and the position copied for
-// them, never the simulator.
+// Four flight loops on the simulator's thread start and collect its loader
+// threads and wake its two search threads; the threads read only the lists and
+// the position copied for them, never the simulator.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -16,6 +16,7 @@
 
 #include "core/DataRefAccess.h"
 #include "navdata/NavRecords.h"
+#include "navdata/SearchWorker.h"
 #include "navdata/XPNavAid.h"
 
 class AllDref;
@@ -29,11 +30,13 @@ public:
     EarthNav(const EarthNav&) = delete;
     EarthNav& operator=(const EarthNav&) = delete;
 
-    // Registers the four loops (first calls after 2, 5, 10 and 15 s). Lists
+    // Starts the two search threads, here rather than in a flight frame, and
+    // registers the four loops (first calls after 2, 5, 10 and 15 s). Lists
     // loaded before stay; a load that a stop cut short starts again.
     void start();
     // Unregisters the loops and joins every loader and search thread; a load
-    // in progress ends at its next line and drops its partial list.
+    // in progress ends at its next line and drops its partial list, a search
+    // ends after its pass.
     void stop();
 
     static float loadingAptFlightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
@@ -127,10 +130,10 @@ private:
     std::atomic<std::thread::id> aptLoaderThread{};
     std::thread navLoader;
     std::atomic<bool> navLoaded{false};
-    std::thread aptNearby;
+    SearchWorker aptNearby;
     std::atomic<bool> aptNearbyBusy{false};
     std::mutex aptNearbyMutex;
-    std::thread navNearby;
+    SearchWorker navNearby;
     std::atomic<bool> navNearbyBusy{false};
     std::mutex navNearbyMutex;
     std::atomic<bool> aptClearRequested{false};

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ThreadCounts.h"
 #include "XPLMUtilities.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
@@ -90,6 +91,23 @@ protected:
         std::vector<std::string> result;
         for (const auto& n : navaids) result.push_back(n.ident + "/" + std::to_string(n.type));
         return result;
+    }
+
+    // The two places of the fixture world with airports and navaids near them.
+    void placeAircraftAt(int place) {
+        if (place == 0)
+            placeAircraft(45.495, 10.0);
+        else
+            placeAircraft(-16.70, 179.99);
+    }
+
+    // Whether both nearby lists hold what lies near that place.
+    bool nearbyListsShow(int place) {
+        if (place == 0)
+            return codes(nav->getNearbyApts()) == std::vector<std::string>{"XGAA", "XGBB"} &&
+                   idents(nav->getNearbyNav()) == std::vector<std::string>{"IGAA/4", "IGAA/6", "IAGA/4", "IGBB/5"};
+        return codes(nav->getNearbyApts()) == std::vector<std::string>{"XGCC"} &&
+               idents(nav->getNearbyNav()) == std::vector<std::string>{"IGCC/4", "IGCC/6"};
     }
 
     // Runs the loops until both lists are loaded (airports at 2 s, navaids at 5 s).
@@ -226,6 +244,51 @@ TEST_F(EarthNavTest, RestartKeepsLoadedListsAndFindsNearbyAgain) {
     EXPECT_EQ(timedMessages({"Starting thread", "Finished"}), std::vector<std::string>{});  // nothing loads again
     EXPECT_EQ(codes(nav->getNearbyApts()), (std::vector<std::string>{"XGAA", "XGBB"}));
     EXPECT_EQ(idents(nav->getNearbyNav()), (std::vector<std::string>{"IGAA/4", "IGAA/6", "IAGA/4", "IGBB/5"}));
+}
+
+TEST_F(EarthNavTest, NearbySearchesStartNoThreadInTheFrames) {
+    placeAircraftAt(0);
+    const int beforeStart = threadsStarted();
+    nav->start();
+    loadBothLists();
+    EXPECT_GE(threadsStarted() - beforeStart, 2) << "the two loaders, counted";
+
+    // Six positions, each searched by both loops (airports at 10, 20, ... s,
+    // navaids at 15, 25, ... s): the frames wake the searches, they start no
+    // thread, however often the searches run.
+    const int beforeSearches = threadsStarted();
+    for (int i = 0; i < 6; ++i) {
+        placeAircraftAt(i % 2);
+        host.runFor(10.0);
+        ASSERT_TRUE(waitFor([&] { return nearbyListsShow(i % 2); })) << i;
+    }
+    EXPECT_EQ(threadsStarted(), beforeSearches);
+}
+
+TEST_F(EarthNavTest, StopEndsTheWaitingSearchesAndEachStartSearchesAgain) {
+    // The splash window's screen runs a drawing thread of its own: built first,
+    // it is not counted among the database's threads.
+    SplashWindow::Instance();
+    const auto databaseThreads = [running = threadsStarted() - threadsJoined()] {
+        return threadsStarted() - threadsJoined() - running;
+    };
+    placeAircraftAt(0);
+    nav->start();
+    loadBothLists();
+    host.runFor(9.0);  // 15 s: both searches ran and wait for the next call
+    ASSERT_TRUE(waitFor([&] { return nearbyListsShow(0); }));
+    nav->stop();
+    EXPECT_EQ(databaseThreads(), 0) << "no thread outlives the stop";
+
+    // Disabled and enabled again, twice: each run searches around the new position.
+    for (int place : {1, 0}) {
+        placeAircraftAt(place);
+        nav->start();
+        host.runFor(15.0);
+        ASSERT_TRUE(waitFor([&] { return nearbyListsShow(place); })) << place;
+        nav->stop();
+        EXPECT_EQ(databaseThreads(), 0) << place;
+    }
 }
 
 TEST_F(EarthNavTest, ReloadOnRequestAndLookUpByCode) {
