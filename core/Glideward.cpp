@@ -11,9 +11,9 @@
 #include "analysis/Recorder.h"
 #include "analysis/TouchdownIndicator.h"
 #include "core/AllDref.h"
+#include "core/BackgroundSave.h"
 #include "core/Clock.h"
 #include "core/GeneralConfig.h"
-#include "core/BackgroundSave.h"
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "core/Version.h"
@@ -106,7 +106,7 @@ void Glideward::stopComponents() {
     // A download still taken over ends with the queue that delivered it, and
     // its file is on the disk before the plug-in stops.
     AircraftConfig::Instance()->stopTakeOver();
-    gw::profileSaves().finish();
+    gw::guarded("profileSaves().finish", [] { gw::profileSaves().finish(); });
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });
     gw::guarded("ApproachMonitor::stop", [] { ApproachMonitor::Instance()->stop(); });
 }
