@@ -174,6 +174,12 @@ protected:
             ASSERT_TRUE(waitFor([&] { return monitor()->completedPasses() > passes; }));
         }
     }
+    // Starts the monitor again: its loop's first run comes 10 s later and,
+    // during a descent, triggers a pass, both waited for like any other run.
+    static void restart() {
+        monitor()->start();
+        nextRun();
+    }
     // Holds the vertical speed and height for the given runs of the loop.
     static void fly(double vsFpm, double aglFt, int runs) {
         host().set(kVs, vsFpm);
@@ -475,8 +481,7 @@ TEST_F(ApproachMonitorTest, StopWhileAPassRuns) {
         monitor()->stop();
         // The pass finished or was abandoned: never half a list.
         EXPECT_EQ(monitor()->getMonitorMessages().size(), 200u);
-        monitor()->start();
-        host().runFor(9.99);
+        restart();
     }
 
     // A pass waiting for the profile lock that the simulator thread holds.
@@ -487,8 +492,7 @@ TEST_F(ApproachMonitorTest, StopWhileAPassRuns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         monitor()->stop();
     }
-    monitor()->start();
-    host().runFor(9.99);
+    restart();
     warningProfile();
     fly(-700, 1200, 1);
     EXPECT_EQ(monitor()->getMonitorMessages().size(), 1u);
