@@ -121,10 +121,10 @@ void searchNearby(const NavList<Record>& kind, Find find) {
         kind.nearbyBusy = false;
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(kind.nearbyMutex);
-        kind.nearbyList.swap(found);
-    }
+    // Whoever sees the new list also sees the search ended (a reload waits
+    // for it).
+    std::lock_guard<std::mutex> lock(kind.nearbyMutex);
+    kind.nearbyList.swap(found);
     kind.nearbyBusy = false;
 }
 
