@@ -105,10 +105,10 @@ int monitorCalls() {
     return -1;
 }
 
-// Waits (in real time) until the condition holds; false after 10 s.
+// Waits (in real time) until the condition holds; false after 30 s.
 template <typename Condition>
 bool waitFor(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));

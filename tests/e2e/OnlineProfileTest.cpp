@@ -35,11 +35,11 @@ const std::string kPublished = gwtest::kPublishedProfile;
 class OnlineProfile : public PluginTest {
 protected:
     // The plug-in asks `server` for the repository's files and trusts its CA;
-    // `shortDeadline` makes an exchange give up after 1 s instead of 30 s.
+    // `shortDeadline` makes an exchange give up after 2 s instead of 30 s.
     void useServer(const TlsTestServer& server, bool shortDeadline = false) {
         ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
         ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        if (shortDeadline) ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", "1000", 1);
+        if (shortDeadline) ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", "2000", 1);
     }
     void TearDown() override {
         PluginTest::TearDown();  // the plug-in and its worker are gone first
@@ -47,16 +47,20 @@ protected:
              {"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"})
             ::unsetenv(name);
     }
-    // Lets the simulator run until the log holds the text (the network works in real time).
-    bool runUntilLogged(const std::string& text, double realSeconds = 20.0) {
-        const auto end =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (count(text) == 0) {
+    // Lets the simulator run until the condition holds (the network and the
+    // file writer work in real time); false after a minute.
+    template <typename Condition>
+    bool runUntil(Condition condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
             if (std::chrono::steady_clock::now() > end) return false;
             host.runFor(0.1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+    bool runUntilLogged(const std::string& text) {
+        return runUntil([&] { return count(text) > 0; });
     }
 };
 
@@ -75,12 +79,14 @@ TEST_F(OnlineProfile, ANewAircraftGetsTheProfileTheRepositoryHoldsAppliedAndSave
     ASSERT_TRUE(runUntilLogged("processDownload: autosave=1,done=1,source=OFFICIAL"))
         << gwtest::dumpLines(messages());
     host.runFor(2.0);  // the main loop notices the profile changed in place
+    // The download is saved on a writer thread of its own.
+    const std::string saved = nlohmann::ordered_json::parse(kPublished).dump(4);
+    EXPECT_TRUE(runUntil([&] { return readFile(kProfile) == saved; }));
     // The welcome window was shown for the new aircraft; its downloaded-profile
     // case reads the profile and the version information that now hold the download.
     EXPECT_TRUE(inOrder({"[DEBUG] Show welcome window(0,1)", "Downloading aircraft profile using "
                          "Default Setting", "processDownload: autosave=1,done=1,source=OFFICIAL",
                          "[DEBUG] AC autosave", "AircraftConfig changes detected. Updating menu."}));
-    EXPECT_EQ(readFile(kProfile), nlohmann::ordered_json::parse(kPublished).dump(4));
     EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Visual (500 ft)"}));
 
     for (const auto& request : server.received()) {

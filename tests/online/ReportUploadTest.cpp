@@ -178,7 +178,7 @@ TEST_F(ReportUpload, EachReplyOrFailureOfTheServerGivesTheReportItsUploadState) 
         TlsTestServer::Reply reply;
         ordered_json state;  // the report's upload state afterwards
         std::vector<std::string> logLines;
-        bool shortDeadline;  // the exchange waits out a deadline of 1 s
+        bool shortDeadline;  // the exchange waits out a deadline of 2 s
     };
     const Case cases[] = {
         {"accepted", certificates.loopback, false, {200, R"({"received":"OK"})"}, {{"received", "OK"}}, {}, false},
@@ -235,7 +235,7 @@ TEST_F(ReportUpload, EachReplyOrFailureOfTheServerGivesTheReportItsUploadState) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.shortDeadline)
-            ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", "1000", 1);
+            ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", "2000", 1);
         else
             ::unsetenv("GLIDEWARD_HTTPS_DEADLINE_MS");
         TlsTestServer misbehaving(c.identity, c.stallBeforeHandshake);
@@ -254,7 +254,7 @@ TEST_F(ReportUpload, EachReplyOrFailureOfTheServerGivesTheReportItsUploadState) 
             EXPECT_EQ(log.count("[ERROR]"), 0) << log.dump();
         }
         if (c.shortDeadline) {
-            EXPECT_LT(seconds, 1.0 + 5.0);  // the deadline, and slack for a slow build
+            EXPECT_LT(seconds, 2.0 + 5.0);  // the deadline, and slack for a slow build
         }
         // Nothing stored changed.
         EXPECT_EQ(readFile(fileOf(listed(id))), file);

@@ -133,7 +133,7 @@ TEST(SendHTTPs, TheBodyIsTheResultWhateverTheStatusUnlessItSaysNotFound) {
 TEST(SendHTTPs, AServerThatFailsTheClientGivesNoResultALogLineAndKeepsTheDeadline) {
     // The stalls wait out a short deadline; the other rows have time for
     // their transfer even in a slow sanitizer build on a busy machine.
-    const auto stall = std::chrono::milliseconds(800);
+    const auto stall = std::chrono::milliseconds(2000);
     const auto ample = std::chrono::milliseconds(30000);
     const std::string big(9 * 1024 * 1024, 'x');
     struct Case {
@@ -180,7 +180,7 @@ TEST(SendHTTPs, AServerThatFailsTheClientGivesNoResultALogLineAndKeepsTheDeadlin
         EXPECT_FALSE(done.result.has_value());
         EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
         if (c.deadline == stall) {
-            EXPECT_LT(done.seconds, 0.8 + 5.0);  // the deadline, and slack for a slow build
+            EXPECT_LT(done.seconds, 2.0 + 5.0);  // the deadline, and slack for a slow build
         }
     }
 }

@@ -28,6 +28,10 @@ const ImVec4 kGreen(0.2f, 0.9f, 0.2f, 1.0f);
 const ImVec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const ImVec4 kGrey(0.6f, 0.6f, 0.6f, 1.0f);
 
+bool sameColour(const ImVec4& a, const ImVec4& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
 ordered_json requirement(const std::string& name, int type, const std::string& condition) {
     return {{"name", name}, {"type", type}, {"primaryCondition", condition}};
 }
@@ -116,6 +120,8 @@ TEST_F(HudWindowTest, DuringAnApproachTheLinesAreCentredInTheirColoursInsideAFra
         auto shows = [&] {
             const auto lines = monitor->getMonitorMessages();
             if (!window().GetVisible() || !monitor->showHud || lines.size() != r.lines.size()) return false;
+            // The pass hands the window its frame colour just after its lines.
+            if (!sameColour(window().getFlashColour(), r.frame)) return false;
             for (std::size_t i = 0; i < lines.size(); ++i)
                 if (lines[i].text != r.lines[i].second) return false;
             return true;
@@ -154,9 +160,7 @@ TEST_F(HudWindowTest, TheFrameColourFromAnotherThreadIsNeverTorn) {
     for (int read = 0; read < kReads; ++read) {
         host().runFrames(1);
         const ImVec4 c = window().getFlashColour();
-        const bool whole = (c.x == kOrange.x && c.y == kOrange.y && c.z == kOrange.z && c.w == kOrange.w) ||
-                           (c.x == kGreen.x && c.y == kGreen.y && c.z == kGreen.z && c.w == kGreen.w) ||
-                           (c.x == kWhite.x && c.y == kWhite.y && c.z == kWhite.z && c.w == kWhite.w);
+        const bool whole = sameColour(c, kOrange) || sameColour(c, kGreen) || sameColour(c, kWhite);
         if (!whole) {
             ADD_FAILURE() << c.x << " " << c.y << " " << c.z << " " << c.w;
             ++torn;

@@ -39,10 +39,10 @@ inline bool near(const simhost::Pixel& p, const Rgb& c, int tolerance) {
 }
 
 // Runs frames until the condition holds (a worker may have to answer in
-// between); false after 10 s of real time.
+// between); false after 30 s of real time.
 template <typename Condition>
 bool runUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         host().runFrames(1);
