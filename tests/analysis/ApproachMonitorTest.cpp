@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LogWatch.h"
+#include "SameColour.h"
 #include "analysis/ApproachMonitor.h"
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
@@ -75,10 +76,6 @@ std::string describe(const std::vector<ApproachMonitorMessage>& lines) {
     std::string text;
     for (const auto& line : lines) text += "[" + std::to_string(line.type) + " " + line.text + "]";
     return text;
-}
-
-bool sameColour(const ImVec4& a, const ImVec4& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
 struct Line {

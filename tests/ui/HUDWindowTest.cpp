@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "MonitorWindowSupport.h"
+#include "SameColour.h"
 #include "rules/AircraftConfig.h"
 #include "ui/HUDWindow.h"
 
@@ -27,10 +28,6 @@ const ImVec4 kYellow(1.0f, 1.0f, 0.0f, 1.0f);
 const ImVec4 kGreen(0.2f, 0.9f, 0.2f, 1.0f);
 const ImVec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const ImVec4 kGrey(0.6f, 0.6f, 0.6f, 1.0f);
-
-bool sameColour(const ImVec4& a, const ImVec4& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
 
 ordered_json requirement(const std::string& name, int type, const std::string& condition) {
     return {{"name", name}, {"type", type}, {"primaryCondition", condition}};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SameColour.h"
 #include "ui/ReportView.h"
 
 using namespace reportview;
@@ -16,13 +17,11 @@ using nlohmann::ordered_json;
 
 namespace {
 
-bool same(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
-
 std::string name(const ImVec4& c) {
     for (const auto& [text, known] : std::vector<std::pair<const char*, ImVec4>>{
              {"white", colour::white}, {"yellow", colour::yellow}, {"orange", colour::orange}, {"red", colour::red},
              {"green", colour::green}, {"lightGreen", colour::lightGreen}, {"grey", colour::grey}})
-        if (same(c, known)) return text;
+        if (sameColour(c, known)) return text;
     return "other";
 }
 
