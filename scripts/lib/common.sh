@@ -89,6 +89,15 @@ gw_setup() {
 # GW_JOBS caps the parallel jobs (several builds sharing one machine).
 gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
+# A GW_JOBS that is no number of jobs stops every script at once, in one line
+# (the build tool would answer it with its whole usage).
+gw_check_jobs() {
+  [ -z "${GW_JOBS:-}" ] && return 0
+  [[ "$GW_JOBS" =~ ^[1-9][0-9]{0,3}$ ]] && return 0
+  echo "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '$GW_JOBS'" >&2
+  return 2
+}
+
 # gw_configure NAME [cmake args...]: configures build/NAME. The compilers (CC,
 # CXX) count only at its first configure. Every compiler warning is an error
 # in every build folder, so that one folder serves all scripts without a
@@ -202,5 +211,19 @@ gw_configure_package() {
     -DGW_BUILD_BENCHMARKS=OFF
 }
 
+# gw_contact_note: one line when the configured package build carries a
+# placeholder contact address (one at a domain reserved for examples, as the
+# default glideward@example.com is), which pilots would see in the settings.
+gw_contact_note() {
+  local address
+  address="$(sed -n 's/^GW_CONTACT_ADDRESS:STRING=//p' "$GW_BUILD_ROOT/package/CMakeCache.txt" 2>/dev/null || true)"
+  if [[ "${address,,}" =~ @example\.(com|org|net)$ ]]; then
+    gw_log "note: the contact address is the placeholder $address; set yours with" \
+      "cmake -DGW_CONTACT_ADDRESS=you@your.domain $GW_BUILD_ROOT/package and run scripts/package again"
+  fi
+}
+
 # gw_package_zip: the path of the zip a configured package build makes.
 gw_package_zip() { cat "$GW_BUILD_ROOT/package/package-zip.txt"; }
+
+gw_check_jobs || exit 2

@@ -170,7 +170,7 @@ TEST_F(EarthNavTest, LoadSequenceFollowsTheLoopTimes) {
                   "12:00:05 [INFO] Custom navdata not found at './Custom Data/earth_nav.dat'. Using default navdata.",
                   "12:00:05 [DEBUG] Found 6 navaids",
               }));
-    EXPECT_EQ(timedMessages({"[ERROR] Error parsing airport file at row:"}).size(), 2u);  // the two broken rows
+    EXPECT_EQ(timedMessages({"[ERROR]"}), std::vector<std::string>{});  // the fixture world has no broken rows
 
     // The searches: airports from 10 s on, navaids from 15 s on, every 10 s,
     // both around the position that the airport loop took last.

@@ -342,30 +342,55 @@ TEST(AirportFiles, FixtureTreeLoadsPacksInOrderThenTheDefaultFile) {
     EXPECT_EQ(load.airports[0].name, "Glideward Alpha Intl");
     EXPECT_EQ(load.airports[0].runways.size(), 6u);
     EXPECT_EQ(load.airports[1].name, "Glideward Bravo Regional");
-    EXPECT_EQ(load.airports[1].runways.size(), 2u);  // its two broken rows add nothing
+    EXPECT_EQ(load.airports[1].runways.size(), 2u);
     EXPECT_EQ(load.airports[3].runways.size(), 2u);
     EXPECT_TRUE(load.airports[4].runways.empty());
 
+    // The flights' default world: not one error line.
     const std::string root = kSim.string();
-    const std::vector<std::string> expected{
-        "[DEBUG] Found 6 addon scenerys",
-        "[DEBUG] Loading addon-airport (relative): " + root + "/Custom Scenery/XGAA Alpha Custom/Earth nav data/apt.dat",
-        "[DEBUG] Loading addon-airport (relative): " + root + "/Custom Scenery/Regional Fields/Earth nav data/apt.dat",
-        "[DEBUG] Found 3 airports in Custom Scenery",
-        "[DEBUG] Default apt.dat location: " + root + "/Resources/default scenery/default apt dat/Earth nav data/apt.dat",
-        "[DEBUG] Found 5 airports",
-    };
-    std::vector<std::string> withoutRowErrors;
-    for (const std::string& m : log.messages())
-        if (m.find("Error parsing") == std::string::npos && m.rfind("[DEBUG] '", 0) != 0 &&
-            m.find(" : ") == std::string::npos && m.rfind("[ERROR] 100 ", 0) != 0 &&
-            m.rfind("[ERROR] Skipped the row", 0) != 0)
-            withoutRowErrors.push_back(m);
-    EXPECT_EQ(withoutRowErrors, expected);
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{
+                  "[DEBUG] Found 6 addon scenerys",
+                  "[DEBUG] Loading addon-airport (relative): " + root +
+                      "/Custom Scenery/XGAA Alpha Custom/Earth nav data/apt.dat",
+                  "[DEBUG] Loading addon-airport (relative): " + root +
+                      "/Custom Scenery/Regional Fields/Earth nav data/apt.dat",
+                  "[DEBUG] Found 3 airports in Custom Scenery",
+                  "[DEBUG] Default apt.dat location: " + root +
+                      "/Resources/default scenery/default apt dat/Earth nav data/apt.dat",
+                  "[DEBUG] Found 5 airports",
+              }));
+}
+
+// Broken runway rows in a pack's file (Windows line endings) cost only
+// themselves, and their lines name the row's line in that file.
+TEST(AirportFiles, BrokenRowsOfAPackAreSkippedWithTheirPlace) {
+    TempFolder folder;
+    const fs::path sim = folder.copy(kSim, "sim");
+    const fs::path regional = sim / "Custom Scenery/Regional Fields/Earth nav data/apt.dat";
+    std::string text;
+    {
+        std::ifstream in(regional, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // After XGBB's intact runway (line 6): a row of 25 words, a latitude that is no number.
+    const std::string intact = "2 0 0 1\r\n";
+    const std::size_t afterRunway = text.find(intact, text.find("1 410 0 0 XGBB")) + intact.size();
+    text.insert(afterRunway,
+                "100 18.00 3 0 0.25 0 0 0 09 45.58100000 10.12500000 0.00 0.00 1 0 0 0 27 45.58100000 "
+                "10.13000000 0.00 0.00 1 0 0\r\n"
+                "100 18.00 3 0 0.25 0 0 0 18 N45.5850 10.12700000 0.00 0.00 1 0 0 0 36 45.57800000 10.12700000 "
+                "0.00 0.00 1 0 0 0\r\n");
+    folder.write("sim/Custom Scenery/Regional Fields/Earth nav data/apt.dat", text);
+
+    AirportLoad load;
+    LogLines log;
+    EXPECT_TRUE(load.reader(sim).readAll());
+    EXPECT_EQ(load.codes(), (std::vector<std::string>{"XGAA", "XGBB", "XGCC", "XGGG", "XGNR"}));
+    EXPECT_EQ(load.airports[1].runways.size(), 2u);  // its two broken rows add nothing
     EXPECT_EQ(log.count("[ERROR] Error parsing airport file at row:"), 2);
-    const std::string regional = root + "/Custom Scenery/Regional Fields/Earth nav data/apt.dat";
-    EXPECT_EQ(log.count("[ERROR] Skipped the row at line 7 of " + regional + ": missing word 25"), 1);
-    EXPECT_EQ(log.count("[ERROR] Skipped the row at line 8 of " + regional + ": stod"), 1);
+    EXPECT_EQ(log.count("[ERROR] Skipped the row at line 7 of " + regional.string() + ": missing word 25"), 1);
+    EXPECT_EQ(log.count("[ERROR] Skipped the row at line 8 of " + regional.string() + ": stod"), 1);
 }
 
 TEST(AirportFiles, MissingListAndMissingDefaultFile) {

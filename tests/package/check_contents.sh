@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the unpacked plug-in folder: the plug-in where the simulator looks for
 # it, the default profile beside lin_x64/ as the sources hold it, the pilot's
-# text with the version, the place to copy to and the network switches, and
+# text with the version, the place to copy to, how to use it (the menu, its
+# commands, when reports show and where they are saved), the network switches, and
 # the licence text of every component that EMBEDDED (package/embedded.txt)
 # lists, which ReadMe.txt names.
 #   check_contents.sh FOLDER VERSION DEFAULT_PROFILE OLDEST_GLIBC EMBEDDED
@@ -28,6 +29,18 @@ ReadMe.txt|"Online mode"
 ReadMe.txt|"Send anonymous usage data"
 ReadMe.txt|"Virtual airline"
 ReadMe.txt|"Apply + Save"
+ReadMe.txt|Using it
+ReadMe.txt|"Active check height"
+ReadMe.txt|"Detailed report(s)"
+ReadMe.txt|"Short report"
+ReadMe.txt|"Show/hide approach monitor"
+ReadMe.txt|"Show/hide touchdown indicator"
+ReadMe.txt|Glideward/DetailedReport, Glideward/Report, Glideward/ApproachMonitorWindow,
+ReadMe.txt|Glideward/TouchdownIndicatorWindow, Glideward/Settings, Glideward/Debug
+ReadMe.txt|Glideward/checkHeights/auto
+ReadMe.txt|"below taxi speed"
+ReadMe.txt|"Auto-save reports"
+ReadMe.txt|"Output/preferences/Glideward/reports"
 $(sed -n 's/^\([^#|][^|]*\)|[^|]*|\([^|]*\)|[^|]*|\(.*\)$/licenses\/\2|\3\nReadMe.txt|\1/p' "$embedded")
 TABLE
 

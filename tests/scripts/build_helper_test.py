@@ -2,7 +2,9 @@
 """The scripts' build helper (gw_build_targets in scripts/lib/common.sh), run
 as the scripts run it (bash with set -euo pipefail) at a terminal and piped,
 on a tiny build of its own (fake_build/): it waits for the build, shows its
-progress, shows a failure and stops the build with the script.
+progress, shows a failure and stops the build with the script. Also what
+every script checks first (GW_JOBS), and the release's note on a placeholder
+contact address.
     build_helper_test.py COMMON_SH FAKE_BUILD_SOURCE WORK_FOLDER"""
 import os
 import re
@@ -16,6 +18,7 @@ import unittest
 import terminal
 
 COMMON, SOURCE, WORK = sys.argv[1:4]
+SCRIPTS = os.path.dirname(os.path.dirname(os.path.abspath(COMMON)))
 ROOT = os.path.join(WORK, "build")
 FOLDER = os.path.join(ROOT, "fake")
 
@@ -133,6 +136,46 @@ class BuildHelper(unittest.TestCase):
                 self.assertEqual(run.status, status, run.output)
                 self.assertIn("stopped; the build was stopped with it", run.output)
                 self.assertNotIn("AFTER THE BUILD", run.output)
+
+
+
+class ScriptSettings(unittest.TestCase):
+    def setUp(self):
+        self.root = os.path.join(WORK, "settings")
+        shutil.rmtree(self.root, ignore_errors=True)
+        os.makedirs(self.root)
+
+    def test_a_job_count_that_is_no_number_stops_every_script_in_one_line(self):
+        # Arguments each script answers at once (scripts/demo runs scripts/fly).
+        scripts = [("fly", ["--list"]), ("test", ["nosuchstage"]), ("bench", []), ("fuzz", [])]
+        for jobs in ("0", "abc", "-2", "2 3", "10000"):
+            for script, arguments in scripts:
+                with self.subTest(jobs=jobs, script=script):
+                    run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
+                                         environment(GW_JOBS=jobs, GW_BUILD_ROOT=self.root), timeout=60)
+                    self.assertEqual(run.status, 2, run.output)
+                    self.assertEqual(run.output,
+                                     "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '%s'\n" % jobs)
+                    self.assertEqual(os.listdir(self.root), [])
+        run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"], environment(GW_JOBS="12"), timeout=60)
+        self.assertEqual(run.status, 0, run.output)
+
+    def test_the_release_says_when_its_contact_address_is_a_placeholder(self):
+        os.makedirs(os.path.join(self.root, "package"))
+        cases = [("glideward@example.com", True), ("you@Example.ORG", True), ("ops@example.net", True),
+                 ("pilot@airline.aero", False), ("someone@example.com.au", False)]
+        for address, placeholder in cases:
+            with self.subTest(address):
+                with open(os.path.join(self.root, "package", "CMakeCache.txt"), "w") as cache:
+                    cache.write("GW_CONTACT_ADDRESS:STRING=%s\nGW_REPORT_SEED:STRING=4711\n" % address)
+                run = terminal.piped(["bash", "-c", 'set -euo pipefail; source "$1"; gw_contact_note; echo END',
+                                      "note", COMMON], environment(GW_BUILD_ROOT=self.root))
+                self.assertEqual(run.status, 0, run.output)
+                if placeholder:
+                    self.assertRegex(run.output, r"^== note: the contact address is the placeholder %s; .*"
+                                     r"cmake -DGW_CONTACT_ADDRESS=.* %s/package .*\nEND\n$" % (address, self.root))
+                else:
+                    self.assertEqual(run.output, "END\n")
 
 
 if __name__ == "__main__":

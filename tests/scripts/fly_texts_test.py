@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/fly --help and --list (and scripts/demo's) answer at once, before
 anything is set up or built, at a terminal and piped, and say what the fly
-command itself says.
+command itself says; so does a bad argument, with the command's own line.
     fly_texts_test.py SOURCE_DIR GLIDEWARD_FLY WORK_FOLDER"""
 import os
 import shutil
@@ -56,6 +56,46 @@ class FlyTexts(unittest.TestCase):
                                         text=True, check=True, env=environment(root)).stdout
                 self.assertEqual(script.replace(os.path.join(root, "debug"), "BUILD"),
                                  command.replace(TREE, "BUILD"))
+
+
+    def test_a_bad_argument_is_answered_before_anything_is_built(self):
+        empty_root = os.path.join(WORK, "empty")
+        os.makedirs(empty_root)
+        # The last argument is the bad one: what comes before it is taken.
+        cases = [
+            ["--frobnicate"],
+            ["--seed", "3", "--dt"],
+            ["--dt", "0.25"],
+            ["--dt", "0.1000001"],
+            ["--dt", "0.0009"],
+            ["--dt", " 0.05"],
+            ["--dt", "1e-2x"],
+            ["--dt", "inf"],
+            ["--seed", "-3"],
+            ["--seed", "+5"],
+            ["--seed", "18446744073709551616"],
+            ["--scenario", "loop"],
+            ["--dt", "1", "--help"],
+            ["--dt", "0.1", "--x"],
+            ["--dt", "0.001", "--x"],
+            ["--dt", ".05", "--x"],
+            ["--dt", "5e-2", "--x"],
+            ["--seed", "18446744073709551615", "--x"],
+            ["--seed", "0007", "--x"],
+            ["--scenario", "TOUCH-and-Go", "--x"],
+            ["--airport", "XZZZ", "--runway", "99", "--out", "/nonexistent", "--x"],
+        ]
+        for arguments in cases:
+            with self.subTest(arguments):
+                command = subprocess.run([FLY] + arguments, capture_output=True, text=True)
+                run = terminal.piped([os.path.join(SOURCE, "scripts/fly")] + arguments, environment(empty_root),
+                                     timeout=60)
+                self.assertEqual(command.returncode, 2, command.stderr)
+                self.assertEqual(run.status, 2, run.output)
+                self.assertEqual(run.output, command.stderr)
+                self.assertEqual(run.output.count("\n"), 1, run.output)
+                self.assertTrue(run.output.startswith("fly: ") and run.output.endswith("; see --help\n"), run.output)
+                self.assertEqual(os.listdir(empty_root), [])
 
 
 if __name__ == "__main__":

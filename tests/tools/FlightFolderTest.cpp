@@ -150,29 +150,33 @@ TEST_F(FlightFolder, AnUnwritableSettingsFileIsAClearError) {
     }
 }
 
-TEST_F(FlightFolder, ReadsTheReportShowModeAsThePluginDoes) {
+TEST_F(FlightFolder, ReadsTheReportSettingsAsThePluginDoes) {
     EXPECT_EQ(fly::reportShowMode(out), 1) << "no settings file";
+    EXPECT_TRUE(fly::reportAutoSave(out)) << "no settings file";
     const fs::path folder = out / fly::kPreferencesEntry;
     fs::create_directories(folder);
     const struct {
         const char* settings;
         int mode;
+        bool autoSave;
     } cases[] = {
-        {"{}", 1},
-        {R"({"report": {}})", 1},
-        {R"({"report": {"show_mode": 0}})", 0},
-        {R"({"report": {"show_mode": 3}})", 3},
-        {R"({"report": {"show_mode": 7}})", 7},
-        {R"({"report": {"show_mode": -2}})", -2},
-        {R"({"report": {"show_mode": 2.9}})", 2},
-        {R"({"report": {"show_mode": false}})", 0},
-        {R"({"report": {"show_mode": "never"}})", 1},
-        {R"({"report": 5})", 1},
-        {"not a settings file", 1},
+        {"{}", 1, true},
+        {R"({"report": {}})", 1, true},
+        {R"({"report": {"show_mode": 0, "auto_save": false}})", 0, false},
+        {R"({"report": {"show_mode": 3, "auto_save": true}})", 3, true},
+        {R"({"report": {"show_mode": 7}})", 7, true},
+        {R"({"report": {"show_mode": -2}})", -2, true},
+        {R"({"report": {"show_mode": 2.9}})", 2, true},
+        {R"({"report": {"show_mode": false}})", 0, true},
+        // Not a boolean: the plug-in keeps its default, saving on.
+        {R"({"report": {"show_mode": "never", "auto_save": 0}})", 1, true},
+        {R"({"report": 5})", 1, true},
+        {"not a settings file", 1, true},
     };
     for (const auto& c : cases) {
         writeFile(folder / "general.cfg", c.settings);
         EXPECT_EQ(fly::reportShowMode(out), c.mode) << c.settings;
+        EXPECT_EQ(fly::reportAutoSave(out), c.autoSave) << c.settings;
     }
 }
 
@@ -204,16 +208,30 @@ TEST(FlightPlace, AirportAndRunwayInAnyCase) {
     EXPECT_THROW(nav.find("xgaa ", "27R"), std::runtime_error);
 }
 
+// An airport only a disabled scenery pack holds is named as such, not as unknown.
+TEST(FlightPlace, AnAirportOfADisabledPackIsNamedAsSuch) {
+    const fly::NavigationData nav(GW_FIXTURES_DIR "/sim");
+    for (const char* typed : {"XGDD", "xgdd"}) {
+        SCOPED_TRACE(typed);
+        try {
+            nav.find(typed, "18");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "airport XGDD is in a disabled scenery pack (enable it in Custom Scenery/scenery_packs.ini)");
+        }
+    }
+    try {
+        nav.find("XGZZ", "18");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "unknown airport XGZZ (not in the folder's airport files)");
+    }
+}
+
 namespace {
 
-// The summary of a flight whose report judged these requirement groups.
-std::string summaryWith(const fs::path& folder, const json& messages, int showMode) {
-    const fs::path report = folder / "landing.report";
-    writeFile(report, json{{"messages", messages}}.dump());
-    fly::RunResult result;
-    result.loaded = true;
-    result.reports = {report.string()};
-    result.reportShowMode = showMode;
+std::string summaryOf(const fly::RunResult& result, const fs::path& folder) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
@@ -225,37 +243,165 @@ std::string summaryWith(const fs::path& folder, const json& messages, int showMo
     return summary;
 }
 
+// The summary of a flight whose saved report judged these requirement groups.
+std::string summaryWith(const fs::path& folder, const json& messages) {
+    const fs::path report = folder / "landing.report";
+    writeFile(report, json{{"messages", messages}}.dump());
+    fly::RunResult result;
+    result.loaded = true;
+    result.reports = {report.string()};
+    result.reportsMade = 1;
+    result.reportShown = true;
+    return summaryOf(result, folder);
+}
+
 json group(const char* name, int type, bool passed) { return {{"name", name}, {"type", type}, {"primary", passed}}; }
 
 }  // namespace
 
-TEST_F(FlightFolder, TheVerdictNamesTheFailedGroupsByType) {
+// The verdict says which groups failed, Warnings first: a failed Caution
+// under STABLE must not read as a rule that held.
+TEST_F(FlightFolder, TheVerdictSaysWhichGroupsFailed) {
     const struct {
         json messages;
         std::string verdict;
     } cases[] = {
         {json::array({group("Below 150 kn", 2, true), group("Less than 400 fpm", 1, true)}), "STABLE"},
         {json::array({group("Below 150 kn", 2, true), group("Less than 400 fpm", 1, false)}),
-         "STABLE (Caution: Less than 400 fpm)"},
-        {json::array({group("Flaps", 0, false), group("Below 150 kn", 2, false), group("Descent", 2, false),
-                      group("Less than 400 fpm", 1, false)}),
-         "UNSTABLE (Warning: Below 150 kn, Descent; Caution: Less than 400 fpm; Info: Flaps)"},
-        {json::array({group("Odd", 7, false)}), "STABLE (type 7: Odd)"},
+         "STABLE, Caution failed: Less than 400 fpm"},
+        {json::array({group("Below 150 kn", 2, false), group("Descent", 2, false), group("Less than 400 fpm", 1, false)}),
+         "UNSTABLE, Warning failed: Below 150 kn, Descent; Caution failed: Less than 400 fpm"},
+        {json::array({group("Flaps", 0, false), group("Below 150 kn", 2, false)}),
+         "UNSTABLE, Warning failed: Below 150 kn; Info failed: Flaps"},
+        {json::array({group("Odd", 7, false)}), "STABLE, type 7 failed: Odd"},
+        {json::array({{{"name", "Unjudged"}, {"type", 2}, {"primary", nullptr}}}), "STABLE"},
         {json::array(), "not judged (no requirement results in the report)"},
     };
     for (const auto& c : cases) {
-        const std::string summary = summaryWith(work, c.messages, 1);
+        const std::string summary = summaryWith(work, c.messages);
         EXPECT_NE(summary.find("\n  approach         " + c.verdict + "\n"), std::string::npos)
             << c.verdict << "\n" << summary;
     }
 }
 
-TEST_F(FlightFolder, TheSummarySaysWhyNoReportWindowShowed) {
-    const json messages = json::array({group("Below 150 kn", 2, true)});
-    EXPECT_EQ(summaryWith(work, messages, 1).find("report window"), std::string::npos);
-    EXPECT_NE(summaryWith(work, messages, 0).find("\n  report window    none: the settings' report show mode is 0 (never)\n"),
-              std::string::npos);
-    EXPECT_NE(summaryWith(work, messages, 9).find("\n  report window    none: the settings' report show mode 9 is no mode"),
-              std::string::npos);
-    EXPECT_NE(summaryWith(work, messages, 1).find("\n  online services  127.0.0.1:1, closed\n"), std::string::npos);
+// Every setting that leaves no report window or no report file gets its line:
+// what the plug-in made, what it showed and saved, why not, and where to look.
+TEST_F(FlightFolder, TheSummarySaysWhatBecameOfTheReport) {
+    const fs::path saved = work / "landing.report";
+    writeFile(saved, json{{"messages", json::array()}}.dump());
+    const std::string shortPicture = (work / "short-report.png").string();
+    const std::string detailedPicture = (work / "detailed-report.png").string();
+    const std::string never = "none: the settings' report show mode is 0 (never)";
+    const std::string notSaved =
+        "not saved: automatic saving is off in the settings (\"Auto-save reports\", \"auto_save\" in general.cfg)";
+    const std::string published = "with no report file, the sink rate is the plug-in's published vertical speed; ";
+    const struct {
+        const char* what;
+        int showMode;
+        bool shown, autoSave, fileSaved, made;
+        std::vector<std::string> lines;  // "label  text"; "!label" when the label must be absent
+    } cases[] = {
+        {"shown and saved", 1, true, true, true, true, {"!report window", "report           " + saved.string()}},
+        {"never shown, saved", 0, false, true, true, true,
+         {"report window    " + never, "report           " + saved.string()}},
+        {"at the gate, the flight ended before it", 3, false, true, true, true,
+         {"report window    none: the settings' report show mode is 3 (at gate), and the flight ended before the "
+          "gate"}},
+        {"runway vacated, the flight ended on it", 2, false, true, true, true,
+         {"report window    none: the settings' report show mode is 2 (runway vacated), and the flight ended on the "
+          "runway"}},
+        {"below taxi speed, yet not shown", 1, false, true, true, true,
+         {"report window    none showed, though the settings' report show mode is 1 (below taxi speed)"}},
+        {"no mode", 9, false, true, true, true,
+         {"report window    none: the settings' report show mode 9 is no mode (0 never"}},
+        {"shown, not saved", 1, true, false, false, true,
+         {"!report window", "report           made and shown, " + notSaved,
+          "figures          " + published + "the rest of the report is in short-report.png and detailed-report.png"}},
+        {"neither shown nor saved", 0, false, false, false, true,
+         {"report window    " + never, "report           made, " + notSaved,
+          "figures          " + published + "nothing else of the report was shown or saved"}},
+        {"saving on, no file", 1, true, true, false, true,
+         {"report           made and shown, not saved: the plug-in could not save it (Log.txt says why)"}},
+        {"no landing, no report", 0, false, false, false, false,
+         {"!report window", "!figures", "report           none\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fly::RunResult result;
+        result.loaded = true;
+        result.reportShowMode = c.showMode;
+        result.reportAutoSave = c.autoSave;
+        result.reportsMade = c.made ? 1 : 0;
+        result.reportShown = c.shown;
+        if (c.fileSaved) result.reports = {saved.string()};
+        if (c.shown) result.pictures = {shortPicture, detailedPicture};
+        const std::string summary = summaryOf(result, work);
+        for (const std::string& line : c.lines) {
+            if (line[0] == '!')
+                EXPECT_EQ(summary.find("\n  " + line.substr(1) + " "), std::string::npos) << line << "\n" << summary;
+            else
+                EXPECT_NE(summary.find("\n  " + line), std::string::npos) << line << "\n" << summary;
+        }
+    }
+}
+
+// With no report file the sink rate comes from what the plug-in published,
+// and the line under the table says why it reads steeper than the truth.
+TEST_F(FlightFolder, WithoutAReportFileTheSinkRateIsThePublishedOne) {
+    fly::RunResult result;
+    result.loaded = true;
+    result.reportsMade = 1;
+    result.reportShown = true;
+    result.reportAutoSave = false;
+    result.truth.touchdowns.resize(1);
+    result.truth.touchdowns[0].vsAtContactFpm = -195.2;
+    result.detected.sinkRateFpm = -206.6;
+    const std::string summary = summaryOf(result, work);
+    EXPECT_NE(summary.find("\n  sink rate        -207 fpm                           -195 fpm\n"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\n  G                -  "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\n  (the plug-in's sink rate is its steepest smoothed vertical speed from the contact to "
+                           "the first frame past 1.5 s: typically 5-6 % steeper than the true rate at contact)\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\n  online services  127.0.0.1:1, closed\n"), std::string::npos);
+    // No report made, or nothing published: nothing claimed.
+    result.reportsMade = 0;
+    const std::string noReport = summaryOf(result, work);
+    EXPECT_NE(noReport.find("\n  sink rate        -  "), std::string::npos) << noReport;
+    EXPECT_EQ(noReport.find("steepest smoothed"), std::string::npos) << noReport;
+    result.reportsMade = 1;
+    result.detected.sinkRateFpm.reset();
+    const std::string none = summaryOf(result, work);
+    EXPECT_NE(none.find("\n  sink rate        -  "), std::string::npos) << none;
+    EXPECT_EQ(none.find("steepest smoothed"), std::string::npos) << none;
+}
+
+// An output folder the tool's user cannot write is named as such before
+// anything is linked into it; none is made in a folder it cannot write.
+TEST_F(FlightFolder, AnOutputFolderThatCannotBeWrittenIsAClearError) {
+    fs::create_directories(sim / "Custom Scenery");
+    const fs::path readOnly = work / "read-only";
+    fs::create_directories(readOnly);
+    fs::permissions(work, fs::perms(0755));
+    fs::permissions(readOnly, fs::perms(0555));
+    const struct {
+        fs::path out;
+        std::string error;
+    } cases[] = {
+        {readOnly, "the output folder " + readOnly.string() + " cannot be written: Permission denied"},
+        {readOnly / "flight", "cannot create the output folder " + (readOnly / "flight").string() +
+                                  ": Permission denied"},
+    };
+    Unprivileged simulatorUser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out.string());
+        try {
+            fly::prepareFlightFolder(sim, c.out);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+        EXPECT_TRUE(fs::is_empty(readOnly));
+    }
 }

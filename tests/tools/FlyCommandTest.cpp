@@ -1,18 +1,24 @@
 // The fly command refuses bad input with a clear message and a non-zero exit,
-// and writes nothing: not the output folder, not in the simulator folder.
+// and writes nothing: not the output folder, not in the simulator folder. Its
+// flights' summaries say what the plug-in made of them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
+
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +29,13 @@ struct Outcome {
     std::string output;
 };
 
-Outcome runFly(const std::string& arguments, const fs::path& cwd) {
-    const std::string command = "cd '" + cwd.string() + "' && '" GW_FLY "' " + arguments + " 2>&1";
+// The command run in `cwd`; `environment` goes before it ("NAME=value ..."),
+// and without one the caller names no server of their own (the tests' own
+// closed port is not passed on).
+Outcome runFly(const std::string& arguments, const fs::path& cwd,
+               const std::string& environment = "-u GLIDEWARD_RAW_FILE_HOST") {
+    const std::string command =
+        "cd '" + cwd.string() + "' && env " + environment + " '" GW_FLY "' " + arguments + " 2>&1";
     Outcome outcome;
     std::FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 512> buffer;
@@ -70,17 +81,25 @@ protected:
 
 TEST_F(FlyCommand, RefusesBadInputWithoutWritingAnything) {
     expectRefused("--airport XZZZ", "unknown airport XZZZ");
+    expectRefused("--airport xgdd --runway 18", "airport XGDD is in a disabled scenery pack");
     expectRefused("--runway 36", "unknown runway 36 at XGAA (runways: 09L 27R 09R 27L 14 32)");
     expectRefused("--runway 09R", "runway 09R at XGAA has no ILS");
     expectRefused("--airport XGBB --runway 22", "runway 22 at XGBB has no ILS");  // a localizer alone
     expectRefused("--scenario loc-landing --airport XGAA --runway 27R",
                   "runway 27R at XGAA has an ILS, but loc-landing needs a localizer without glideslope");
     expectRefused("--scenario loc-landing --airport XGAA --runway 09R", "runway 09R at XGAA has no localizer");
-    expectRefused("--scenario loop", "unknown scenario loop");
-    expectRefused("--dt 0", "--dt needs a frame time");
-    expectRefused("--seed -3", "--seed needs a whole number");
-    expectRefused("--wind 20", "unknown option --wind");
     expectRefused("--plugin /nonexistent/Glideward.xpl", "no plug-in file at /nonexistent/Glideward.xpl");
+    // A bad argument: its one line, without the usage.
+    for (const auto& [arguments, line] :
+         {std::pair{"--scenario loop", "unknown scenario loop (scenarios: ils-landing, "},
+          {"--dt 0.25", "--dt takes a frame time from 0.001 to 0.1 seconds, not 0.25; see --help\n"},
+          {"--seed -3", "--seed takes a whole number from 0 to 18446744073709551615, not -3; see --help\n"},
+          {"--wind 20", "unknown option --wind; see --help\n"}}) {
+        const Outcome o = runFly(arguments, work / "cwd");
+        EXPECT_EQ(o.status, 2) << o.output;
+        EXPECT_EQ(o.output.rfind(std::string("fly: ") + line, 0), 0u) << o.output;
+        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+    }
 }
 
 // A file that is no plug-in is found out when it is loaded: the folder made
@@ -150,7 +169,7 @@ TEST_F(FlyCommand, ReadsNavigationFromRegularFilesOnly) {
     fs::remove(airports);
     ASSERT_EQ(mkfifo(airports.c_str(), 0600), 0);
     const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + (work / "out").string() +
-                                 "' --scenario visual-landing --dt 0.5",
+                                 "' --scenario visual-landing --dt 0.1",
                              work / "cwd");
     EXPECT_EQ(o.status, 0) << o.output;
 }
@@ -175,20 +194,33 @@ TEST_F(FlyCommand, RefusesAnOutputFolderThatHoldsFiles) {
     expectRefused("", "the output folder is not empty");
 }
 
+// The first number in the summary's row.
+double figureOf(const std::string& output, const std::string& label) {
+    std::smatch match;
+    const std::regex row("\n  " + label + " +(-?[0-9.]+)");
+    if (!std::regex_search(output, match, row)) return NAN;
+    return std::stod(match[1]);
+}
+
 // The summary names the plug-in as the host loaded it, puts the report's
-// figures beside the truth and lists the files the flight left.
-TEST_F(FlyCommand, FliesIntoItsFolderOnly) {
-    const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + (work / "out").string() +
-                                 "' --scenario visual-landing --dt 0.1",
+// figures beside the truth and lists the files the flight left. The same
+// flight with automatic saving off says the report was made and shown but
+// not saved, and takes its sink rate from what the plug-in published.
+TEST_F(FlyCommand, FliesIntoItsFolderOnlyWithOrWithoutSavingTheReport) {
+    const std::string flight = "--scenario visual-landing --dt 0.1 --out ";
+    const Outcome o = runFly("--sim-root '" + simRoot.string() + "' " + flight + "'" + (work / "out").string() + "'",
                              work / "cwd");
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("\nGlideward 1.3.3 flew visual-landing at XGAA runway 27R, seed 1"), std::string::npos)
         << o.output;
-    for (const char* row : {"\n  runway           27R ", "\n  touchdowns       1 ", "\n  approach         STABLE",
+    for (const char* row : {"\n  runway           27R ", "\n  touchdowns       1 ", "\n  approach         STABLE\n",
+                            "\n  (the plug-in's sink rate is its steepest smoothed vertical speed",
                             "\n  go-around        no ", "\n  report           ", "short-report.png\n",
                             "detailed-report.png\n", "touchdown-indicator.png\n", "truth.json\n",
-                            "\n  online services  127.0.0.1:1, a closed port on this machine: nothing was sent\n"})
+                            "\n  online services  127.0.0.1:1, a closed port on this machine: nothing was sent "
+                            "(the \"HTTP:\" ERROR lines in Log.txt are expected)\n"})
         EXPECT_NE(o.output.find(row), std::string::npos) << row << "\n" << o.output;
+    EXPECT_EQ(o.output.find("report window"), std::string::npos) << o.output;
     EXPECT_EQ(o.output.find("-0 "), std::string::npos) << o.output;
     for (const char* file : {"trace.csv", "truth.json", "Log.txt", "Output/preferences", "short-report.png"})
         EXPECT_TRUE(fs::exists(work / "out" / file)) << file;
@@ -197,17 +229,40 @@ TEST_F(FlyCommand, FliesIntoItsFolderOnly) {
     for (const std::string& f : filesBelow(work))
         if (f.rfind("out", 0) != 0) outside.insert(f);
     EXPECT_EQ(outside, before);
+
+    const fs::path preferences = simRoot / "Output/preferences/Glideward";
+    fs::create_directories(preferences);
+    std::ofstream(preferences / "general.cfg") << R"({"report": {"auto_save": false}})";
+    const Outcome unsaved = runFly(
+        "--sim-root '" + simRoot.string() + "' " + flight + "'" + (work / "unsaved").string() + "'", work / "cwd");
+    ASSERT_EQ(unsaved.status, 0) << unsaved.output;
+    for (const char* row :
+         {"\n  touchdowns       -  ", "\n  G                -  ",
+          "\n  (the plug-in's sink rate is its steepest smoothed vertical speed",
+          "\n  report           made and shown, not saved: automatic saving is off in the settings",
+          "\n  figures          with no report file, the sink rate is the plug-in's published vertical speed; the "
+          "rest of the report is in short-report.png and detailed-report.png\n"})
+        EXPECT_NE(unsaved.output.find(row), std::string::npos) << row << "\n" << unsaved.output;
+    EXPECT_TRUE(fs::exists(work / "unsaved/short-report.png"));
+    EXPECT_FALSE(fs::exists(work / "unsaved/Output/preferences/Glideward/reports"));
+    // The same figure as the saved report's (the flights start a few frames
+    // apart, as the plug-in's loaders take their time).
+    const double savedRate = figureOf(o.output, "sink rate"), publishedRate = figureOf(unsaved.output, "sink rate");
+    EXPECT_LT(savedRate, -100) << o.output;
+    EXPECT_NEAR(publishedRate, savedRate, 1) << unsaved.output;
 }
 
 // A simulator folder's own plug-in files are flown with as a copy: its
-// settings count (show mode 0: no report pops up, and the summary says so),
-// a locked profile stays locked, a link out of the folder is left out, and
-// nothing of it changes.
-TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFiles) {
+// settings count (show mode 0 and automatic saving off: no report pops up
+// and none is saved, and the summary says so), a locked profile stays
+// locked, a link out of the folder is left out, and nothing of it changes.
+// The caller's own server stands in for the online services, and the
+// summary names it.
+TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFilesAndTheCallersServer) {
     const fs::path preferences = simRoot / "Output/preferences/Glideward";
     fs::create_directories(preferences / "reports");
     fs::create_directories(preferences / "aircraftConfigs");
-    const std::string settings = R"({"report": {"show_mode": 0}, "show_splashScreen": false})";
+    const std::string settings = R"({"report": {"show_mode": 0, "auto_save": false}, "show_splashScreen": false})";
     std::ofstream(preferences / "general.cfg") << settings;
     fs::copy_file(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg",
                   preferences / "aircraftConfigs/A320_by_Glide.gwcfg");
@@ -215,16 +270,29 @@ TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFiles) {
     fs::permissions(preferences / "aircraftConfigs/A320_by_Glide.gwcfg", fs::perms(0444));
     fs::create_directory_symlink("../../../..", preferences / "reports/loop");
     before = filesBelow(work);
+    gwtest::TlsTestServer server(gwtest::testCertificates().loopback);
+    const std::string callersServer = "GLIDEWARD_RAW_FILE_HOST=" + server.hostAndPort() +
+                                      " GLIDEWARD_EXTRA_CA_FILE=" + gwtest::testCertificates().trustedCaFile;
     const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + (work / "out").string() +
-                                 "' --scenario visual-landing --airport xgaa --runway 27r --dt 0.25",
-                             work / "cwd");
+                                 "' --scenario Visual-Landing --airport xgaa --runway 27r --dt 0.1",
+                             work / "cwd", callersServer);
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("Flying with a copy of the plug-in's settings"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("Left out of the copy: reports/loop"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("\nGlideward 1.3.3 flew visual-landing at XGAA runway 27R"), std::string::npos) << o.output;
-    EXPECT_NE(o.output.find("\n  report window    none: the settings' report show mode is 0 (never)\n"),
+    for (const char* row : {"\n  report window    none: the settings' report show mode is 0 (never)\n",
+                            "\n  report           made, not saved: automatic saving is off in the settings",
+                            "\n  figures          with no report file, the sink rate is the plug-in's published "
+                            "vertical speed; nothing else of the report was shown or saved\n"})
+        EXPECT_NE(o.output.find(row), std::string::npos) << row << "\n" << o.output;
+    EXPECT_NE(o.output.find("\n  online services  " + server.hostAndPort() +
+                            ", as the caller's GLIDEWARD_RAW_FILE_HOST names it\n"),
               std::string::npos)
         << o.output;
+    // The plug-in asked the caller's server for the version information.
+    std::vector<std::string> targets;
+    for (const auto& request : server.received()) targets.push_back(request.target);
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "/kelvo/glideward/main/plugin_version.json"), targets.end());
     EXPECT_FALSE(fs::exists(work / "out/short-report.png"));
     EXPECT_TRUE(fs::exists(work / "out/touchdown-indicator.png"));
     struct stat profile;

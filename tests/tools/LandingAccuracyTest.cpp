@@ -201,6 +201,10 @@ TEST_P(LandingAccuracy, TheSavedReportAgreesWithTheTruth) {
     const json& t = truth["touchdowns"][0];
     const double vs = t["vs_at_contact_fpm"];
     EXPECT_NEAR(first["fpm_agl"].get<double>(), vs, std::max(0.25 * std::fabs(vs), 40.0));
+    // The fly tool's figure when no report is saved: the same, from the
+    // published vertical speed.
+    ASSERT_TRUE(r.detected.sinkRateFpm);
+    EXPECT_FLOAT_EQ(static_cast<float>(*r.detected.sinkRateFpm), first["fpm_agl"].get<float>());
     EXPECT_NEAR(first["g_vertical"].get<double>(), t["g"].get<double>(), 0.05);
     EXPECT_NEAR(first["threshold_dist"].get<double>(), t["threshold_dist_m"].get<double>(), 10);
     EXPECT_NEAR(first["centerline_dist"].get<double>(), t["centerline_dist_m"].get<double>(), 3);

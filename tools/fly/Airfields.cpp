@@ -3,25 +3,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_set>
 
+#include "core/InputFile.h"
 #include "navdata/NavDataFiles.h"
 #include "tools/scenario/Geo.h"
 
 namespace fly {
 namespace {
 
-bool within(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
+using scenario::sameName;  // "xgaa" is XGAA, "27r" is 27R
 
-// Airport codes and runway designators as a person may type them: "xgaa", "27r".
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
+bool within(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
 
 bool onEarth(const scenario::LatLon& p) { return within(p.lat, -90, 90) && within(p.lon, -180, 180); }
 
@@ -57,7 +52,39 @@ Place fixturePlace(scenario::Kind kind) {
 struct NavigationData::Lists {
     std::vector<Apt_struct> airports;
     std::vector<XPNavAid> navaids;
+    // The airports of the disabled scenery packs, which the plug-in never
+    // loads: only to say why a code typed is unknown.
+    std::vector<Apt_struct> disabledAirports;
 };
+
+namespace {
+
+// The airports of the packs the scenery-pack list names as disabled, read
+// with the plug-in's own reader (a pack's path relative to the folder or
+// absolute, regular files only, as the plug-in opens an enabled one).
+std::vector<Apt_struct> disabledPackAirports(const std::filesystem::path& simRoot) {
+    static const std::string kDisabled = "DISABLED ";
+    std::vector<Apt_struct> airports;
+    std::unordered_set<std::string> icaos;
+    std::atomic<bool> firstAirportPending{true};
+    const std::atomic<bool> stopRequested{false};
+    AirportFileReader reader(airports, icaos, firstAirportPending, stopRequested, simRoot);
+    for (const std::string& entry : readSceneryPacks(simRoot)) {
+        if (entry.rfind(kDisabled, 0) != 0) continue;
+        const std::string pack = entry.substr(kDisabled.size());
+        for (const std::filesystem::path& file :
+             {simRoot / pack / navpaths::packAirports, std::filesystem::path(pack) / navpaths::packAirports}) {
+            if (gw::inputKind(file) != gw::InputKind::Regular) continue;
+            std::ifstream in(file);
+            if (!in.is_open()) continue;
+            reader.parse(in, file.string());
+            break;
+        }
+    }
+    return airports;
+}
+
+}  // namespace
 
 NavigationData::NavigationData(const std::filesystem::path& simRoot) : lists_(new Lists) {
     std::unordered_set<std::string> icaos;
@@ -65,6 +92,7 @@ NavigationData::NavigationData(const std::filesystem::path& simRoot) : lists_(ne
     const std::atomic<bool> stopRequested{false};
     AirportFileReader(lists_->airports, icaos, firstAirportPending, stopRequested, simRoot).readAll();
     NavaidFileReader(lists_->navaids, stopRequested, simRoot).readAll();
+    lists_->disabledAirports = disabledPackAirports(simRoot);
 }
 
 NavigationData::~NavigationData() { delete lists_; }
@@ -79,7 +107,13 @@ Airfield NavigationData::find(const std::string& typedIcao, const std::string& t
             break;
         }
     }
-    if (!airport) throw std::runtime_error("unknown airport " + typedIcao + " (not in the folder's airport files)");
+    if (!airport) {
+        for (const Apt_struct& a : lists_->disabledAirports)
+            if (sameName(a.icao, typedIcao))
+                throw std::runtime_error("airport " + a.icao + " is in a disabled scenery pack (enable it in " +
+                                         navpaths::sceneryPacks + ")");
+        throw std::runtime_error("unknown airport " + typedIcao + " (not in the folder's airport files)");
+    }
     const std::string& icao = airport->icao;
     const Rwy_struct* landing = nullptr;
     std::string names;

@@ -28,6 +28,8 @@ constexpr const char* kNavaidsLoaded = "Finished loading navaids";
 constexpr double kNearbySearchSeconds = 11;
 // After the analyses ended: simulated time left for the report to show.
 constexpr double kReportShowingSeconds = 10;
+// The plug-in's line when a landing's report joins its list.
+constexpr const char* kReportMade = "New report ready!";
 
 // Each ended recording starts a landing analysis, which ends with its report
 // or with the line that says why there is none.
@@ -57,18 +59,22 @@ std::set<std::string> reportFiles(const std::string& folder) {
     return files;
 }
 
+bool stopAsked(const RunOptions& options) { return options.stopRequested && options.stopRequested(); }
+
 // Runs the simulator with the aircraft held until the plug-in's loaders have
 // filled its airport and navaid lists and its nearby searches have run on
 // them, at most `seconds` of real time; false when they have not.
-bool waitForNavigation(simhost::Host& host, double seconds) {
+bool waitForNavigation(simhost::Host& host, double seconds, const RunOptions& options) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!host.logContains(kAirportsLoaded) || !host.logContains(kNavaidsLoaded)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (stopAsked(options)) return true;
         host.runFrames(1);
         // The loaders read on threads of their own: give them the time.
         if (host.elapsedSeconds() > 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    host.runFor(kNearbySearchSeconds);
+    const double searchesDone = host.elapsedSeconds() + kNearbySearchSeconds;
+    while (host.elapsedSeconds() < searchesDone && !stopAsked(options)) host.runFrames(1);
     return true;
 }
 
@@ -89,6 +95,7 @@ bool prepareSettings(const RunOptions& options, RunResult& result) {
         if (options.touchdownIndicator) enableTouchdownIndicator(options.folder);
         installAircraftProfile(options.folder, options.aircraftProfile);
         result.reportShowMode = reportShowMode(options.folder);
+        result.reportAutoSave = reportAutoSave(options.folder);
     } catch (const std::exception& e) {
         result.error = e.what();
         return false;
@@ -134,7 +141,7 @@ bool enableAndWaitForNavigation(simhost::Host& host, simhost::Plugin& plugin, co
         result.error = "the plug-in could not be enabled (XPluginEnable returned 0)";
         return false;
     }
-    if (!waitForNavigation(host, options.navigationWaitSeconds)) {
+    if (!waitForNavigation(host, options.navigationWaitSeconds, options)) {
         result.error = "the plug-in's navigation data did not load within " +
                        std::to_string(static_cast<int>(options.navigationWaitSeconds)) + " s";
         return false;
@@ -166,6 +173,10 @@ void flyToTheEnd(FlightInProgress& run, scenario::TruthRecorder& recorder, doubl
     trace.row(run.host, run.flight.state());
     double nextProgress = 0;
     while (!run.flight.finished()) {
+        if (stopAsked(options)) {
+            result.stopped = true;
+            break;
+        }
         run.host.runFrames(1);
         ++result.frames;
         const State& s = run.flight.state();
@@ -179,7 +190,7 @@ void flyToTheEnd(FlightInProgress& run, scenario::TruthRecorder& recorder, doubl
             nextProgress = s.time + (isatty(fileno(options.progress)) ? 0.5 : 30);
         }
     }
-    if (options.progress) progressLine(options.progress, run.flight.state(), true);
+    if (options.progress && !result.stopped) progressLine(options.progress, run.flight.state(), true);
     if (trace.good())
         result.traceFile = options.folder + "/trace.csv";
     else
@@ -194,6 +205,10 @@ void waitForAnalyses(FlightInProgress& run, RunResult& result) {
     for (;;) {
         countAnalyses(run.host.logLines(), result);
         if (result.analysesEnded >= result.recordingsEnded) return;
+        if (stopAsked(run.options)) {
+            result.stopped = true;
+            return;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             if (result.error.empty())
                 result.error = "the landing analysis did not end within " +
@@ -208,12 +223,16 @@ void waitForAnalyses(FlightInProgress& run, RunResult& result) {
 
 // Runs the simulator while the new report shows, until its pictures are
 // taken, at most kReportShowingSeconds of simulated time.
-void waitForReportPictures(FlightInProgress& run) {
+void waitForReportPictures(FlightInProgress& run, RunResult& result) {
     simhost::Host& host = run.host;
     const double showingEnd = host.elapsedSeconds() + kReportShowingSeconds;
-    const bool reportListed = host.logContains("New report ready!");
+    const bool reportListed = host.logContains(kReportMade);
     while (run.options.pictures && reportListed && host.elapsedSeconds() < showingEnd &&
            (run.pictures.reportPicturesPending() || !run.pictures.reportShown())) {
+        if (stopAsked(run.options)) {
+            result.stopped = true;
+            return;
+        }
         host.runFrames(1);
         run.picturesAfterFrame();
     }
@@ -230,8 +249,11 @@ void collectOutputs(FlightInProgress& run, const std::set<std::string>& reportsB
         return std::filesystem::last_write_time(a, ec) < std::filesystem::last_write_time(b, ec);
     });
     result.pictures = run.pictures.written();
+    result.reportShown = run.pictures.reportShown();
     for (const std::string& failure : run.pictures.failures())
         if (result.error.empty()) result.error = failure;
+    for (const std::string& line : run.host.logLines())
+        if (line.find(kReportMade) != std::string::npos) ++result.reportsMade;
     result.offMainThreadCalls = run.host.offMainThreadCalls();
     result.faults = run.host.faults();
 }
@@ -287,15 +309,16 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
         flying = true;
         flyToTheEnd(run, recorder, runway.widthM / 2, result);
         flying = false;
-        waitForAnalyses(run, result);
-        waitForReportPictures(run);
+        if (!result.stopped) waitForAnalyses(run, result);
+        if (!result.stopped) waitForReportPictures(run, result);
     }
+    result.stopped = result.stopped || stopAsked(options);
     host.removeFrameHook(hook);
     plugin.stop();
     const simhost::Registrations left = plugin.unload();
     if (!left.empty()) result.leftRegistered = left.describe();
     collectOutputs(run, reportsBefore, result);
-    writeTruth(run, recorder, result);
+    if (!result.stopped) writeTruth(run, recorder, result);
     return result;
 }
 

@@ -46,6 +46,9 @@ struct RunOptions {
     bool touchdownIndicator = true;
     // Pictures of the plug-in's windows in the folder (WindowPictures.h).
     bool pictures = true;
+    // Asked before every frame: true stops the flight there, and the plug-in
+    // is stopped and unloaded as after any flight.
+    std::function<bool()> stopRequested;
 };
 
 struct RunResult {
@@ -66,8 +69,16 @@ struct RunResult {
     std::vector<std::string> pictures;
     std::string traceFile;
     std::string truthFile;
-    // The report show mode of the flight's general settings (reportShowMode).
+    // The report show mode of the flight's general settings (reportShowMode),
+    // and whether they have the plug-in save every report.
     int reportShowMode = 1;
+    bool reportAutoSave = true;
+    // Reports the plug-in made (its "New report ready!" lines), and whether a
+    // report window showed (known only when the run takes pictures).
+    int reportsMade = 0;
+    bool reportShown = false;
+    // The run's stopRequested stopped it before its end.
+    bool stopped = false;
     // Recordings the plug-in ended (each one analysed) and analyses that ended.
     int recordingsEnded = 0;
     int analysesEnded = 0;

@@ -11,6 +11,10 @@ namespace {
 // itself: the gear's normal force and the NAV1 course selector.
 const char* const kGearForce = "sim/flightmodel/forces/fnrml_gear";
 const char* const kNav1Course = "sim/cockpit/radios/nav1_obs_degm";
+// The plug-in's smoothed vertical speed above the ground, and the time after
+// a contact over which its report takes the steepest one.
+const char* const kPublishedVerticalSpeed = "kelvo/glideward/position/vertical_speed_agl_fpm";
+constexpr double kSinkRateWindowS = 1.5;
 
 std::string textOf(simhost::Host& host, const char* name) {
     return host.hasDataRef(name) ? host.getText(name) : std::string();
@@ -72,6 +76,14 @@ void noteDetection(simhost::Host& host, const scenario::State& s, double halfWid
             d.lowestAirport = airport;
             d.lowestRunway = textOf(host, "kelvo/glideward/live/runway/name");
         }
+    }
+    if (s.onGround && d.firstContactS < 0) d.firstContactS = s.time;
+    if (d.firstContactS >= 0 && !d.sinkRateTaken) {
+        if (host.hasDataRef(kPublishedVerticalSpeed)) {
+            const double fpm = host.get(kPublishedVerticalSpeed);
+            if (!d.sinkRateFpm || fpm < *d.sinkRateFpm) d.sinkRateFpm = fpm;
+        }
+        d.sinkRateTaken = s.time > d.firstContactS + kSinkRateWindowS;
     }
     const bool onFinal = s.segment == scenario::Segment::Approach || s.segment == scenario::Segment::Flare;
     if (onFinal) {

@@ -2,6 +2,7 @@
 // set into the simulator's datarefs every frame, and what the plug-in
 // published about the runway and the approach aid read back.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "simhost/Host.h"
@@ -28,11 +29,19 @@ struct Detected {
     double lowestAglFt = -1;  // none
     std::string lowestAirport;
     std::string lowestRunway;
+    // The sink rate of the first touchdown as the plug-in's report takes it:
+    // its steepest published vertical speed from the contact to the first
+    // frame more than 1.5 s after it (fpm, negative descending). Unset
+    // without a contact or without the published vertical speed.
+    std::optional<double> sinkRateFpm;
+    double firstContactS = -1;  // the flight's time; none yet
+    bool sinkRateTaken = false;  // its window has passed
 };
 
 // Remembers what the plug-in published: the runway while the aircraft rolls
 // on it and where the aircraft flew lowest with a runway published (a
-// go-around's runway), the approach aid during the approach.
+// go-around's runway), the approach aid during the approach, the vertical
+// speed around the first contact.
 void noteDetection(simhost::Host& host, const scenario::State& s, double halfWidth, Detected& d);
 
 }  // namespace fly

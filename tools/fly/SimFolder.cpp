@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace fly {
 
@@ -52,7 +53,10 @@ void prepareFlightFolder(const fs::path& source, const fs::path& out) {
         if (!fs::is_empty(out, ec)) throw std::runtime_error("the output folder is not empty: " + out.string());
     }
     fs::create_directories(out, ec);
-    if (ec) throw std::runtime_error("cannot create " + out.string() + ": " + ec.message());
+    if (ec) throw std::runtime_error("cannot create the output folder " + out.string() + ": " + ec.message());
+    // As the effective user, whom the system checks the flight's writes against.
+    if (::euidaccess(out.c_str(), W_OK | X_OK) != 0)
+        throw std::runtime_error("the output folder " + out.string() + " cannot be written: " + std::strerror(errno));
     const fs::path absoluteSource = fs::absolute(source);
     for (const char* entry : kNavigationEntries) {
         if (!fs::exists(absoluteSource / entry, ec)) continue;
@@ -184,6 +188,15 @@ int reportShowMode(const fs::path& folder) {
     if (!mode->is_number()) return kDefault;
     const double value = std::trunc(mode->get<double>());
     return static_cast<int>(std::clamp(value, double(INT_MIN), double(INT_MAX)));
+}
+
+bool reportAutoSave(const fs::path& folder) {
+    const std::optional<nlohmann::json> settings = readSettings(settingsFile(folder));
+    if (!settings) return true;
+    const auto report = settings->find("report");
+    if (report == settings->end() || !report->is_object()) return true;
+    const auto autoSave = report->find("auto_save");
+    return autoSave == report->end() || !autoSave->is_boolean() || autoSave->get<bool>();
 }
 
 void removeFlightFolder(const fs::path& out, bool keepFolder) {

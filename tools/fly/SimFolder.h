@@ -23,8 +23,9 @@ constexpr const char* kAircraftProfileFile = "A320_by_Glide.gwcfg";
 // default one or a scenery-pack list); otherwise `why` says what is missing.
 bool hasNavigationFiles(const std::filesystem::path& folder, std::string& why);
 
-// Creates `out` (which must not exist or be empty) and links the navigation
-// entries of `source` into it. Throws std::runtime_error with the reason.
+// Creates `out` (which must not exist or be empty, and be writable) and links
+// the navigation entries of `source` into it. Throws std::runtime_error with
+// the reason.
 void prepareFlightFolder(const std::filesystem::path& source, const std::filesystem::path& out);
 
 // What copyPreferences did: whether the folder had plug-in files, and the
@@ -55,6 +56,10 @@ void enableTouchdownIndicator(const std::filesystem::path& folder);
 // other number shows nothing): 1 when the file or the key is missing or no
 // number.
 int reportShowMode(const std::filesystem::path& folder);
+
+// Whether the general settings in `folder` have the plug-in save every new
+// report ("report"."auto_save"): true unless the key holds false.
+bool reportAutoSave(const std::filesystem::path& folder);
 
 // Empties the flight folder `out` (links into the simulator folder are
 // removed, never followed) and removes it too unless `keepFolder`.

@@ -3,15 +3,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "tools/fly/WindowPictures.h"
+
 namespace fly {
 namespace {
 
 using nlohmann::json;
+
+// Why the plug-in's sink rate reads steeper than the truth's.
+const char* const kSinkRateNote =
+    "(the plug-in's sink rate is its steepest smoothed vertical speed from the contact to the first frame past "
+    "1.5 s: typically 5-6 % steeper than the true rate at contact)";
 
 std::string frequency(int freq) {
     char text[16];
@@ -58,10 +66,10 @@ std::optional<double> number(const json& j, const char* key) {
     return m.get<double>();
 }
 
-// "STABLE" or "UNSTABLE" (a Warning group failed), with the failed groups by
-// type, Warnings first: "STABLE (Caution: Less than 400 fpm)", "UNSTABLE
-// (Warning: Below 150 kn, Descent; Caution: Less than 400 fpm)"; or why the
-// landing was not judged.
+// "STABLE" or "UNSTABLE" (a Warning group failed), then the failed groups by
+// type, Warnings first: "STABLE, Caution failed: Less than 400 fpm",
+// "UNSTABLE, Warning failed: Below 150 kn, Descent; Caution failed: Less than
+// 400 fpm"; or why the landing was not judged.
 std::string verdict(const json& report) {
     const auto messages = report.find("messages");
     if (messages == report.end() || !messages->is_array() || messages->empty())
@@ -76,27 +84,37 @@ std::string verdict(const json& report) {
         std::string& names = failed[type];
         names += (names.empty() ? "" : ", ") + text(group, "name", "?");
     }
-    std::string listed;
+    std::string result = failed.count(kWarning) ? "UNSTABLE" : "STABLE";
+    std::string separator = ", ";
     const auto list = [&](int type) {
         const std::string name = type >= 0 && type <= kWarning ? kTypes[type] : "type " + std::to_string(type);
-        listed += (listed.empty() ? "" : "; ") + name + ": " + failed[type];
+        result += separator + name + " failed: " + failed[type];
+        separator = "; ";
     };
     for (int type = kWarning; type >= 0; --type)
         if (failed.count(type)) list(type);
     for (const auto& entry : failed)
         if (entry.first < 0 || entry.first > kWarning) list(entry.first);
-    std::string result = failed.count(kWarning) ? "UNSTABLE" : "STABLE";
-    if (!listed.empty()) result += " (" + listed + ")";
     return result;
 }
 
-// Why no report window showed although a report was made, or empty.
+// Why no report window showed although a report was made (the modes as the
+// settings window names them).
 std::string reportWindowMissing(int showMode) {
-    if (showMode == 0) return "none: the settings' report show mode is 0 (never)";
-    if (showMode < 0 || showMode > 3)
-        return "none: the settings' report show mode " + std::to_string(showMode) +
-               " is no mode (0 never, 1 below taxi speed, 2 runway vacated, 3 at the gate)";
-    return "";
+    const std::string mode = "the settings' report show mode ";
+    switch (showMode) {
+        case 0:
+            return "none: " + mode + "is 0 (never)";
+        case 1:
+            return "none showed, though " + mode + "is 1 (below taxi speed)";
+        case 2:
+            return "none: " + mode + "is 2 (runway vacated), and the flight ended on the runway";
+        case 3:
+            return "none: " + mode + "is 3 (at gate), and the flight ended before the gate";
+        default:
+            return "none: " + mode + std::to_string(showMode) +
+                   " is no mode (0 never, 1 below taxi speed, 2 runway vacated, 3 at gate)";
+    }
 }
 
 void row(std::FILE* out, const std::string& label, const std::string& plugin, const std::string& truth) {
@@ -106,22 +124,21 @@ void row(std::FILE* out, const std::string& label, const std::string& plugin, co
         std::fprintf(out, "  %-16s %-34s %s\n", label.c_str(), plugin.c_str(), truth.c_str());
 }
 
-}  // namespace
-
-std::string whole(double value) {
-    const long long rounded = std::llround(value);
-    return std::to_string(rounded);
+// The file names of the report windows' pictures the flight took.
+std::string reportPictures(const RunResult& r) {
+    std::string names;
+    for (const std::string& picture : r.pictures) {
+        const std::string name = std::filesystem::path(picture).filename().string();
+        if (name != kShortReportPicture && name != kDetailedReportPicture) continue;
+        names += (names.empty() ? "" : " and ") + name;
+    }
+    return names;
 }
 
-void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field, bool aidTuned,
-                  const RunResult& r) {
-    std::fprintf(out, "\n%s flew %s at %s runway %s, seed %llu: %d frames of %.4f s\n",
-                 r.pluginName.empty() ? "the plug-in" : r.pluginName.c_str(), h.scenario.c_str(), h.airport.c_str(),
-                 h.runway.c_str(), h.seed, r.frames, h.dt);
-    row(out, "", "the plug-in", "truth");
-
-    std::optional<json> report;
-    if (!r.reports.empty()) report = readReport(r.reports.back());
+// What the plug-in made of the flight beside the truth: from its saved
+// report when there is one, else from what it published.
+void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const RunResult& r,
+                  const std::optional<json>& report) {
     const json& analysis = report ? member(*report, "analysis") : member(json(), "");
     const Detected& d = r.detected;
     const auto live = [&](const std::string& s) {
@@ -175,7 +192,10 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
             return v ? fixed(*v, decimals, unit) : std::string("-");
         };
         const std::optional<double> centre = number(first, "centerline_dist");
-        row(out, "sink rate", figure("fpm_agl", 0, " fpm"), t ? fixed(td.vsAtContactFpm, 0, " fpm") : "-");
+        // A report made but not saved: the published vertical speed it takes the sink rate from.
+        std::string sinkRate = figure("fpm_agl", 0, " fpm");
+        if (!report && r.reportsMade > 0 && d.sinkRateFpm) sinkRate = fixed(*d.sinkRateFpm, 0, " fpm");
+        row(out, "sink rate", sinkRate, t ? fixed(td.vsAtContactFpm, 0, " fpm") : "-");
         row(out, "G", figure("g_vertical", 2, " G"), t ? fixed(td.gLoad, 2, " G") : "-");
         row(out, "threshold dist", figure("threshold_dist", 0, " m"), t ? fixed(td.thresholdM, 0, " m") : "-");
         row(out, "centre line", centre ? side(*centre) : "-", t ? side(td.centerlineM) : "-");
@@ -187,11 +207,49 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
     row(out, "go-around", goAround.is_boolean() ? (goAround.get<bool>() ? "yes" : "no") : "-",
         trueGoAround ? "yes" : "no");
     if (report) row(out, "approach", verdict(*report), "");
-    if (const std::string why = reportWindowMissing(r.reportShowMode); report && !why.empty())
-        row(out, "report window", why, "");
+    if (!r.truth.touchdowns.empty() && (report || (r.reportsMade > 0 && d.sinkRateFpm)))
+        std::fprintf(out, "  %s\n", kSinkRateNote);
+}
 
+// Whether the plug-in made, showed and saved a report, and why not.
+void printReportRows(std::FILE* out, const RunResult& r) {
+    const bool made = r.reportsMade > 0 || !r.reports.empty();
+    if (made && !r.reportShown) row(out, "report window", reportWindowMissing(r.reportShowMode), "");
     for (const std::string& file : r.reports) row(out, "report", file, "");
-    if (r.reports.empty()) row(out, "report", "none", "");
+    if (!r.reports.empty()) return;
+    if (!made) {
+        row(out, "report", "none", "");
+        return;
+    }
+    const std::string why = r.reportAutoSave ? "the plug-in could not save it (Log.txt says why)"
+                                             : "automatic saving is off in the settings (\"Auto-save reports\", "
+                                               "\"auto_save\" in general.cfg)";
+    row(out, "report", std::string(r.reportShown ? "made and shown" : "made") + ", not saved: " + why, "");
+    const std::string pictures = reportPictures(r);
+    row(out, "figures",
+        "with no report file, the sink rate is the plug-in's published vertical speed; " +
+            (pictures.empty() ? std::string("nothing else of the report was shown or saved")
+                              : "the rest of the report is in " + pictures),
+        "");
+}
+
+}  // namespace
+
+std::string whole(double value) {
+    const long long rounded = std::llround(value);
+    return std::to_string(rounded);
+}
+
+void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field, bool aidTuned,
+                  const RunResult& r) {
+    std::fprintf(out, "\n%s flew %s at %s runway %s, seed %llu: %d frames of %.4f s\n",
+                 r.pluginName.empty() ? "the plug-in" : r.pluginName.c_str(), h.scenario.c_str(), h.airport.c_str(),
+                 h.runway.c_str(), h.seed, r.frames, h.dt);
+    row(out, "", "the plug-in", "truth");
+    std::optional<json> report;
+    if (!r.reports.empty()) report = readReport(r.reports.back());
+    printFigures(out, field, aidTuned, r, report);
+    printReportRows(out, r);
     for (const std::string& picture : r.pictures) row(out, "picture", picture, "");
     if (!r.traceFile.empty()) row(out, "trace", r.traceFile, "");
     if (!r.truthFile.empty()) row(out, "truth", r.truthFile, "");

@@ -2,17 +2,19 @@
 // real plug-in loaded and leaves trace.csv, truth.json, Log.txt, the
 // plug-in's Output/ (its landing report among it) and pictures of its windows
 // in a folder of its own.
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 #include "tools/fly/Airfields.h"
+#include "tools/fly/Arguments.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
+#include "tools/fly/StopSignals.h"
 #include "tools/fly/Summary.h"
 #include "tools/scenario/Scenario.h"
 
@@ -25,21 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the flight's plug-in finds its online services: a closed port on this
-// machine, so that a flight never reaches outside it nor sends a report.
-constexpr const char* kOnlineHost = "127.0.0.1:1";
-
-struct Options {
-    std::string simRoot = GLIDEWARD_FIXTURE_SIM;
-    bool simRootGiven = false;
-    std::string airport;  // empty: the scenario's place at the bundled fixture
-    std::string runway;
-    std::string scenario = "ils-landing";
-    std::string out;
-    std::string plugin = GLIDEWARD_PLUGIN;
-    double dt = 1.0 / 60;
-    unsigned long long seed = 1;
-};
+// Where the flight's plug-in finds its online services unless the caller
+// names a server of their own: a closed port on this machine, so that a
+// flight never reaches outside it nor sends a report.
+constexpr const char* kOnlineHostVariable = "GLIDEWARD_RAW_FILE_HOST";
+constexpr const char* kClosedPort = "127.0.0.1:1";
 
 // The command's texts (texts/usage.txt, texts/scenarios.txt), which
 // scripts/fly prints too.
@@ -70,54 +62,37 @@ int fail(const std::string& message) {
     return 2;
 }
 
-// Returns -1 to go on, otherwise the exit status.
-int parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        }
-        if (arg == "--list") {
-            list(stdout);
-            return 0;
-        }
-        static const char* const known[] = {"--sim-root", "--airport", "--runway", "--scenario", "--out", "--dt", "--seed", "--plugin"};
-        bool isKnown = false;
-        for (const char* k : known) isKnown = isKnown || arg == k;
-        if (!isKnown) {
-            usage(stderr);
-            return fail("unknown option " + arg);
-        }
-        if (i + 1 >= argc) return fail(arg + " needs a value");
-        const std::string value = argv[++i];
-        if (arg == "--sim-root") {
-            o.simRoot = value;
-            o.simRootGiven = true;
-        }
-        if (arg == "--airport") o.airport = value;
-        if (arg == "--runway") o.runway = value;
-        if (arg == "--scenario") o.scenario = value;
-        if (arg == "--out") o.out = value;
-        if (arg == "--plugin") o.plugin = value;
-        if (arg == "--dt") {
-            char* end = nullptr;
-            o.dt = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end || !(o.dt >= 0.001 && o.dt <= 1.0))
-                return fail("--dt needs a frame time from 0.001 to 1 second, not " + value);
-        }
-        if (arg == "--seed") {
-            char* end = nullptr;
-            errno = 0;
-            o.seed = std::strtoull(value.c_str(), &end, 10);
-            if (value.empty() || *end || errno || value[0] == '-') return fail("--seed needs a whole number, not " + value);
-        }
+// The online services' host: the caller's, or the closed port set for the
+// flight; the summary's line about it.
+std::string chooseOnlineHost() {
+    if (const char* caller = std::getenv(kOnlineHostVariable); caller && *caller)
+        return std::string(caller) + ", as the caller's " + kOnlineHostVariable + " names it";
+    if (setenv(kOnlineHostVariable, kClosedPort, 1) != 0)
+        throw std::runtime_error(std::string("cannot set ") + kOnlineHostVariable);
+    return std::string(kClosedPort) +
+           ", a closed port on this machine: nothing was sent (the \"HTTP:\" ERROR lines in Log.txt are expected)";
+}
+
+// A flight stopped by a signal: what it wrote removed (a folder it made
+// with it; a folder the caller had made stays, empty as it was), one line,
+// and the shell's status for the signal. `out` empty: nothing was written yet.
+int stopped(const fs::path& out, bool outExisted) {
+    std::string removed = "nothing was written";
+    if (!out.empty()) {
+        fly::removeFlightFolder(out, outExisted);
+        removed = outExisted ? "what it wrote into " + out.string() + " was removed"
+                             : "its folder " + out.string() + " was removed";
     }
-    return -1;
+    const int signal = fly::stopSignal();
+    // The progress line at a terminal has no line end yet.
+    if (isatty(fileno(stderr))) std::fputc('\n', stderr);
+    std::fprintf(stderr, "fly: the flight was stopped by %s; %s\n", fly::stopSignalName(signal).c_str(),
+                 removed.c_str());
+    return 128 + signal;
 }
 
 // The aid the scenario needs on the runway, or why the runway does not serve.
-std::string aidProblem(const scenario::KindInfo& info, const fly::Airfield& field, const Options& o) {
+std::string aidProblem(const scenario::KindInfo& info, const fly::Airfield& field, const fly::Options& o) {
     const std::string where = "runway " + o.runway + " at " + o.airport;
     switch (info.aidNeeded) {
         case scenario::AidNeeded::Ils:
@@ -135,13 +110,12 @@ std::string aidProblem(const scenario::KindInfo& info, const fly::Airfield& fiel
     return "";
 }
 
-int run(Options o) {
-    const std::optional<scenario::Kind> kind = scenario::kindByName(o.scenario);
-    if (!kind) return fail("unknown scenario " + o.scenario + " (scenarios: " + scenario::kindNames() + ")");
-    const fly::Place place = fly::fixturePlace(*kind);
+int run(fly::Options o, const std::string& online) {
+    const scenario::KindInfo& info = scenario::info(o.scenario);
+    const fly::Place place = fly::fixturePlace(o.scenario);
     if (o.airport.empty()) o.airport = place.airport;
     if (o.runway.empty()) o.runway = place.runway;
-    const fs::path simRoot = fs::absolute(o.simRoot);
+    const fs::path simRoot = fs::absolute(o.simRoot.empty() ? GLIDEWARD_FIXTURE_SIM : o.simRoot);
     std::string why;
     if (!fly::hasNavigationFiles(simRoot, why)) return fail(why);
 
@@ -158,18 +132,19 @@ int run(Options o) {
     // As the navigation files write them ("xgaa" flies at XGAA).
     o.airport = field.runway.airportIcao;
     o.runway = field.runway.name;
-    const scenario::KindInfo& info = scenario::info(*kind);
     if (const std::string why = aidProblem(info, field, o); !why.empty()) return fail(why);
-    const fs::path plugin = fs::absolute(o.plugin);
+    const fs::path plugin = fs::absolute(o.plugin.empty() ? GLIDEWARD_PLUGIN : o.plugin);
     if (!fs::is_regular_file(plugin)) return fail("no plug-in file at " + plugin.string());
 
-    const fs::path out = o.out.empty() ? fly::freshFolderName(GLIDEWARD_FLIGHTS_DIR, o.airport + "-" + o.runway + "-" + o.scenario)
-                                       : fs::absolute(o.out);
+    if (fly::stopSignal()) return stopped({}, false);
+    const fs::path out = o.out.empty()
+                             ? fly::freshFolderName(GLIDEWARD_FLIGHTS_DIR, o.airport + "-" + o.runway + "-" + info.name)
+                             : fs::absolute(o.out);
     std::error_code ec;
     const bool outExisted = fs::exists(out, ec);
     try {
         fly::prepareFlightFolder(simRoot, out);
-        if (o.simRootGiven) {
+        if (!o.simRoot.empty()) {
             const fly::PreferencesCopy copy = fly::copyPreferences(simRoot, out);
             if (copy.copied)
                 std::printf("Flying with a copy of the plug-in's settings, profiles and reports of %s\n",
@@ -186,14 +161,16 @@ int run(Options o) {
     run.pluginPath = plugin.string();
     run.folder = fs::canonical(out).string();
     run.dt = o.dt;
-    run.flight.kind = *kind;
+    run.flight.kind = o.scenario;
     run.flight.seed = o.seed;
     run.progress = stderr;
     run.aircraftProfile = GLIDEWARD_APPROACH_PROFILE;
-    std::printf("Flying %s at %s runway %s into %s\n", o.scenario.c_str(), o.airport.c_str(), o.runway.c_str(),
+    run.stopRequested = [] { return fly::stopSignal() != 0; };
+    std::printf("Flying %s at %s runway %s into %s\n", info.name, o.airport.c_str(), o.runway.c_str(),
                 out.string().c_str());
     std::fflush(stdout);
     const fly::RunResult result = fly::runFlight(field.runway, field.aid, run);
+    if (result.stopped || fly::stopSignal()) return stopped(out, outExisted);
     if (result.notAPlugin) {
         // Nothing flew: the folder holds nothing worth keeping.
         fly::removeFlightFolder(out, outExisted);
@@ -204,8 +181,7 @@ int run(Options o) {
         return 1;
     }
     const bool tuned = info.tunesIls && field.aid.has_value();
-    const std::string online = std::string(kOnlineHost) + ", a closed port on this machine: nothing was sent";
-    fly::printSummary(stdout, {o.scenario, o.airport, o.runway, o.seed, o.dt, out.string(), online}, field, tuned,
+    fly::printSummary(stdout, {info.name, o.airport, o.runway, o.seed, o.dt, out.string(), online}, field, tuned,
                       result);
     bool problems = !result.error.empty();
     if (!result.error.empty()) std::fprintf(stderr, "fly: %s\n", result.error.c_str());
@@ -227,11 +203,23 @@ int run(Options o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (const int status = parse(argc, argv, options); status >= 0) return status;
-    if (setenv("GLIDEWARD_RAW_FILE_HOST", kOnlineHost, 1) != 0) return fail("cannot set GLIDEWARD_RAW_FILE_HOST");
+    const fly::Parsed parsed = fly::parseArguments(argc, argv);
+    switch (parsed.action) {
+        case fly::Parsed::Action::Help:
+            usage(stdout);
+            return 0;
+        case fly::Parsed::Action::List:
+            list(stdout);
+            return 0;
+        case fly::Parsed::Action::Refuse:
+            return fail(parsed.error);
+        case fly::Parsed::Action::Fly:
+            break;
+    }
     try {
-        return run(options);
+        const std::string online = chooseOnlineHost();
+        fly::catchStopSignals();
+        return run(parsed.options, online);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fly: %s\n", e.what());
         return 1;

@@ -1,6 +1,9 @@
 // The table of scenarios.
 #include "tools/scenario/Scenario.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace scenario {
 
 const std::vector<KindInfo>& kinds() {
@@ -30,8 +33,14 @@ const KindInfo& info(Kind kind) {
 
 std::optional<Kind> kindByName(const std::string& name) {
     for (const KindInfo& k : kinds())
-        if (name == k.name) return k.kind;
+        if (sameName(name, k.name)) return k.kind;
     return std::nullopt;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
 }
 
 std::string kindNames() {

@@ -31,7 +31,10 @@ struct KindInfo {
 
 const std::vector<KindInfo>& kinds();
 const KindInfo& info(Kind kind);
+// The scenario by its name, in any case ("ILS-Landing" is ils-landing).
 std::optional<Kind> kindByName(const std::string& name);
+// Whether two names are the same as a person types them: letters in any case.
+bool sameName(const std::string& a, const std::string& b);
 // "ils-landing, visual-landing, ..." for messages.
 std::string kindNames();
 

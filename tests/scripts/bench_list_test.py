@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""scripts/bench alone lists every benchmark with what it measures, before
+anything is set up or built, and the README names the same benchmarks.
+    bench_list_test.py SOURCE_DIR WORK_FOLDER"""
+import os
+import re
+import shutil
+import sys
+import unittest
+
+import terminal
+
+SOURCE, WORK = sys.argv[1:3]
+
+
+def benchmarks():
+    bench = os.path.join(SOURCE, "bench")
+    return sorted(name for name in os.listdir(bench) if os.path.exists(os.path.join(bench, name, "CMakeLists.txt")))
+
+
+class BenchList(unittest.TestCase):
+    def test_each_benchmark_in_one_line_with_what_it_measures(self):
+        shutil.rmtree(WORK, ignore_errors=True)
+        os.makedirs(WORK)
+        run = terminal.piped([os.path.join(SOURCE, "scripts/bench")], dict(os.environ, GW_BUILD_ROOT=WORK), timeout=60)
+        self.assertEqual(run.status, 0, run.output)
+        self.assertEqual(os.listdir(WORK), [])
+        lines = run.output.splitlines()
+        self.assertEqual(lines[:2], ["usage: scripts/bench NAME [options]", "benchmarks:"])
+        listed = [re.fullmatch(r"  (\S+) +(\S.{20,})", line) for line in lines[2:]]
+        self.assertTrue(all(listed), run.output)
+        self.assertEqual([m.group(1) for m in listed], benchmarks())
+
+    def test_the_readme_names_the_benchmarks_there_are(self):
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = f.read()
+        paragraph = re.search(r"`scripts/bench` alone lists them[^:]*:(.*?)\(", readme, re.S)
+        self.assertTrue(paragraph, "no list of benchmarks in the README")
+        self.assertEqual(sorted(re.findall(r"[a-z]+", paragraph.group(1))), benchmarks())
+        table = set(re.findall(r"^\| `([a-z]+)`", readme, re.M))
+        self.assertEqual(table, set(benchmarks()))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,37 @@
+// The fly command's arguments, read in the order given. scripts/fly checks
+// the same arguments, with the same messages, before it builds anything.
+#pragma once
+#include <string>
+
+#include "tools/scenario/Scenario.h"
+
+namespace fly {
+
+// The range of --dt: the plug-in's vertical-speed smoother needs four samples
+// within 0.3 s, so a longer frame leaves its sink rate wrong.
+constexpr double kShortestFrame = 0.001;
+constexpr double kLongestFrame = 0.1;
+
+struct Options {
+    std::string simRoot;  // empty: the bundled fixture
+    std::string airport;  // empty: the scenario's place at the bundled fixture
+    std::string runway;
+    scenario::Kind scenario = scenario::Kind::IlsLanding;
+    std::string out;
+    std::string plugin;  // empty: this build's plug-in
+    double dt = 1.0 / 60;
+    unsigned long long seed = 1;
+};
+
+struct Parsed {
+    enum class Action { Fly, Help, List, Refuse };
+    Action action = Action::Fly;
+    std::string error;  // with Refuse: one line, without the "fly: " in front
+    Options options;
+};
+
+// Reads the arguments after the command's name; the first bad one refuses
+// the whole line, and --help or --list answers when it comes before any.
+Parsed parseArguments(int argc, const char* const* argv);
+
+}  // namespace fly
