@@ -67,9 +67,12 @@ public:
     bool save();
     // The text save() writes, for any thread (the taxi speed limited in the text only).
     std::string fileText() const;
-    // save() with the text made already, written on the profile writer's thread.
+    // save() with the text made already, written by the profile writer
+    // (gw::profileSaves(); at once while it does not run).
     void saveInBackground(std::string text);
-    // Reads the file; a missing, empty or rejected file is replaced by the default profile.
+    // Reads the file, as the saves asked so far leave it (a save still on its
+    // way is read in its place); a missing, empty or rejected file is
+    // replaced by the default profile.
     bool load();
     // Reads the plug-in's default profile into this one; `autosave` writes this aircraft's file.
     void loadDefaultProfile(bool autosave);

@@ -33,6 +33,7 @@
 #include "analysis/Recorder.h"
 #include "analysis/Report.h"
 #include "bench/BenchMain.h"
+#include "core/BackgroundSave.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "core/Log.h"
@@ -348,6 +349,8 @@ int main() {
     ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
     ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
     GeneralConfig::Instance()->set_onlineMode(true);
+    // As the plug-in's enable starts them.
+    gw::profileSaves().start();
     queue()->start();
     host().runFor(3.5);  // past the queue's first call
 
