@@ -2,7 +2,8 @@
 // neither waits for the disk nor starts a thread to write: a save asked
 // wakes it, and it writes the saves in the order they were asked. It runs
 // from the plug-in's enable to its disable; a save asked while it does not
-// run is written at once, on the caller's thread.
+// run is written at once, on the caller's thread. start(), save() and stop()
+// come from one thread (the simulator's); the others from any.
 #pragma once
 #include <condition_variable>
 #include <deque>

@@ -49,7 +49,7 @@ void ManagedSendHTTP::stop() {
 }
 
 void ManagedSendHTTP::stopWorker() {
-    // The exchange under way ends (cancelled) before the worker does; what is
+    // Waits for the exchange under way (the caller has cancelled it); what is
     // left to free waits for the next start, or the queue's destruction.
     if (!worker.joinable()) return;
     {

@@ -97,8 +97,8 @@ bool shortReportShows(const simhost::Host& host) {
 // The repository host and the product's report server, as the plug-in
 // meets them online.
 void serveOnlineServices(gwtest::TlsTestServer& server) {
-    server.serve("/kelvo/glideward/main/plugin_version.json",
-                 {200, R"({"va": {"report_server": {"host": ")" + server.hostAndPort() + R"(", "target": "/reports"}}})"});
+    const std::string reportServer = R"({"host": ")" + server.hostAndPort() + R"(", "target": "/reports"})";
+    server.serve("/kelvo/glideward/main/plugin_version.json", {200, R"({"va": {"report_server": )" + reportServer + "}}"});
     server.serve("/reports/new", {200, "thanks"});
     ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
     ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);

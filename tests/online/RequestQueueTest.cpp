@@ -280,7 +280,9 @@ TEST_F(RequestQueue, EveryExchangeRunsOnTheOneWorkerThatNoFrameStartsAndTheStopJ
     const int startedByStart = threadsStartedHere() - startedBefore;
     for (int i = 0; i < 3; ++i) {
         HTTPSendStruct r = request("/a", &answers);
-        r.prepare = [&workers](const ServerAnswer&, const HTTPCancel&) { workers.push_back(std::this_thread::get_id()); };
+        r.prepare = [&workers](const ServerAnswer&, const HTTPCancel&) {
+            workers.push_back(std::this_thread::get_id());
+        };
         queue()->send(r);
     }
     ASSERT_TRUE(runUntil([&] { return answers.size() == 3; }));
@@ -293,7 +295,7 @@ TEST_F(RequestQueue, EveryExchangeRunsOnTheOneWorkerThatNoFrameStartsAndTheStopJ
     queue()->stop();
     EXPECT_EQ(threadsJoinedHere() - joinedBefore, threadsStartedHere() - startedBefore) << "a thread outlives the stop";
 
-    // Started again: a worker of its own again, the same for every exchange.
+    // Started again, it runs a worker again, and the stop joins that one too.
     queue()->start();
     queue()->send(request("/a", &answers));
     ASSERT_TRUE(runUntil([&] { return answers.size() == 4; }));
