@@ -6,17 +6,79 @@
 
 namespace gw {
 
-BackgroundSave::~BackgroundSave() { finish(); }
+namespace {
+bool saveText(const std::string& path, const std::string& text) {
+    return saveTextFile(path, [&text] { return text; });
+}
+}  // namespace
 
-void BackgroundSave::start(std::string path, std::string text) {
-    finish();
-    writer = std::thread([path = std::move(path), text = std::move(text)] {
-        saveTextFile(path, [&text] { return text; });
-    });
+BackgroundSave::BackgroundSave() : BackgroundSave(&saveText) {}
+
+BackgroundSave::BackgroundSave(Write write) : write(std::move(write)) {}
+
+BackgroundSave::~BackgroundSave() { stop(); }
+
+void BackgroundSave::start() {
+    if (thread.joinable()) return;
+    stopRequested = false;  // no writer runs: nothing else reads it
+    thread = std::thread([this] { run(); });
+}
+
+void BackgroundSave::save(std::string path, std::string text) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!thread.joinable()) {
+        const Write writeNow = write;
+        lock.unlock();
+        writeNow(path, text);
+        return;
+    }
+    jobs.push_back({std::move(path), std::move(text)});
+    lock.unlock();
+    woken.notify_one();
 }
 
 void BackgroundSave::finish() {
-    if (writer.joinable()) writer.join();
+    std::unique_lock<std::mutex> lock(mutex);
+    allWritten.wait(lock, [this] { return jobs.empty(); });
+}
+
+void BackgroundSave::stop() {
+    if (!thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopRequested = true;
+    }
+    woken.notify_one();
+    thread.join();
+}
+
+std::optional<std::string> BackgroundSave::textOnItsWay(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto job = jobs.rbegin(); job != jobs.rend(); ++job)
+        if (job->path == path) return job->text;
+    return std::nullopt;
+}
+
+void BackgroundSave::useWrite(Write replacement) {
+    std::lock_guard<std::mutex> lock(mutex);
+    write = replacement ? std::move(replacement) : Write(&saveText);
+}
+
+void BackgroundSave::run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        woken.wait(lock, [this] { return !jobs.empty() || stopRequested; });
+        // Saves asked before the stop are still written: a disable waits for them.
+        if (jobs.empty()) return;
+        const Job& job = jobs.front();
+        const Write writeNow = write;
+        lock.unlock();
+        // The job stays listed while it is written; only this thread removes it.
+        writeNow(job.path, job.text);
+        lock.lock();
+        jobs.pop_front();
+        if (jobs.empty()) allWritten.notify_all();
+    }
 }
 
 BackgroundSave& profileSaves() {

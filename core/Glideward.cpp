@@ -68,6 +68,7 @@ Glideward::Glideward()
     XPLMRegisterFlightLoopCallback(&Glideward::everyFrameCallback, kFirstMainLoopCall, this);
     XPLMRegisterFlightLoopCallback(&Glideward::everySecondCallback, kFirstMainLoopCall, this);
     try {
+        gw::profileSaves().start();
         EarthNav::Instance()->start();
         ManagedSendHTTP::Instance()->start();
         TouchdownIndicator::Instance()->start();
@@ -104,9 +105,9 @@ void Glideward::stopComponents() {
     gw::guarded("EarthNav::stop", [] { EarthNav::Instance()->stop(); });
     gw::guarded("ManagedSendHTTP::stop", [] { ManagedSendHTTP::Instance()->stop(); });
     // A download still taken over ends with the queue that delivered it, and
-    // its file is on the disk before the plug-in stops.
+    // every profile file asked for is on the disk before the plug-in stops.
     AircraftConfig::Instance()->stopTakeOver();
-    gw::guarded("profileSaves().finish", [] { gw::profileSaves().finish(); });
+    gw::guarded("profileSaves().stop", [] { gw::profileSaves().stop(); });
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });
     gw::guarded("ApproachMonitor::stop", [] { ApproachMonitor::Instance()->stop(); });
 }

@@ -1,7 +1,9 @@
 #include "online/ManagedSendHTTP.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "XPLMProcessing.h"
 #include "core/Guard.h"
@@ -22,11 +24,15 @@ ManagedSendHTTP* ManagedSendHTTP::Instance() {
 ManagedSendHTTP::~ManagedSendHTTP() {
     // Stopped before unload; a worker still here must neither run on nor end the process.
     cancel.cancel();
-    if (worker.joinable()) worker.join();
+    stopWorker();
 }
 
 void ManagedSendHTTP::start() {
     cancel.reset();
+    if (!worker.joinable()) {
+        workerStopRequested = false;  // no worker runs: nothing else reads it
+        worker = std::thread(&ManagedSendHTTP::work, this);
+    }
     XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, kFirstCall, this);
 }
 
@@ -35,12 +41,27 @@ void ManagedSendHTTP::stop() {
                                                   "Error stopping %s: unknown exception"};
     gw::guarded("ManagedSendHTTP", [this] {
         XPLMUnregisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, this);
-        // The simulator waits here: the exchange in flight ends now, not at its deadlines.
+        // The simulator waits here: the exchange in flight, and the
+        // preparation of its answer, end now, not at their deadlines.
         cancel.cancel();
-        if (worker.joinable()) worker.join();
-        // That request is sent again after the next start.
-        answer = ServerAnswer();
+        stopWorker();
     }, kStopFailure);
+}
+
+void ManagedSendHTTP::stopWorker() {
+    // Waits for the exchange under way (the caller has cancelled it); what is
+    // left to free waits for the next start, or the queue's destruction.
+    if (!worker.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(workerLock);
+        workerStopRequested = true;
+    }
+    workerWoken.notify_one();
+    worker.join();
+    // The request in flight is sent again after the next start.
+    nextExchange.reset();
+    exchangeInFlight = false;
+    finished = false;
 }
 
 std::vector<std::pair<int, std::optional<std::string>>> ManagedSendHTTP::resultsCopy() {
@@ -64,10 +85,10 @@ float ManagedSendHTTP::flightLoopCallback(float, float, int, void* refcon) {
 }
 
 void ManagedSendHTTP::deliverAndStart() {
-    if (worker.joinable()) {
+    if (exchangeInFlight) {
         if (!finished) return;  // the exchange is still running
         Log(DEBUG, "Stopping http thread");
-        worker.join();
+        exchangeInFlight = false;
         finished = false;
 
         std::function<void(ServerAnswer&)> callback;
@@ -77,12 +98,18 @@ void ManagedSendHTTP::deliverAndStart() {
         }
         // Without the lock: a callback may file new requests. Whatever it
         // throws is logged, and its request is removed all the same.
-        ServerAnswer delivered = std::exchange(answer, ServerAnswer());
-        if (callback) gw::guarded(__PRETTY_FUNCTION__, [&] { callback(delivered); });
+        Leftovers done{std::exchange(answer, ServerAnswer()), HTTPSendStruct()};
+        if (callback) gw::guarded(__PRETTY_FUNCTION__, [&] { callback(done.answer); });
         {
             std::lock_guard<std::mutex> lock(queueLock);
-            if (!queue.empty()) queue.pop_front();
+            if (!queue.empty()) {
+                done.request = std::move(queue.front());
+                queue.pop_front();
+            }
         }
+        // What the callback did not keep (a parsed document of thousands of
+        // values) is freed on the worker, not in this frame.
+        handToWorker(std::nullopt, std::move(done));
     }
 
     HTTPSendStruct next;
@@ -94,8 +121,36 @@ void ManagedSendHTTP::deliverAndStart() {
     const OnlineEndpoints endpoints = onlineEndpoints();
     Log(DEBUG, "Starting http thread");
     finished = false;
-    worker = std::thread(&ManagedSendHTTP::send_thread, this, std::move(next),
-                         ExchangeSettings{endpoints.extraCaFile, endpoints.phaseDeadline});
+    exchangeInFlight = true;
+    handToWorker(Exchange{std::move(next), ExchangeSettings{endpoints.extraCaFile, endpoints.phaseDeadline}},
+                 std::nullopt);
+}
+
+void ManagedSendHTTP::handToWorker(std::optional<Exchange> exchange, std::optional<Leftovers> done) {
+    {
+        std::lock_guard<std::mutex> lock(workerLock);
+        if (exchange) nextExchange = std::move(exchange);
+        if (done) leftovers.push_back(std::move(*done));
+    }
+    workerWoken.notify_one();
+}
+
+void ManagedSendHTTP::work() {
+    // What the last run left (an answer its stop kept from delivery) is freed
+    // here first: a stop waits for no large free.
+    answer = ServerAnswer();
+    std::unique_lock<std::mutex> lock(workerLock);
+    for (;;) {
+        workerWoken.wait(lock, [this] { return nextExchange || !leftovers.empty() || workerStopRequested; });
+        if (workerStopRequested) return;
+        std::vector<Leftovers> toFree = std::move(leftovers);
+        leftovers.clear();
+        std::optional<Exchange> exchange = std::exchange(nextExchange, std::nullopt);
+        lock.unlock();
+        toFree.clear();
+        if (exchange) send_thread(std::move(exchange->request), std::move(exchange->settings));
+        lock.lock();
+    }
 }
 
 void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings settings) {
@@ -126,7 +181,7 @@ void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings setti
         // Here, not on the simulator thread, whatever the body holds.
         if (request.callback) {
             answer = ServerAnswer::read(std::move(result), request.answerLimits);
-            if (request.prepare) request.prepare(answer);
+            if (request.prepare) request.prepare(answer, cancel);
         }
     } catch (const std::exception& e) {
         Log(ERROR, "Exception in (%s) = %s", __PRETTY_FUNCTION__, e.what());

@@ -1,12 +1,15 @@
 // The plug-in's single request queue: requesters file requests from any
-// thread (the simulator's, an analysis thread); one worker thread at a time
-// performs the front request's HTTPS exchange and reads its answer within the
-// request's limits; the queue's flight loop hands each answer to its
-// requester's callback on the simulator thread and starts the next request.
-// Every result stays listed for the debug window.
+// thread (the simulator's, an analysis thread); the queue's worker thread,
+// one exchange at a time, performs the front request's HTTPS exchange and
+// reads its answer within the request's limits; the queue's flight loop hands
+// each answer to its requester's callback on the simulator thread and hands
+// the next request to the worker. The worker lives from start() to stop(),
+// so no frame starts a thread, and it also frees what a delivered answer
+// leaves behind. Every result stays listed for the debug window.
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -36,7 +39,9 @@ struct HTTPSendStruct {
     // handed over: the requester's own costly work on what arrived (reading
     // a profile and compiling its conditions), so that the callback only
     // takes over what it made. Called only for a request with a callback.
-    std::function<void(const ServerAnswer&)> prepare;
+    // Work that takes long checks `cancel` (fired by the queue's stop) and
+    // ends at once: the request is sent again after the next start.
+    std::function<void(const ServerAnswer&, const HTTPCancel& cancel)> prepare;
     // Called once with the answer (no text on any failure) on the simulator
     // thread, never under queueLock; an empty function means the result is only kept.
     std::function<void(ServerAnswer&)> callback;
@@ -49,11 +54,12 @@ public:
     ManagedSendHTTP(const ManagedSendHTTP&) = delete;
     ManagedSendHTTP& operator=(const ManagedSendHTTP&) = delete;
 
-    // Registers the queue's flight loop (first call after 3.0 s, then every 1.0 s).
+    // Starts the worker and registers the queue's flight loop (first call
+    // after 3.0 s, then every 1.0 s).
     void start();
-    // Unregisters the loop, ends an exchange in flight at once and joins its
-    // worker; that request stays at the front and is sent again after the
-    // next start. Never throws.
+    // Unregisters the loop, ends an exchange in flight (and the preparation
+    // of its answer) at once and joins the worker; that request stays at the
+    // front and is sent again after the next start. Never throws.
     void stop();
     // Files a copy of the request (any thread); returns its result slot.
     std::optional<std::string>& send(HTTPSendStruct request);
@@ -83,18 +89,46 @@ private:
         std::chrono::milliseconds phaseDeadline;
     };
 
+    struct Exchange {
+        HTTPSendStruct request;
+        ExchangeSettings settings;
+    };
+    // What a delivery leaves behind, freed on the worker: the answer as the
+    // callback left it and the request taken off the queue.
+    struct Leftovers {
+        ServerAnswer answer;
+        HTTPSendStruct request;
+    };
+
     ManagedSendHTTP() = default;
     // One call of the flight loop: delivers a finished exchange, starts the next.
     void deliverAndStart();
+    // Hands the worker an exchange to run, or leftovers to free.
+    void handToWorker(std::optional<Exchange> exchange, std::optional<Leftovers> leftovers);
+    // Ends and joins the worker; an exchange handed to it and not yet begun stays undone.
+    void stopWorker();
+    // The worker's body: frees what its last run left, then runs the
+    // exchanges and frees the leftovers handed to it until the stop.
+    void work();
+    // One exchange on the worker: its result stored, its answer read and prepared.
     void send_thread(HTTPSendStruct request, ExchangeSettings settings);
 
-    // Touched on the simulator thread only.
+    // Touched on the simulator thread only: the worker, and whether an
+    // exchange handed to it has not been delivered yet.
     std::thread worker;
+    bool exchangeInFlight = false;
+    // Guards what the simulator thread hands the worker.
+    std::mutex workerLock;
+    std::condition_variable workerWoken;
+    std::optional<Exchange> nextExchange;
+    std::vector<Leftovers> leftovers;
+    bool workerStopRequested = false;
     // Set by the worker once its result is stored and its answer read;
-    // cleared before a worker starts.
+    // cleared before an exchange is handed to it.
     std::atomic<bool> finished{false};
     // The answer the worker read for the request's callback; the simulator
-    // thread takes it after joining the worker.
+    // thread takes it once `finished` is set. One a stop kept from delivery
+    // is freed by the next worker.
     ServerAnswer answer;
     HTTPCancel cancel;
 };

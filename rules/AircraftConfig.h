@@ -61,15 +61,20 @@ public:
     // The full reading of from_json for any thread: the conditions are stored
     // and made ready (ConditionCheck::prepareCondition) instead of evaluated,
     // and the live snapshot is left alone; adopting the profile on the
-    // simulator thread does the rest.
-    bool readPrepared(const nlohmann::ordered_json& j, bool& everyPartRead);
+    // simulator thread does the rest. `stopRequested` is asked before each
+    // condition is made ready: true ends the reading at once, with false.
+    bool readPrepared(const nlohmann::ordered_json& j, bool& everyPartRead,
+                      const std::function<bool()>& stopRequested);
     // Limits the taxi speed to 3..30 kt and writes the file atomically; false on any failure.
     bool save();
     // The text save() writes, for any thread (the taxi speed limited in the text only).
     std::string fileText() const;
-    // save() with the text made already, written on the profile writer's thread.
+    // save() with the text made already, written by the profile writer
+    // (gw::profileSaves(); at once while it does not run).
     void saveInBackground(std::string text);
-    // Reads the file; a missing, empty or rejected file is replaced by the default profile.
+    // Reads the file, as the saves asked so far leave it (a save still on its
+    // way is read in its place); a missing, empty or rejected file is
+    // replaced by the default profile.
     bool load();
     // Reads the plug-in's default profile into this one; `autosave` writes this aircraft's file.
     void loadDefaultProfile(bool autosave);
@@ -160,9 +165,11 @@ private:
     std::vector<ConditionCheck*> conditionsInReadingOrder();
     // What the request queue's worker makes of a downloaded answer: its
     // document read with readPrepared into a new profile of the aircraft;
-    // none unless the document names its aircraft and every part was read.
+    // none unless the document names its aircraft and every part was read,
+    // nor when `stopRequested` ended the reading.
     static std::optional<PreparedDownload> readDownload(const ServerAnswer& answer, const std::string& icao,
-                                                        const std::string& author);
+                                                        const std::string& author,
+                                                        const std::function<bool()>& stopRequested);
     // processDownload with the worker's reading of the answer; `inFrames`
     // spreads the take-over over frames, else it is done before the return.
     bool completeDownload(const ServerAnswer& answer, std::optional<PreparedDownload> read, OnlineSource source,

@@ -1,6 +1,8 @@
 // Saving and loading the aircraft profile file, and the default profile that a
 // new aircraft starts from.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -23,6 +25,15 @@ constexpr int kMaxTaxiSpeed = 30;
 
 bool isEmptyValue(const ordered_json& value) {
     return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
+}
+
+// The profile file's text as a read of it must find it: a save still on its
+// way to the disk (a download saved in the background) holds the newest;
+// none when there is no file.
+std::optional<std::string> readProfileText(const std::string& path) {
+    if (std::optional<std::string> onItsWay = gw::profileSaves().textOnItsWay(path)) return onItsWay;
+    if (!fs::exists(path)) return std::nullopt;
+    return gw::readRegularFile(path, gw::kJsonFileLimit);
 }
 
 }  // namespace
@@ -57,7 +68,7 @@ bool AircraftConfig::save() {
 }
 
 void AircraftConfig::saveInBackground(std::string text) {
-    if (readyToSave()) gw::profileSaves().start(path, std::move(text));
+    if (readyToSave()) gw::profileSaves().save(path, std::move(text));
 }
 
 bool AircraftConfig::load() {
@@ -70,9 +81,9 @@ bool AircraftConfig::load() {
         std::string text;
         ordered_json value;
         try {
-            if (fs::exists(path)) {
+            if (std::optional<std::string> read = readProfileText(path)) {
                 // The whole file is the one document.
-                text = gw::readRegularFile(path, gw::kJsonFileLimit);
+                text = std::move(*read);
                 value = gw::parseJsonDocument(text, true);
             } else {
                 Log(INFO, "AircraftConfig does not exist yet");

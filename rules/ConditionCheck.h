@@ -4,6 +4,7 @@
 // are rewritten into literal values and the result is compiled and evaluated.
 // A text starting with "#" is a marker of a moment on a recorded tape.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,10 +26,30 @@ struct ConditionResult {
 };
 
 // What a reader of profile records does with the condition texts it reads.
-enum class ConditionReading {
-    evaluated,  // stored and evaluated once (setCondition)
-    skipped,    // left as they are
-    prepared,   // stored and made ready, to be evaluated later (prepareCondition)
+class ConditionReading {
+public:
+    // Scoped, so that a mode never passes for a bool.
+    enum class Mode {
+        evaluated,  // stored and evaluated once (setCondition)
+        skipped,    // left as they are
+        prepared,   // stored and made ready, to be evaluated later (prepareCondition)
+    };
+    static constexpr Mode evaluated = Mode::evaluated;
+    static constexpr Mode skipped = Mode::skipped;
+    static constexpr Mode prepared = Mode::prepared;
+    // A mode alone is a whole reading: implicit.
+    ConditionReading(Mode mode) : mode(mode) {}
+    // Prepared, until `stopRequested` says otherwise: the readers ask it
+    // before each condition they make ready and before each record with
+    // conditions, and end the reading once it is true.
+    explicit ConditionReading(const std::function<bool()>& stopRequested)
+        : mode(prepared), stopRequested(&stopRequested) {}
+
+    const Mode mode;
+    bool stopped() const { return stopRequested && (*stopRequested)(); }
+
+private:
+    const std::function<bool()>* stopRequested = nullptr;
 };
 
 class ConditionCheck {

@@ -2,6 +2,7 @@
 #include "rules/ExpressionEvaluator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -33,11 +34,13 @@ Parser::settings_t conditionSettings() {
     return settings;
 }
 
-// Texts compiled by this thread.
+// Texts compiled by this thread, and by every thread.
 thread_local std::size_t compilations = 0;
+std::atomic<std::size_t> processCompilations{0};
 
 bool compile(Parser& parser, const std::string& text, exprtk::expression<double>& expression) {
     ++compilations;
+    ++processCompilations;
     return parser.compile(text, expression);
 }
 
@@ -209,5 +212,7 @@ ExpressionValue evaluateAsWritten(const std::string& text) {
 }
 
 std::size_t compilationsOnThisThread() { return compilations; }
+
+std::size_t compilationsInProcess() { return processCompilations; }
 
 }  // namespace gw

@@ -47,5 +47,7 @@ ExpressionValue evaluateAsWritten(const std::string& text);
 // How many texts the calling thread has compiled: tests see with it which
 // thread pays for compiling.
 std::size_t compilationsOnThisThread();
+// How many texts all threads have compiled: tests see with it that a worker is compiling.
+std::size_t compilationsInProcess();
 
 }  // namespace gw

@@ -82,8 +82,11 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     // The worker reads the document, compiles its conditions and makes the
     // source's copy; the simulator thread only takes the result over.
     auto read = std::make_shared<std::optional<PreparedDownload>>();
-    request.prepare = [read, icao = icao, author = author, autosave](const ServerAnswer& answer) {
-        *read = readDownload(answer, icao, author);
+    request.prepare = [read, icao = icao, author = author, autosave](const ServerAnswer& answer,
+                                                                      const HTTPCancel& cancel) {
+        // A stop of the queue ends the preparation between two conditions:
+        // the request is sent again after the next start.
+        *read = readDownload(answer, icao, author, [&cancel] { return cancel.cancelled(); });
         if (*read && autosave) (*read)->fileText = (*read)->profile.fileText();
     };
     request.callback = [completion = downloadCallback, read](ServerAnswer& answer) {
@@ -125,7 +128,8 @@ AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(TakeOverSl
 }
 
 std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
-                                                             const std::string& author) {
+                                                             const std::string& author,
+                                                             const std::function<bool()>& stopRequested) {
     const nlohmann::ordered_json* document = answer.document();
     if (!document || !namesAnAircraft(*document)) return std::nullopt;
     // A profile of this aircraft: a document that any part of does not fit
@@ -134,7 +138,7 @@ std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer&
     read.icao = icao;
     read.author = author;
     bool everyPartRead = false;
-    if (!read.readPrepared(*document, everyPartRead) || !everyPartRead) return std::nullopt;
+    if (!read.readPrepared(*document, everyPartRead, stopRequested) || !everyPartRead) return std::nullopt;
     AircraftConfig copy = read;
     return PreparedDownload{std::move(read), std::move(copy), std::string()};
 }
@@ -146,7 +150,7 @@ bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineS
 
 bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave) {
     std::optional<PreparedDownload> read;
-    if (source != UNDEFINED) read = readDownload(answer, icao, author);
+    if (source != UNDEFINED) read = readDownload(answer, icao, author, [] { return false; });
     return completeDownload(answer, std::move(read), source, autosave, false);
 }
 

@@ -35,9 +35,10 @@ ConditionReading conditionsSkippedOr(bool skipped) {
 }
 
 void readCondition(ConditionCheck& condition, const std::string& text, ConditionReading how) {
-    if (how == ConditionReading::prepared) {
-        condition.prepareCondition(text);
-    } else if (how == ConditionReading::evaluated) {
+    if (how.mode == ConditionReading::prepared) {
+        // Once a stop is asked nothing more is compiled: the reading ends.
+        if (!how.stopped()) condition.prepareCondition(text);
+    } else if (how.mode == ConditionReading::evaluated) {
         condition.setCondition(text);
     }
 }
@@ -78,7 +79,7 @@ bool Requirement::from_json(const ordered_json& j, ConditionReading conditions) 
     return gw::readJsonLogged(kRequirementReader, [&] {
         setName(j.at("name").get<std::string>());
         type = gw::jsonIntOr(j, "type", 2);
-        if (conditions != ConditionReading::skipped) {
+        if (conditions.mode != ConditionReading::skipped) {
             readCondition(primaryCondition, j.at("primaryCondition").get<std::string>(), conditions);
             readCondition(secondaryCondition, j.value("secondaryCondition", "1"), conditions);
             readCondition(beginConditionMarker, j.value("beginConditionMarker", "#CH"), conditions);
@@ -148,6 +149,7 @@ bool RequirementGroup::from_json(const ordered_json& j, ConditionReading conditi
         // Walked as the library walks any value: array elements, object members,
         // nothing for null, a single value once.
         for (const ordered_json& value : list) {
+            if (conditions.stopped()) break;
             Requirement requirement;
             everyRequirementRead &= requirement.from_json(value, conditions);
             requirements.push_back(std::move(requirement));
@@ -193,8 +195,14 @@ bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly, bool& eve
     return readProfile(j, headerOnly, ConditionReading::evaluated, everyPartRead);
 }
 
-bool AircraftConfig::readPrepared(const ordered_json& j, bool& everyPartRead) {
-    return readProfile(j, false, ConditionReading::prepared, everyPartRead);
+bool AircraftConfig::readPrepared(const ordered_json& j, bool& everyPartRead,
+                                  const std::function<bool()>& stopRequested) {
+    // Asked before each condition is compiled; once true, the reading ends
+    // and counts as failed.
+    bool stopped = false;
+    const std::function<bool()> stop = [&] { return stopped = stopped || stopRequested(); };
+    const bool read = readProfile(j, false, ConditionReading(stop), everyPartRead);
+    return read && !stopped;
 }
 
 void AircraftConfig::reinitialiseLiveSnapshot() {
@@ -251,10 +259,11 @@ bool AircraftConfig::readProfile(const ordered_json& j, bool headerOnly, Conditi
         autoUpdate = j.value("autoUpdate", true);
         if (headerOnly) return true;
 
-        if (conditions == ConditionReading::evaluated) reinitialiseLiveSnapshot();
+        if (conditions.mode == ConditionReading::evaluated) reinitialiseLiveSnapshot();
 
         std::vector<CheckHeight> heights;
         for (const ordered_json& value : gw::jsonMember(j, "checkHeights", gw::nullJson())) {
+            if (conditions.stopped()) break;
             CheckHeight height;
             everyPartRead &= height.from_json(value, conditions);
             heights.push_back(std::move(height));

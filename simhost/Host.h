@@ -3,6 +3,7 @@
 // Everything here runs on the host's main thread (the thread that last called
 // reset()); only the log and the off-main-thread list may be read from anywhere.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -352,6 +353,8 @@ public:
 
     // ---- What the plug-ins did ---------------------------------------------------------
     std::vector<std::string> debugStrings() const;  // every XPLMDebugString, in order
+    // Those from the `first`-th on (0-based): a benchmark's frame hook reads the new ones.
+    std::vector<std::string> debugStringsFrom(std::size_t first) const;
     std::vector<std::string> logLines() const;      // the same text split into lines
     bool logContains(const std::string& text) const;
     void clearLog();

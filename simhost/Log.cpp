@@ -1,5 +1,6 @@
 // The simulator's log: XPLMDebugString from any thread, kept in order for tests
 // and appended to Log.txt in the simulator's folder.
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -53,6 +54,13 @@ std::vector<std::string> Host::debugStrings() const {
     LogState& log = logState();
     std::lock_guard<std::mutex> lock(log.mutex);
     return log.strings;
+}
+
+std::vector<std::string> Host::debugStringsFrom(std::size_t first) const {
+    LogState& log = logState();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    if (first >= log.strings.size()) return {};
+    return {log.strings.begin() + static_cast<std::ptrdiff_t>(first), log.strings.end()};
 }
 
 std::vector<std::string> Host::logLines() const {

@@ -10,6 +10,11 @@
 // the processor in the middle of some frames (a frame then costs a scheduler
 // turn more, 4 ms and over); such frames are counted and reported
 // apart. The simulator's frame is 16.7 ms: aim for no frame above 1 ms.
+// The plug-in's online services are on, against a TLS server on 127.0.0.1
+// that stands in for the repository host and the report server: the
+// frames in which the request queue starts an exchange (the version
+// information, the profile downloads, the landing report's upload) are also
+// reported on their own.
 #include <algorithm>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -23,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
 #include "analysis/ReportHash.h"
 #include "core/JsonText.h"
 #include "tools/fly/Airfields.h"
@@ -41,7 +48,20 @@ struct Frame {
     double simulatedSeconds;
     double pluginSeconds;
     bool preempted;
+    bool startsExchange = false;
 };
+
+// The queue logs this in the frame that starts an exchange.
+constexpr const char* kExchangeStart = "Starting http thread";
+
+// Whether the log lines from `seen` on name an exchange's start; `seen` moves past them.
+bool exchangeStartLogged(const simhost::Host& host, std::size_t& seen) {
+    const std::vector<std::string> fresh = host.debugStringsFrom(seen);
+    seen += fresh.size();
+    for (const std::string& line : fresh)
+        if (line.find(kExchangeStart) != std::string::npos) return true;
+    return false;
+}
 
 // Earlier landings as the plug-in saved them: the fixture report under new
 // identifiers, each with its hash.
@@ -74,11 +94,22 @@ bool shortReportShows(const simhost::Host& host) {
     return false;
 }
 
+// The repository host and the product's report server, as the plug-in
+// meets them online.
+void serveOnlineServices(gwtest::TlsTestServer& server) {
+    const std::string reportServer = R"({"host": ")" + server.hostAndPort() + R"(", "target": "/reports"})";
+    server.serve("/kelvo/glideward/main/plugin_version.json", {200, R"({"va": {"report_server": )" + reportServer + "}}"});
+    server.serve("/reports/new", {200, "thanks"});
+    ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+    ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
+}
+
 Flown flyOnce(const fly::Airfield& field) {
     char pattern[] = "/tmp/glideward-bench-handover-XXXXXX";
     const fs::path folder = mkdtemp(pattern);
     fly::prepareFlightFolder(GW_FIXTURES_DIR "/sim", folder);
     fillReportsFolder(folder / fly::kReportsFolder);
+    std::ofstream(folder / fly::kPreferencesFolder / "general.cfg") << R"({"online_mode": true})";
     fly::RunOptions options;
     options.pluginPath = GW_PLUGIN;
     options.folder = folder.string();
@@ -88,15 +119,17 @@ Flown flyOnce(const fly::Airfield& field) {
     options.pictures = true;
     Flown flown;
     bool timing = false;
+    std::size_t seen = 0;  // the log lines the frames before have read
     options.afterFrame = [&](const scenario::State&, simhost::Plugin&) {
         if (timing) return;
         timing = true;
         // From the first frame of the flight to the last the tool runs.
         simhost::Host& host = simhost::Host::instance();
-        host.addFrameHook([&flown, &host] {
+        seen = host.debugStrings().size();
+        host.addFrameHook([&flown, &host, &seen] {
             // The hook runs within a frame: the last complete one is the one before.
             flown.frames.push_back({host.elapsedSeconds() - host.frameDuration(), host.lastFrameCallbackSeconds(),
-                                    host.lastFramePreempted()});
+                                    host.lastFramePreempted(), exchangeStartLogged(host, seen)});
             if (!flown.popUp && shortReportShows(host)) flown.popUp = flown.frames.size() - 1;
         });
     };
@@ -149,12 +182,30 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Prints the frames that start an exchange (few: the landing report's
+// upload); the worst undisturbed one's time in ms.
+double printExchangeStarts(const std::vector<Frame>& frames) {
+    std::ostringstream text;
+    double worst = 0;
+    int count = 0;
+    for (const Frame& frame : frames) {
+        if (!frame.startsExchange) continue;
+        text << (count++ ? ", " : "") << frame.pluginSeconds * 1e3 << " ms at " << frame.simulatedSeconds << " s"
+             << (frame.preempted ? " (preempted)" : "");
+        if (!frame.preempted) worst = std::max(worst, frame.pluginSeconds * 1e3);
+    }
+    std::printf("  frames that start an exchange: %s\n", count ? text.str().c_str() : "none");
+    return worst;
+}
+
 }  // namespace
 
 int main() {
     const fly::Place place = fly::fixturePlace(scenario::Kind::IlsLanding);
     const fly::Airfield field = fly::NavigationData(GW_FIXTURES_DIR "/sim").find(place.airport, place.runway);
-    std::vector<double> worst, worstAtHandOver, worstPreempted;
+    gwtest::TlsTestServer server(gwtest::testCertificates().loopback);
+    serveOnlineServices(server);
+    std::vector<double> worst, worstAtHandOver, worstPreempted, worstExchangeStart;
     for (int i = 0; i < kFlights; ++i) {
         const Flown flown = flyOnce(field);
         if (!flown.clean || flown.frames.empty()) return 1;
@@ -176,7 +227,10 @@ int main() {
         std::printf("  costliest frames: %s\n", costliest(frames).c_str());
         worst.push_back(all.worst / 1e3);
         worstAtHandOver.push_back(around.worst / 1e3);
+        worstExchangeStart.push_back(printExchangeStarts(frames));
     }
+    std::printf("worst frame that starts an exchange: %.3f ms (median of %d flights)\n", median(worstExchangeStart),
+                kFlights);
     std::printf("worst frame within 1 s of the hand-over and pop-up: %.3f ms (median of %d flights)\n",
                 median(worstAtHandOver), kFlights);
     std::printf("worst plug-in frame of a landing with %d stored reports: %.3f ms (median of %d flights)\n",

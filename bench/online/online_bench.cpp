@@ -7,13 +7,17 @@
 // and the reading of the answers run on the queue's worker; the frames timed
 // are the simulator's. Also: the frames that take over a downloaded profile
 // whose conditions are new to the plug-in, up to one at the answer's limits,
-// and how long the queue's stop takes while a name lookup stalls.
+// the frames that start an exchange, the frame that adopts a downloaded
+// profile and saves it, and how long the queue's stop takes while a name
+// lookup stalls and while a profile at the answer's limits is prepared.
 #include <boost/uuid/random_generator.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,13 +33,17 @@
 #include "analysis/Recorder.h"
 #include "analysis/Report.h"
 #include "bench/BenchMain.h"
+#include "core/BackgroundSave.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
+#include "core/Log.h"
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineInfo.h"
 #include "online/StalledLookup.h"
 #include "rules/AircraftConfig.h"
+#include "rules/ExpressionEvaluator.h"
 #include "support/HostileAnswers.h"
+#include "support/ThreadCounts.h"
 
 namespace {
 
@@ -205,6 +213,125 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+// The queue logs "Starting http thread" in the frame that starts an exchange.
+std::atomic<int> exchangesStarted{0};
+void countExchangeStarts(const char* line) {
+    if (std::strstr(line, "Starting http thread")) ++exchangesStarted;
+}
+
+// One simulator frame: its time in the plug-in's flight loops (ms), whether
+// another program took the processor in it, and the threads started in it.
+struct TimedFrame {
+    double ms;
+    bool preempted;
+    int threadsStarted;
+};
+TimedFrame timedFrame(simhost::Plugin plugin) {
+    const double before = loopSeconds(plugin);
+    const int threadsBefore = threadsStarted();
+    host().runFrames(1);
+    return {(loopSeconds(plugin) - before) * 1e3, host().lastFramePreempted(), threadsStarted() - threadsBefore};
+}
+
+void printFrames(const char* what, const std::vector<TimedFrame>& frames) {
+    std::vector<double> ms;
+    int threads = 0;
+    for (const TimedFrame& frame : frames) {
+        ms.push_back(frame.ms);
+        threads += frame.threadsStarted;
+    }
+    std::printf("%s: worst %.3f ms, median %.3f ms (%zu frames, not preempted; %d threads started in them)\n", what,
+                *std::max_element(ms.begin(), ms.end()), gw::bench::median(ms), ms.size(), threads);
+}
+
+// The frames in which the queue starts an exchange: twenty small version
+// documents filed at once, each started in the frame that delivers the one before.
+double exchangeStartFrames(simhost::Plugin plugin, gwtest::TlsTestServer& server) {
+    server.serve(kVersionTarget, {200, "{}"});
+    for (int i = 0; i < 20; ++i) OnlineInfo::Instance()->OnlineInfoBase::downloadVersionInfo();
+    std::vector<TimedFrame> starting;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+    while (queued() > 0 && Clock::now() < end) {
+        const int startsBefore = exchangesStarted;
+        const TimedFrame frame = timedFrame(plugin);
+        if (exchangesStarted != startsBefore && !frame.preempted) starting.push_back(frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (starting.empty()) {
+        std::fprintf(stderr, "no exchange was started\n");
+        std::exit(1);
+    }
+    printFrames("frames that start an exchange", starting);
+    double worst = 0;
+    for (const TimedFrame& frame : starting) worst = std::max(worst, frame.ms);
+    return worst;
+}
+
+// The frame in which a downloaded profile (the fly tool's, small enough for
+// one frame) is adopted and its file saved, as an aircraft change's download
+// saves it: the frame that delivers it.
+double adoptionFrameWithSave(simhost::Plugin plugin, gwtest::TlsTestServer& server) {
+    server.serve(kProfileTarget, {200, readFile(GW_SOURCE_DIR "/tools/fly/fixtures/approach-profile.gwcfg")});
+    std::vector<TimedFrame> adoptions;
+    for (int round = 0; round < kRounds; ++round) {
+        downloadProfile(true);
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            const bool pendingBefore = downloadingProfile().downloadPending;
+            const TimedFrame frame = timedFrame(plugin);
+            if (pendingBefore && !downloadingProfile().downloadPending) {
+                if (frame.preempted) {
+                    ++preemptedFrames;
+                    --round;  // measured again
+                } else {
+                    adoptions.push_back(frame);
+                }
+                break;
+            }
+            if (Clock::now() > end) {
+                std::fprintf(stderr, "a downloaded profile was not adopted within 120 s\n");
+                std::exit(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    printFrames("the frame that adopts a downloaded profile and saves it", adoptions);
+    std::vector<double> ms;
+    for (const TimedFrame& frame : adoptions) ms.push_back(frame.ms);
+    return gw::bench::median(ms);
+}
+
+// The queue's stop while its worker prepares a profile at the answer's
+// limits (each requirement on a dataref, of its own shape): the stop called
+// once the worker is compiling the profile's conditions.
+void stopWhilePreparing(gwtest::TlsTestServer& server) {
+    server.serve(kProfileTarget, {200, profileOf(newDatarefConditions(requirementsAtTheLimits()))});
+    std::vector<double> stops;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::size_t compiledBefore = gw::compilationsInProcess();
+        downloadProfile(false);
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+        while (gw::compilationsInProcess() < compiledBefore + 10) {
+            if (Clock::now() > end) {
+                std::fprintf(stderr, "the worker did not start preparing the profile within 120 s\n");
+                std::exit(1);
+            }
+            host().runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const Clock::time_point before = Clock::now();
+        queue()->stop();
+        stops.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        // The download would be asked again at the next start: not here.
+        RequestQueueAccess::clear();
+        queue()->start();
+        host().runFor(3.5);
+    }
+    std::printf("stop while a profile at the answer's limits is prepared: %.1f ms (median of %d; %.1f to %.1f)\n",
+                gw::bench::median(stops), kRounds, *std::min_element(stops.begin(), stops.end()),
+                *std::max_element(stops.begin(), stops.end()));
+}
+
 }  // namespace
 
 int main() {
@@ -216,11 +343,14 @@ int main() {
     self.name = "Glideward";
     const simhost::Plugin plugin = host().addInProcessPlugin(self);
     Recorder::Instance()->liveSnapshot.init({});
+    setLogSink(&countExchangeStarts);
 
     gwtest::TlsTestServer server(gwtest::testCertificates().loopback);
     ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
     ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
     GeneralConfig::Instance()->set_onlineMode(true);
+    // As the plug-in's enable starts them.
+    gw::profileSaves().start();
     queue()->start();
     host().runFor(3.5);  // past the queue's first call
 
@@ -285,6 +415,10 @@ int main() {
                     *std::max_element(frames.begin(), frames.end()));
         worst = std::max(worst, ms);
     }
+
+    worst = std::max(worst, exchangeStartFrames(plugin, server));
+    worst = std::max(worst, adoptionFrameWithSave(plugin, server));
+    stopWhilePreparing(server);
 
     // The queue's stop while the name server does not answer.
     {

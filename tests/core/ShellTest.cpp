@@ -4,13 +4,17 @@
 // the main object's loops.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginInProcess.h"
+#include "TestFiles.h"
+#include "support/WriteGate.h"
 #include "core/GeneralConfig.h"
 #include "core/Glideward.h"
 #include "core/Log.h"
@@ -366,6 +370,27 @@ TEST_F(ShellTest, TheEveryFrameLoopRunsEverySecondUntilTheSimulatorHasRunOneSeco
     host.runFor(1.0);
     EXPECT_EQ(Glideward::everyFrameCallback(0, 0, 0, environment.get()), -1.0f);
     EXPECT_EQ(Glideward::everySecondCallback(0, 0, 0, environment.get()), 1.0f);
+}
+
+// The profile writer runs from the enable on, and a disable returns only
+// once every profile save asked before it is on the disk.
+TEST_F(ShellTest, ADisableWritesTheProfileSavesStillOnTheirWay) {
+    gwtest::ScopedProfileWrites writes;
+    writes.gate.close();
+    ASSERT_TRUE(plugin.enable());
+    const std::string file = simRoot + "/B738_by_Zibo.gwcfg";
+    gw::profileSaves().save(file, "first");
+    gw::profileSaves().save(file, "second");
+    ASSERT_TRUE(writes.gate.waitForWrites(1));
+    EXPECT_NE(writes.gate.writes()[0].thread, std::this_thread::get_id());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        writes.gate.open();
+    });
+    plugin.disable();
+    opener.join();
+    EXPECT_EQ(readFile(file), "second");
+    EXPECT_EQ(gw::profileSaves().textOnItsWay(file), std::nullopt);
 }
 
 TEST_F(ShellTest, AProfileChangedInPlaceReachesTheMenuWithinASecond) {

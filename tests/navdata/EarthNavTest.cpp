@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ThreadCounts.h"
+#include "support/ThreadCounts.h"
 #include "XPLMUtilities.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/HostileAnswers.h"
+#include "support/ThreadCounts.h"
+#include "support/WriteGate.h"
 #include "LogWatch.h"
 #include "PublishedProfile.h"
 #include "OnlineTestSupport.h"
@@ -402,6 +406,73 @@ TEST_F(ProfileDownload, AProfilePutInPlaceEndsATakeOverAtWork) {
     EXPECT_TRUE(current == AircraftConfig("A320", "Abcdefgh", false));
     EXPECT_FALSE(log.contains("processDownload: autosave=1,done=1")) << log.dump();
     EXPECT_FALSE(fs::exists(kFile));
+}
+
+// A profile within the answer's limits whose conditions each compile anew:
+// `count` requirements on one dataref, each of its own shape (the digits of
+// its number in base 4 choose the operators).
+std::string profileOfNewShapes(int count) {
+    std::string text = R"({"acf": {"icao": "B738", "author": "Zibo"}, "requirementGroups": [{"requirements": [)";
+    for (int i = 0; i < count; ++i) {
+        std::string condition = "$sim/flightmodel/position/indicated_airspeed";
+        for (int rest = i + 1; rest > 0; rest /= 4) condition += std::string(" ") + "+-*/"[rest % 4] + " 2";
+        text += (i ? "," : "") + std::string(R"({"name": "r", "primaryCondition": ")") + condition + " > 0\"}";
+    }
+    return text + "]}]}";
+}
+
+// The worker compiles a large download's conditions for seconds: a disable
+// (the queue's stop) meanwhile ends that work at once instead of waiting for
+// it, and the download is asked again at the next start.
+TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
+    constexpr int kRequirements = 2700;  // within the answer's limits
+    server.serve(kOfficialTarget, {200, profileOfNewShapes(kRequirements)});
+    officialOnline();
+    AircraftConfig profile("B738", "Zibo", false);
+    ASSERT_TRUE(profile.download(false, true));
+    const std::size_t compiledBefore = gw::compilationsInProcess();
+    queue()->start();
+    // Under way: the worker has compiled some of the conditions, and nothing was delivered.
+    ASSERT_TRUE(runUntil([&] { return gw::compilationsInProcess() >= compiledBefore + 20; }, 60.0));
+    ASSERT_EQ(queued(), 1u);
+
+    const auto before = std::chrono::steady_clock::now();
+    queue()->stop();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_LT(ms, 50.0) << "the stop waited for the preparation";
+    const std::size_t compiled = gw::compilationsInProcess() - compiledBefore;
+    EXPECT_LT(compiled, static_cast<std::size_t>(kRequirements)) << "the preparation went on to its end";
+    host().runFor(3.0);
+    EXPECT_EQ(gw::compilationsInProcess() - compiledBefore, compiled) << "nothing works on after the stop";
+    EXPECT_TRUE(profile.downloadPending);
+    EXPECT_EQ(profile.taxiSpeed, 30);
+    EXPECT_EQ(queued(), 1u) << "kept for the next start";
+
+    server.serve(kOfficialTarget, {200, kPublished});
+    queue()->start();
+    ASSERT_TRUE(runUntil([&] { return !profile.downloadPending; }));
+    EXPECT_EQ(profile.taxiSpeed, 18);
+    EXPECT_EQ(server.count(kOfficialTarget), 2);
+}
+
+// The frames that deliver a download, adopt it and save it start no thread:
+// the queue's worker and the profile writer run from the enable on.
+TEST_F(ProfileDownload, AdoptingAndSavingADownloadStartsNoThreadInTheFrames) {
+    gwtest::ScopedProfileWrites writes;
+    server.serve(kOfficialTarget, {200, kPublished});
+    officialOnline();
+    *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    AircraftConfig& current = *AircraftConfig::Instance();
+    gw::profileSaves().start();  // as the enable starts it, with the queue
+    queue()->start();
+    const int threadsBefore = threadsStartedHere();
+    ASSERT_TRUE(current.download(true, false));
+    ASSERT_TRUE(runUntil([&] { return !current.downloadPending; }));
+    ASSERT_TRUE(writes.gate.waitForWrites(1));
+    EXPECT_EQ(threadsStartedHere(), threadsBefore);
+    gw::profileSaves().finish();
+    EXPECT_EQ(readFile(kFile), current.fileText());
+    EXPECT_NE(writes.gate.writes()[0].thread, std::this_thread::get_id()) << "saved in the frame";
 }
 
 TEST_F(ProfileDownload, AnUndefinedSourceChangesNothing) {

@@ -19,6 +19,7 @@
 #include "TlsTestServer.h"
 #include "core/SimulatorThread.h"
 #include "support/HostileAnswers.h"
+#include "support/ThreadCounts.h"
 
 using gwtest::TlsTestServer;
 
@@ -266,6 +267,40 @@ TEST_F(RequestQueue, StopDoesNotWaitForANameServerThatDoesNotAnswer) {
     ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
     EXPECT_EQ(answers, std::vector<std::string>{"found"});
     EXPECT_EQ(server.count("/doc"), 1);
+}
+
+// The queue's worker lives from the start to the stop: the frames that hand
+// it the next exchange start no thread, and the stop joins it.
+TEST_F(RequestQueue, EveryExchangeRunsOnTheOneWorkerThatNoFrameStartsAndTheStopJoins) {
+    server.serve("/a", {200, "a"});
+    std::vector<std::string> answers;
+    std::vector<std::thread::id> workers;
+    const int startedBefore = threadsStartedHere(), joinedBefore = threadsJoinedHere();
+    queue()->start();
+    const int startedByStart = threadsStartedHere() - startedBefore;
+    for (int i = 0; i < 3; ++i) {
+        HTTPSendStruct r = request("/a", &answers);
+        r.prepare = [&workers](const ServerAnswer&, const HTTPCancel&) {
+            workers.push_back(std::this_thread::get_id());
+        };
+        queue()->send(r);
+    }
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(threadsStartedHere() - startedBefore, startedByStart) << "a frame started a thread";
+    ASSERT_EQ(workers.size(), 3u);
+    for (const std::thread::id& worker : workers) {
+        EXPECT_EQ(worker, workers[0]);
+        EXPECT_NE(worker, std::this_thread::get_id());
+    }
+    queue()->stop();
+    EXPECT_EQ(threadsJoinedHere() - joinedBefore, threadsStartedHere() - startedBefore) << "a thread outlives the stop";
+
+    // Started again, it runs a worker again, and the stop joins that one too.
+    queue()->start();
+    queue()->send(request("/a", &answers));
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 4; }));
+    queue()->stop();
+    EXPECT_EQ(threadsJoinedHere() - joinedBefore, threadsStartedHere() - startedBefore);
 }
 
 TEST_F(RequestQueue, TheWorkerReadsEachAnswerWithinItsKindsLimitsBeforeHandingItOver) {

@@ -10,6 +10,7 @@
 #include "PublishedProfile.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
+#include "support/WriteGate.h"
 
 namespace {
 
@@ -65,6 +66,32 @@ TEST_F(Download, TheDownloadedProfileFillsTheCopyUntilApplied) {
     EXPECT_TRUE(drawn("Discard"));
     click(ICON_SAVE " Apply + Save");
     EXPECT_EQ(readJson(kProfileFile)["speed"]["taxi"], 18);
+}
+
+// An aircraft's download saved in the background, and the settings window
+// opened before the file is written: the window's reload of the live profile
+// reads the save on its way, so the rules in force stay the downloaded ones,
+// and the file, once written, holds the same.
+TEST_F(Download, TheSettingsWindowOpenedWhileADownloadIsSavedKeepsTheDownloadedRules) {
+    gwtest::ScopedProfileWrites writes;
+    writes.gate.close();
+    gw::profileSaves().start();  // as the enable starts it
+    GeneralConfig::Instance()->load();  // online mode on
+    OnlineInfo::Instance()->isOnlineEvent(true);
+    forgetRequests();
+    AircraftConfig& live = *AircraftConfig::Instance();
+    ASSERT_TRUE(live.download(true, true));
+    ASSERT_TRUE(runUntil([&] { return !live.downloadPending; }));
+    ASSERT_TRUE(writes.gate.waitForWrites(1));
+    ASSERT_EQ(live.taxiSpeed, 18);
+    ASSERT_EQ(readJson(kProfileFile)["speed"]["taxi"], 30) << "the save is held on its way";
+
+    PreferencesWindow& w = open();
+    EXPECT_EQ(live.taxiSpeed, 18);
+    EXPECT_EQ(w.getAircraftCopy().taxiSpeed, 18);
+    writes.gate.open();
+    gw::profileSaves().finish();
+    EXPECT_EQ(readFile(kProfileFile), live.fileText());
 }
 
 TEST_F(Download, AnAnswerAfterAnAircraftChangeIsDropped) {

@@ -5,3 +5,7 @@
 
 int threadsStarted();
 int threadsJoined();
+// Those the calling thread started and joined: the simulator thread's own,
+// whatever a test server's threads do meanwhile.
+int threadsStartedHere();
+int threadsJoinedHere();
