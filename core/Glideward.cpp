@@ -19,6 +19,7 @@
 #include "core/Version.h"
 #include "navdata/EarthNav.h"
 #include "online/ManagedSendHTTP.h"
+#include "rules/ProfileRelease.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/HUDWindow.h"
 #include "ui/PreferencesWindow.h"
@@ -69,6 +70,7 @@ Glideward::Glideward()
     XPLMRegisterFlightLoopCallback(&Glideward::everySecondCallback, kFirstMainLoopCall, this);
     try {
         EarthNav::Instance()->start();
+        ProfileRelease::Instance().start();
         ManagedSendHTTP::Instance()->start();
         TouchdownIndicator::Instance()->start();
         ApproachMonitor::Instance()->start();
@@ -106,6 +108,7 @@ void Glideward::stopComponents() {
     // A download still taken over ends with the queue that delivered it, and
     // its file is on the disk before the plug-in stops.
     AircraftConfig::Instance()->stopTakeOver();
+    gw::guarded("ProfileRelease::stop", [] { ProfileRelease::Instance().stop(); });
     gw::guarded("profileSaves().finish", [] { gw::profileSaves().finish(); });
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });
     gw::guarded("ApproachMonitor::stop", [] { ApproachMonitor::Instance()->stop(); });

@@ -105,7 +105,7 @@ void AircraftConfig::swapRules(AircraftConfig& other) noexcept {
 
 void AircraftConfig::stopTakeOver() noexcept {
     if (!takeOver.running) return;
-    takeOver.running.reset();
+    takeOver.end();
     downloadPending = false;
 }
 
@@ -115,13 +115,19 @@ AircraftConfig::TakeOverSlot::TakeOverSlot(const TakeOverSlot&) noexcept {}
 AircraftConfig::TakeOverSlot::TakeOverSlot(TakeOverSlot&&) noexcept {}
 
 AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(const TakeOverSlot&) noexcept {
-    running.reset();
+    end();
     return *this;
 }
 
 AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(TakeOverSlot&&) noexcept {
-    running.reset();
+    end();
     return *this;
+}
+
+void AircraftConfig::TakeOverSlot::end() noexcept {
+    if (!running) return;
+    running->releaseDownload();
+    running.reset();
 }
 
 std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
@@ -186,11 +192,9 @@ bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<
         }
         // A newer download replaces one still taken over.
         stopTakeOver();
-        takeOver.running = std::make_unique<ProfileTakeOver>(*this, std::move(*read), source, autosave);
+        takeOver.running = std::make_unique<ProfileTakeOver>(*this, std::move(*read), source, autosave, inFrames);
         downloadPending = true;
-        const auto deadline = inFrames ? ProfileTakeOver::Clock::now() + ProfileTakeOver::frameBudget()
-                                       : ProfileTakeOver::Clock::time_point::max();
-        if (takeOver.running->workUntil(deadline)) {
+        if (takeOver.running->work()) {
             stopTakeOver();
         } else {
             takeOver.running->continueInLaterFrames();

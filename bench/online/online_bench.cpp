@@ -35,6 +35,7 @@
 #include "online/OnlineInfo.h"
 #include "online/StalledLookup.h"
 #include "rules/AircraftConfig.h"
+#include "rules/ProfileRelease.h"
 #include "support/HostileAnswers.h"
 
 namespace {
@@ -75,7 +76,9 @@ double worstFrameUntilDelivered(simhost::Plugin plugin) {
     double worst = 0;
     double before = loopSeconds(plugin);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
-    const auto busy = [] { return queued() > 0 || downloadingProfile().takeOverRunning(); };
+    const auto busy = [] {
+        return queued() > 0 || downloadingProfile().takeOverRunning() || !ProfileRelease::Instance().empty();
+    };
     while (busy() && Clock::now() < end) {
         host().runFrames(1);
         const double now = loopSeconds(plugin);
@@ -221,6 +224,7 @@ int main() {
     ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
     ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
     GeneralConfig::Instance()->set_onlineMode(true);
+    ProfileRelease::Instance().start();  // as the plug-in's enable starts it
     queue()->start();
     host().runFor(3.5);  // past the queue's first call
 
@@ -301,6 +305,7 @@ int main() {
         stalled.lookups().release();
     }
     RequestQueueAccess::clear();
+    ProfileRelease::Instance().stop();
     std::printf("%d frames preempted by other programs, not counted\n", preemptedFrames);
     std::printf("worst simulator-thread frame while hostile answers and new profiles are handed over: %.3f ms\n", worst);
     return 0;

@@ -424,7 +424,8 @@ TEST_F(ProfileDownload, TheAirlinesMissingProfileFallsBackToTheOfficialOneWhenSa
     LogWatch log;
     ASSERT_TRUE(current.download(true, false));
     queue()->start();
-    ASSERT_TRUE(runUntil([&] { return server.count(kOfficialTarget) == 1 && queued() == 0; }));
+    // Taken over once delivered, in the frames its share of time needs.
+    ASSERT_TRUE(runUntil([&] { return server.count(kOfficialTarget) == 1 && queued() == 0 && !current.downloadPending; }));
     EXPECT_TRUE(log.inOrder({"Downloading aircraft profile using VA Setting",
                              "VA profile not available. Auto-download from official source",
                              "Downloading aircraft profile using Default Setting",
