@@ -209,13 +209,23 @@ void Glideward::loadAircraftConfig(bool downloads) {
     const std::string author = acfAuthor;
     Log(DEBUG, "(Re)loading aircraft: %s by %s", icao.c_str(), author.c_str());
     AircraftConfig* profile = AircraftConfig::Instance();
+    // A retry reads the same aircraft's file again and asks for no download:
+    // a download being taken over into its profiles still arrives. Another
+    // aircraft's profile ends it; that aircraft's own downloads follow.
+    const auto replace = [downloads](AircraftConfig& target, const AircraftConfig& source) {
+        if (downloads) {
+            target = source;
+        } else {
+            target.replaceKeepingTakeOver(source);
+        }
+    };
     {
         // Replacing and reading the profile is one change for the threads that
         // read it; the copy is taken before any of them can evaluate it.
         std::lock_guard<std::mutex> lock(profileMutex());
-        *profile = AircraftConfig(icao, author, false);
+        replace(*profile, AircraftConfig(icao, author, false));
         profile->load();
-        officialConfig = *profile;
+        replace(officialConfig, *profile);
     }
     if (!downloads) {
         Log(DEBUG, "Retry without download");

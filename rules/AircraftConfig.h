@@ -107,6 +107,9 @@ public:
     // the download is freed off the simulator thread (ProfileRelease).
     void stopTakeOver() noexcept;
     bool takeOverRunning() const { return takeOver.running != nullptr; }
+    // Assigns `other` to this profile, but a take-over at work goes on into it:
+    // for the same aircraft's profile read again, which the download still fits.
+    void replaceKeepingTakeOver(const AircraftConfig& other);
 
 private:
     // Tells a download's late answer whether the profile that asked still

@@ -109,6 +109,13 @@ void AircraftConfig::stopTakeOver() noexcept {
     downloadPending = false;
 }
 
+void AircraftConfig::replaceKeepingTakeOver(const AircraftConfig& other) {
+    std::unique_ptr<ProfileTakeOver> running = std::move(takeOver.running);
+    *this = other;
+    takeOver.running = std::move(running);
+    if (takeOver.running) downloadPending = true;
+}
+
 AircraftConfig::TakeOverSlot::TakeOverSlot() noexcept = default;
 AircraftConfig::TakeOverSlot::~TakeOverSlot() = default;
 AircraftConfig::TakeOverSlot::TakeOverSlot(const TakeOverSlot&) noexcept {}
