@@ -39,6 +39,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
+const std::string kFile = "./Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg";
 const std::string kTarget = gwtest::kOfficialProfileTarget;
 
 using gwtest::holdingRequirements;
@@ -161,6 +162,74 @@ TEST_F(TakeOver, AGroupThatHoldsAtTheTakeOverFailedLastAtTheAdoption) {
     const gw::UtcTime lastFailed = live().requirementGroups[0].lastFailed();
     EXPECT_GE(lastFailed, std::chrono::floor<std::chrono::seconds>(before));
     EXPECT_LE(lastFailed, std::chrono::floor<std::chrono::seconds>(after));
+}
+
+// A profile holds texts as long as the settings window writes them (a check
+// height's condition, a group's name: 4,095 bytes) and as a real aircraft's
+// rules need them; the answer's limit takes them all.
+TEST_F(TakeOver, TextsAsLongAsTheSettingsWindowWritesAreTaken) {
+    // Fourteen range tests on real datarefs, as a stable-approach rule has them.
+    const struct {
+        const char* dataref;
+        const char* low;
+        const char* high;
+    } ranges[] = {{"sim/cockpit2/gauges/indicators/airspeed_kts_pilot", "120", "160"},
+                  {"sim/cockpit2/gauges/indicators/vvi_fpm_pilot", "-1100", "-400"},
+                  {"sim/cockpit2/gauges/indicators/roll_AHARS_deg_pilot", "-7", "7"},
+                  {"sim/cockpit2/gauges/indicators/pitch_AHARS_deg_pilot", "-2.5", "7.5"},
+                  {"sim/cockpit/radios/nav1_hdef_dot", "-1", "1"},
+                  {"sim/cockpit/radios/nav1_vdef_dot", "-1", "1"},
+                  {"sim/flightmodel2/gear/deploy_ratio", "1", "1"},
+                  {"sim/flightmodel/controls/flaprat", "0.7", "1"},
+                  {"sim/flightmodel2/misc/gforce_normal", "0.8", "1.3"},
+                  {"sim/flightmodel/position/beta", "-5", "5"},
+                  {"sim/cockpit2/engine/indicators/N1_percent#0", "40", "95"},
+                  {"sim/cockpit2/controls/speedbrake_ratio", "0", "0.1"},
+                  {"kelvo/glideward/position/altitude_agl_ft", "0", "1500"},
+                  {"sim/flightmodel/failures/onground_any", "0", "0"}};
+    std::string stable;
+    for (const auto& range : ranges) {
+        const std::string dataref = range.dataref;
+        if (dataref.find('#') == std::string::npos && !host().hasDataRef(dataref)) hostdata::defineFloat(dataref, 1);
+        stable += std::string(stable.empty() ? "" : " and ") + "($" + dataref + " >= " + range.low + " and $" +
+                  dataref + " <= " + range.high + ")";
+    }
+    hostdata::defineFloatArray("sim/cockpit2/engine/indicators/N1_percent", {60, 60});
+    ASSERT_GT(stable.size(), 1450u);
+    // Compiled as written (a text comparison beside a dataref), up to the limit.
+    std::string longest = "'$sim/aircraft/view/acf_ICAO' == 'B738'";
+    while (longest.size() + 9 <= 4095) longest += " and 1 > 0";
+    longest += std::string(4095 - longest.size(), ' ');
+    ASSERT_EQ(longest.size(), 4095u);
+
+    ordered_json stableProfile = profileWith({requirement("Stable", stable)});
+    ordered_json described = profileWith({requirement("Described", "1")});
+    described["requirementGroups"][0]["requirements"][0]["description"] = std::string(1100, 'd');
+    ordered_json longCheckHeight = profileWith({});
+    longCheckHeight["checkHeights"] = {{{"name", "Long"}, {"height", 500}, {"primaryCondition", longest}}};
+    const ordered_json longGroupName = profileWith({requirement("Named", "1")}, std::string(4095, 'g'));
+    struct Case {
+        const char* name;
+        const ordered_json& document;
+    };
+    const Case cases[] = {{"a condition of 14 range tests", stableProfile},
+                          {"a description of 1,100 bytes", described},
+                          {"a check height's condition of 4,095 bytes", longCheckHeight},
+                          {"a group name of 4,095 bytes", longGroupName}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live() = AircraftConfig("B738", "Zibo", false);
+        std::optional<std::string> answer = c.document.dump();
+        LogWatch log;
+        ASSERT_TRUE(live().processDownload(answer, OFFICIAL, true)) << log.dump();
+        EXPECT_EQ(log.count("[ERROR]"), 0) << log.dump();
+        AircraftConfig expected("B738", "Zibo", false);
+        ASSERT_TRUE(expected.from_json(c.document, false));
+        EXPECT_TRUE(live() == expected);
+        EXPECT_EQ(live().to_json()["checkHeights"], expected.to_json()["checkHeights"]);
+        gw::profileSaves().finish();
+        EXPECT_EQ(readFile(kFile), gw::jsonFileText(live().to_json()));
+    }
 }
 
 // Every take-over at work, and the release of what they replaced, share one
