@@ -201,10 +201,14 @@ bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<
         stopTakeOver();
         takeOver.running = std::make_unique<ProfileTakeOver>(*this, std::move(*read), source, autosave, inFrames);
         downloadPending = true;
-        if (takeOver.running->work()) {
-            stopTakeOver();
-        } else {
+        if (inFrames) {
+            // The frame that delivered it carries the request queue's own
+            // work (the exchange ended, its answer freed, the next one
+            // started): the take-over begins in the next.
             takeOver.running->continueInLaterFrames();
+        } else {
+            takeOver.running->work();
+            stopTakeOver();
         }
         return true;
     } catch (const std::exception& e) {
