@@ -190,6 +190,12 @@ std::unique_lock<std::mutex> ApproachMonitor::lockProfile() {
 void ApproachMonitor::runPass(AllDref& sample) {
     std::unique_lock<std::mutex> profile = lockProfile();
     if (!profile.owns_lock()) return;
+    // Rules adopted since the copy was taken come with names it lacks, which
+    // would read as failures: the next trigger brings a copy that has them.
+    if (sample.listsReplaced() != Recorder::Instance()->liveSnapshot.listsReplaced()) {
+        Log(DEBUG, "Monitor pass skipped: the live snapshot's names were replaced since its copy");
+        return;
+    }
     const gw::UtcTime now = gw::utcNow();
     MonitorPassResult pass =
         evaluateLiveGroups(AircraftConfig::Instance()->requirementGroups, sample, now, stopWorker);

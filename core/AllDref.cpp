@@ -85,6 +85,7 @@ AllDref::AllDref(const AllDref& other) {
     ReadLock source(other.lock);
     timestamp = other.timestamp;
     layout = other.layout;
+    lists = other.lists;
     numbers = other.numbers;
     texts = other.texts;
 }
@@ -101,6 +102,7 @@ AllDref::AllDref(AllDref&& other) noexcept {
     namesGoTo = other.namesGoTo;
     timestamp = other.timestamp;
     layout = std::move(other.layout);
+    lists = other.lists;
     numbers = std::move(other.numbers);
     texts = std::move(other.texts);
     pending = std::move(other.pending);
@@ -119,12 +121,14 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
         WriteLock source(other.lock);
         taken.timestamp = other.timestamp;
         taken.layout = std::move(other.layout);
+        taken.lists = other.lists;
         taken.numbers = std::move(other.numbers);
         taken.texts = std::move(other.texts);
     }
     WriteLock target(lock);
     timestamp = taken.timestamp;
     layout = std::move(taken.layout);
+    lists = taken.lists;
     numbers = std::move(taken.numbers);
     texts = std::move(taken.texts);
     return *this;
@@ -142,6 +146,7 @@ void AllDref::clearAdditonalList() {
     Log(DEBUG, "Clearing additional dataref list");
     WriteLock guard(lock);
     layout.reset();
+    ++lists;
     numbers.clear();
     texts.clear();
     // Names workers asked for belong to the list being dropped (the previous
@@ -157,20 +162,43 @@ void AllDref::update() {
     WriteLock guard(lock);
     addPendingNames();
     if (layout && layout->unresolved) resolveSlots();
+    readAllSlots();
+    timestamp = gw::utcTimePointNow();
+}
+
+void AllDref::takeNamesOf(const AllDref& names) {
+    if (!gw::onSimulatorThread()) {
+        Log(ERROR, "Dataref snapshot names refused off the simulator thread");
+        return;
+    }
+    if (this == &names) return;
+    std::shared_ptr<const Layout> taken;
+    {
+        ReadLock source(names.lock);
+        taken = names.layout;
+    }
+    WriteLock guard(lock);
+    layout = std::move(taken);
+    ++lists;
+    // Names asked for belong to the list being replaced, as at a re-initialisation.
+    pending.clear();
+    if (layout && layout->unresolved) resolveSlots();
+    readAllSlots();
+}
+
+void AllDref::readAllSlots() {
     // Refilled in place: the buffers keep their room from one refresh to the next.
     numbers.clear();
     texts.clear();
-    if (layout) {
-        std::shared_ptr<Layout> changed;  // made only when a count differs
-        for (std::size_t i = 0; i < layout->slots.size(); ++i) {
-            const std::uint8_t count = readSlot(layout->slots[i]);
-            if (count == layout->counts[i]) continue;
-            if (!changed) changed = std::make_shared<Layout>(*layout);
-            changed->counts[i] = count;
-        }
-        if (changed) layout = std::move(changed);
+    if (!layout) return;
+    std::shared_ptr<Layout> changed;  // made only when a count differs
+    for (std::size_t i = 0; i < layout->slots.size(); ++i) {
+        const std::uint8_t count = readSlot(layout->slots[i]);
+        if (count == layout->counts[i]) continue;
+        if (!changed) changed = std::make_shared<Layout>(*layout);
+        changed->counts[i] = count;
     }
-    timestamp = gw::utcTimePointNow();
+    if (changed) layout = std::move(changed);
 }
 
 std::uint8_t AllDref::readSlot(const Slot& slot) {
@@ -315,6 +343,11 @@ void AllDref::askForName(const std::string& name) {
     if (std::find(pending.begin(), pending.end(), name) != pending.end()) return;
     pending.push_back(name);
     Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh", name.c_str());
+}
+
+std::uint64_t AllDref::listsReplaced() const {
+    ReadLock guard(lock);
+    return lists;
 }
 
 boost::posix_time::ptime AllDref::getTimestamp() const {

@@ -58,6 +58,11 @@ public:
     void clearAdditonalList();
     // Refreshes every holder and stamps the time (simulator thread only).
     void update();
+    // Takes the names `names` holds in place of its own, their values read
+    // now and the time stamp kept, as a re-initialisation leaves it (simulator
+    // thread only): the live snapshot of rules adopted at once, whose names
+    // were looked up beforehand.
+    void takeNamesOf(const AllDref& names);
     // A copy of the holder for the name, added on first request.
     ManagedDataref getAdditional(std::string name, bool resolveAlias);
     // getAdditional(name, false).val() for a snapshot the caller keeps as it
@@ -71,6 +76,10 @@ public:
     std::optional<double> heldNumber(const std::string& name, int element = 0) const;
 
     boost::posix_time::ptime getTimestamp() const;
+    // How often the list of names was replaced as a whole (init, takeNamesOf);
+    // a copy tells its source's count when it was taken. A copy whose count
+    // is behind its source's may lack names of the rules now in force.
+    std::uint64_t listsReplaced() const;
     bool isLive() const { return role == Role::Live; }
     // Names held, in list order.
     std::vector<std::string> heldNames() const;
@@ -112,6 +121,8 @@ private:
     // Reads the slot's values from the simulator onto the end of `numbers` or
     // `texts`; returns how many it read. Simulator thread, write lock held.
     std::uint8_t readSlot(const Slot& slot);
+    // Reads every slot's values anew. Simulator thread, write lock held.
+    void readAllSlots();
     // Adds a slot with its values read now. Simulator thread, write lock held.
     void append(Slot slot);
     // Looks the names of unresolved slots up; a name the simulator does not
@@ -129,6 +140,7 @@ private:
     Role role = Role::Recorded;
     boost::posix_time::ptime timestamp;
     std::shared_ptr<const Layout> layout;
+    std::uint64_t lists = 0;
     // The values of every slot in slot order: numbers of numeric datarefs,
     // characters of texts.
     std::vector<float> numbers;

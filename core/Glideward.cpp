@@ -19,6 +19,7 @@
 #include "core/Version.h"
 #include "navdata/EarthNav.h"
 #include "online/ManagedSendHTTP.h"
+#include "rules/ProfileRelease.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/HUDWindow.h"
 #include "ui/PreferencesWindow.h"
@@ -70,6 +71,7 @@ Glideward::Glideward()
     try {
         gw::profileSaves().start();
         EarthNav::Instance()->start();
+        ProfileRelease::Instance().start();
         ManagedSendHTTP::Instance()->start();
         TouchdownIndicator::Instance()->start();
         ApproachMonitor::Instance()->start();
@@ -107,6 +109,7 @@ void Glideward::stopComponents() {
     // A download still taken over ends with the queue that delivered it, and
     // every profile file asked for is on the disk before the plug-in stops.
     AircraftConfig::Instance()->stopTakeOver();
+    gw::guarded("ProfileRelease::stop", [] { ProfileRelease::Instance().stop(); });
     gw::guarded("profileSaves().stop", [] { gw::profileSaves().stop(); });
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });
     gw::guarded("ApproachMonitor::stop", [] { ApproachMonitor::Instance()->stop(); });
@@ -207,13 +210,23 @@ void Glideward::loadAircraftConfig(bool downloads) {
     const std::string author = acfAuthor;
     Log(DEBUG, "(Re)loading aircraft: %s by %s", icao.c_str(), author.c_str());
     AircraftConfig* profile = AircraftConfig::Instance();
+    // A retry reads the same aircraft's file again and asks for no download:
+    // a download being taken over into its profiles still arrives. Another
+    // aircraft's profile ends it; that aircraft's own downloads follow.
+    const auto replace = [downloads](AircraftConfig& target, const AircraftConfig& source) {
+        if (downloads) {
+            target = source;
+        } else {
+            target.replaceKeepingTakeOver(source);
+        }
+    };
     {
         // Replacing and reading the profile is one change for the threads that
         // read it; the copy is taken before any of them can evaluate it.
         std::lock_guard<std::mutex> lock(profileMutex());
-        *profile = AircraftConfig(icao, author, false);
+        replace(*profile, AircraftConfig(icao, author, false));
         profile->load();
-        officialConfig = *profile;
+        replace(officialConfig, *profile);
     }
     if (!downloads) {
         Log(DEBUG, "Retry without download");

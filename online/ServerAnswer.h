@@ -25,10 +25,13 @@ inline constexpr AnswerLimits text{8 * 1024 * 1024, std::nullopt};
 // A repository's "plugin_version.json": a handful of keys.
 inline constexpr AnswerLimits versionDocument{64 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 64, 1024, 4096}};
 // An aircraft profile: a real one has some dozens of requirements of a few
-// hundred bytes and a dozen values each. A condition whose form depends on
-// its datarefs' values is compiled on the simulator thread, in time that
-// grows with its length: a text of 1 KiB takes under a millisecond.
-inline constexpr AnswerLimits aircraftProfile{512 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 256, 8192, 1024}};
+// hundred bytes and a dozen values each. Its texts may be as long as the
+// settings window lets a pilot write them (4,095 bytes for a check height's
+// condition or a group's name), so that every profile the plug-in writes can
+// be served. A condition whose form depends on its datarefs' values is
+// compiled on the simulator thread, in time that grows with its length: a
+// take-over runs one such step at most past a frame's share.
+inline constexpr AnswerLimits aircraftProfile{512 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 256, 8192, 4095}};
 // A virtual airline's reply to a report upload: "received" and a "reason" a
 // pilot can read.
 inline constexpr AnswerLimits serverReply{16 * 1024, gw::JsonLimits{gw::kJsonNestingLimit, 16, 64, 4096}};

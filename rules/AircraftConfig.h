@@ -108,9 +108,13 @@ public:
     std::function<bool(const ServerAnswer&, std::optional<PreparedDownload>)> downloadCallback;
 
     // Ends a downloaded profile's take-over that is still at work, leaving the
-    // rules as they are (at disable, and when another profile replaces these).
+    // rules as they are (at disable, and when another profile replaces these);
+    // the download is freed off the simulator thread (ProfileRelease).
     void stopTakeOver() noexcept;
     bool takeOverRunning() const { return takeOver.running != nullptr; }
+    // Assigns `other` to this profile, but a take-over at work goes on into it:
+    // for the same aircraft's profile read again, which the download still fits.
+    void replaceKeepingTakeOver(const AircraftConfig& other);
 
 private:
     // Tells a download's late answer whether the profile that asked still
@@ -139,7 +143,8 @@ private:
 
     // A downloaded profile's take-over while it works across frames. A copy,
     // and the target of a move, start without one; an assignment replaces the
-    // rules wholesale and so ends the one at work.
+    // rules wholesale and so ends the one at work. A destroyed profile frees
+    // the one at work at once (the main object's copies at the plug-in's stop).
     class TakeOverSlot {
     public:
         TakeOverSlot() noexcept;
@@ -148,6 +153,8 @@ private:
         TakeOverSlot(TakeOverSlot&&) noexcept;
         TakeOverSlot& operator=(const TakeOverSlot&) noexcept;
         TakeOverSlot& operator=(TakeOverSlot&&) noexcept;
+        // Ends the take-over at work; what it downloaded is freed off the simulator thread.
+        void end() noexcept;
 
         std::unique_ptr<ProfileTakeOver> running;
     };

@@ -108,8 +108,15 @@ void AircraftConfig::swapRules(AircraftConfig& other) noexcept {
 
 void AircraftConfig::stopTakeOver() noexcept {
     if (!takeOver.running) return;
-    takeOver.running.reset();
+    takeOver.end();
     downloadPending = false;
+}
+
+void AircraftConfig::replaceKeepingTakeOver(const AircraftConfig& other) {
+    std::unique_ptr<ProfileTakeOver> running = std::move(takeOver.running);
+    *this = other;
+    takeOver.running = std::move(running);
+    if (takeOver.running) downloadPending = true;
 }
 
 AircraftConfig::TakeOverSlot::TakeOverSlot() noexcept = default;
@@ -118,13 +125,19 @@ AircraftConfig::TakeOverSlot::TakeOverSlot(const TakeOverSlot&) noexcept {}
 AircraftConfig::TakeOverSlot::TakeOverSlot(TakeOverSlot&&) noexcept {}
 
 AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(const TakeOverSlot&) noexcept {
-    running.reset();
+    end();
     return *this;
 }
 
 AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(TakeOverSlot&&) noexcept {
-    running.reset();
+    end();
     return *this;
+}
+
+void AircraftConfig::TakeOverSlot::end() noexcept {
+    if (!running) return;
+    running->releaseDownload();
+    running.reset();
 }
 
 std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
@@ -190,14 +203,16 @@ bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<
         }
         // A newer download replaces one still taken over.
         stopTakeOver();
-        takeOver.running = std::make_unique<ProfileTakeOver>(*this, std::move(*read), source, autosave);
+        takeOver.running = std::make_unique<ProfileTakeOver>(*this, std::move(*read), source, autosave, inFrames);
         downloadPending = true;
-        const auto deadline = inFrames ? ProfileTakeOver::Clock::now() + ProfileTakeOver::frameBudget()
-                                       : ProfileTakeOver::Clock::time_point::max();
-        if (takeOver.running->workUntil(deadline)) {
-            stopTakeOver();
-        } else {
+        if (inFrames) {
+            // The frame that delivered it carries the request queue's own
+            // work (the exchange ended, its answer freed, the next one
+            // started): the take-over begins in the next.
             takeOver.running->continueInLaterFrames();
+        } else {
+            takeOver.running->work();
+            stopTakeOver();
         }
         return true;
     } catch (const std::exception& e) {

@@ -5,11 +5,14 @@
 #include <utility>
 
 #include "XPLMProcessing.h"
+#include "analysis/Recorder.h"
+#include "core/Clock.h"
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/ConditionCheck.h"
+#include "rules/ProfileRelease.h"
 
 namespace {
 // A frame's share: half a millisecond, so that the frame's other work still
@@ -22,6 +25,13 @@ std::unique_lock<std::mutex> lockIfProcessWide(const AircraftConfig& profile) {
     if (&profile == AircraftConfig::Instance()) lock.lock();
     return lock;
 }
+
+// The current frame's share of time, spent by every take-over at work.
+struct FrameShare {
+    int frame = 0;
+    bool started = false;
+    ProfileTakeOver::Clock::time_point end;
+};
 }  // namespace
 
 const char* downloadSourceName(OnlineSource source) {
@@ -37,10 +47,24 @@ ProfileTakeOver::Clock::duration& ProfileTakeOver::frameBudget() {
     return budget;
 }
 
+bool ProfileTakeOver::frameAllowsStep() {
+    static FrameShare share;
+    const int frame = XPLMGetCycleNumber();
+    if (!share.started || share.frame != frame) {
+        share = FrameShare{frame, true, Clock::now() + frameBudget()};
+        return true;
+    }
+    return Clock::now() < share.end;
+}
+
 ProfileTakeOver::ProfileTakeOver(AircraftConfig& owner, PreparedDownload download, OnlineSource source,
-                                 bool autosave)
-    : owner(owner), download(std::move(download)), source(source), autosave(autosave) {
-    AircraftConfig::reinitialiseLiveSnapshot();
+                                 bool autosave, bool inFrames)
+    : owner(owner),
+      download(std::move(download)),
+      source(source),
+      autosave(autosave),
+      inFrames(inFrames),
+      rulesInForce(&owner == AircraftConfig::Instance()) {
     conditions = this->download.profile.conditionsInReadingOrder();
 }
 
@@ -48,24 +72,48 @@ ProfileTakeOver::~ProfileTakeOver() {
     if (looping) XPLMUnregisterFlightLoopCallback(flightLoop, this);
 }
 
-bool ProfileTakeOver::workUntil(Clock::time_point deadline) {
-    do {
-        switch (stage) {
-            case Stage::evaluating:
-                if (evaluated < conditions.size()) {
-                    conditions[evaluated++]->isMet();
-                } else {
-                    stage = Stage::releasing;
-                    adopt();
-                }
-                break;
-            case Stage::releasing:
-                if (!releaseOnePiece()) stage = Stage::done;
-                break;
-            case Stage::done: return true;
-        }
-    } while (stage != Stage::done && Clock::now() < deadline);
+bool ProfileTakeOver::work() {
+    while (stage != Stage::done && (!inFrames || frameAllowsStep())) step();
     return stage == Stage::done;
+}
+
+void ProfileTakeOver::step() {
+    switch (stage) {
+        case Stage::lookingUp:
+            if (lookUpNextName()) return;
+            stage = Stage::evaluating;
+            [[fallthrough]];
+        case Stage::evaluating:
+            if (evaluated < conditions.size()) {
+                conditions[evaluated++]->isMetOn(names);
+                return;
+            }
+            stage = Stage::adopting;
+            [[fallthrough]];
+        case Stage::adopting:
+            adopt();
+            stage = Stage::done;
+            return;
+        case Stage::done:
+            return;
+    }
+}
+
+bool ProfileTakeOver::lookUpNextName() {
+    // As the recorder re-initialises its live snapshot: the built-in names,
+    // then the replacements, up to the first one the simulator does not know.
+    const std::size_t builtins = AllDref::builtinNames.size();
+    const auto& replacements = download.profile.replaceDref;
+    if (!rulesInForce || lookedUp >= builtins + replacements.size()) return false;
+    const std::size_t next = lookedUp++;
+    try {
+        names.getAdditional(next < builtins ? AllDref::builtinNames[next] : replacements[next - builtins].second,
+                            false);
+    } catch (const AdditionalDatarefNotFoundException& e) {
+        Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
+        lookedUp = builtins + replacements.size();
+    }
+    return true;
 }
 
 void ProfileTakeOver::continueInLaterFrames() {
@@ -75,8 +123,7 @@ void ProfileTakeOver::continueInLaterFrames() {
 
 float ProfileTakeOver::flightLoop(float, float, int, void* refcon) {
     auto* self = static_cast<ProfileTakeOver*>(refcon);
-    const bool done = gw::guardedValue(true, __PRETTY_FUNCTION__,
-                                       [self] { return self->workUntil(Clock::now() + frameBudget()); });
+    const bool done = gw::guardedValue(true, __PRETTY_FUNCTION__, [self] { return self->work(); });
     if (!done) return -1.0f;
     // Ends this object: its destructor removes this loop.
     self->owner.stopTakeOver();
@@ -84,11 +131,17 @@ float ProfileTakeOver::flightLoop(float, float, int, void* refcon) {
 }
 
 void ProfileTakeOver::adopt() {
+    // Every condition as if the profile were read now, when its rules take
+    // effect: a group that holds at the adoption counts as judged from here.
+    const gw::UtcTime now = std::chrono::floor<std::chrono::seconds>(gw::utcNow());
+    for (ConditionCheck* condition : conditions) condition->lastFalse = now;
     {
-        // The process-wide profile is read by the monitor's worker under its lock.
+        // The process-wide profile is read by the monitor's worker under its
+        // lock, against copies of the live snapshot: rules and names change together.
         const std::unique_lock<std::mutex> lock = lockIfProcessWide(owner);
-        // The replaced rules stay in the downloaded profile, to be released piece by piece.
+        // The replaced rules stay in the downloaded profile, to be freed elsewhere.
         owner.swapRules(download.profile);
+        if (rulesInForce) Recorder::Instance()->liveSnapshot.takeNamesOf(names);
     }
     if (source == OFFICIAL) {
         owner.officialUnavailable = false;
@@ -108,24 +161,13 @@ void ProfileTakeOver::adopt() {
             owner.saveInBackground(std::move(download.fileText));
         }
     }
+    releaseDownload();
 }
 
-bool ProfileTakeOver::releaseOnePiece() {
-    for (AircraftConfig* replaced : {&download.profile, &download.copy}) {
-        auto& groups = replaced->requirementGroups;
-        if (!groups.empty()) {
-            auto& requirements = groups.back().requirements;
-            if (requirements.empty()) {
-                groups.pop_back();
-            } else {
-                requirements.pop_back();
-            }
-            return true;
-        }
-        if (!replaced->checkHeights.empty()) {
-            replaced->checkHeights.pop_back();
-            return true;
-        }
-    }
-    return false;
+void ProfileTakeOver::releaseDownload() noexcept {
+    if (released) return;
+    released = true;
+    ProfileRelease& release = ProfileRelease::Instance();
+    release.add(std::move(download.profile));
+    release.add(std::move(download.copy));
 }

@@ -1,11 +1,13 @@
 // A downloaded profile taken over on the simulator thread within a bounded
 // time per frame. What reading a profile there does is done in the same order:
-// the live snapshot re-initialised, each condition evaluated once in reading
-// order (its log lines, its live flag, the datarefs it names looked up); then
-// the rules are adopted at once under the profile lock, and what they replaced
-// is released. A profile too large for one frame (a repository may serve
-// thousands of requirements, each compiled anew) spreads over the next frames
-// instead of stalling one.
+// the datarefs of a re-initialised live snapshot looked up, each condition
+// evaluated once in reading order (its log lines, its live flag, the datarefs
+// it names looked up); then the rules are adopted at once under the profile
+// lock, together with the live snapshot's new names, and what they replaced is
+// freed off the simulator thread. A profile too large for one frame (a
+// repository may serve thousands of requirements, each compiled anew) spreads
+// over the next frames instead of stalling one, the previous rules in force
+// meanwhile with every dataref they read.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AllDref.h"
 #include "online/ReportServer.h"
 #include "rules/AircraftConfig.h"
 
@@ -34,35 +37,60 @@ class ProfileTakeOver {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // What one frame may spend on a take-over; tests shorten it.
+    // What one frame may spend on taking downloads over, every take-over at
+    // work in it together; tests shorten it.
     static Clock::duration& frameBudget();
+    // Whether one more step of a take-over may run in the current frame
+    // (simulator thread): the frame's first step always may, so that the
+    // work goes on, and later ones while the frame's share lasts. So no frame
+    // runs more than one step, one condition compiled however long, past it.
+    static bool frameAllowsStep();
 
     // Takes `download` over into `owner` (whose slot holds this object).
-    ProfileTakeOver(AircraftConfig& owner, PreparedDownload download, OnlineSource source, bool autosave);
+    // `inFrames`: the work is shared out over frames; otherwise it is done at once.
+    ProfileTakeOver(AircraftConfig& owner, PreparedDownload download, OnlineSource source, bool autosave,
+                    bool inFrames);
     ~ProfileTakeOver();
     ProfileTakeOver(const ProfileTakeOver&) = delete;
     ProfileTakeOver& operator=(const ProfileTakeOver&) = delete;
 
-    // Works until `deadline`, one step at least; true when everything is done.
-    bool workUntil(Clock::time_point deadline);
+    // Works within the current frame's share (in frames) or to the end; true
+    // when everything is done.
+    bool work();
     // Goes on in the frames that follow until done, then empties the owner's slot.
     void continueInLaterFrames();
+    // What the take-over holds of profiles goes to ProfileRelease, to be freed
+    // off the simulator thread: the download when the take-over ends before
+    // the adoption, what the adopted rules replaced after it.
+    void releaseDownload() noexcept;
 
 private:
-    enum class Stage { evaluating, releasing, done };
+    enum class Stage { lookingUp, evaluating, adopting, done };
 
     static float flightLoop(float, float, int, void* refcon);
+    void step();
+    // Looks up one name of the live snapshot the adopted rules will have; false
+    // when none is left.
+    bool lookUpNextName();
     // The rules adopted, the source's copy recorded, the file saved when asked.
     void adopt();
-    // Frees one piece of what the adoption replaced; false when nothing is left.
-    bool releaseOnePiece();
 
     AircraftConfig& owner;
     PreparedDownload download;
     OnlineSource source;
     bool autosave;
-    Stage stage = Stage::evaluating;
+    bool inFrames;
+    // The rules in force are the process-wide profile's: the live snapshot
+    // follows them.
+    bool rulesInForce;
+    Stage stage = Stage::lookingUp;
+    // The live snapshot's names after the adoption: the built-in ones, the
+    // download's replacements, and every name its conditions read, looked up
+    // here while the live snapshot keeps serving the rules in force.
+    AllDref names;
+    std::size_t lookedUp = 0;
     std::vector<ConditionCheck*> conditions;  // of download.profile, in reading order
     std::size_t evaluated = 0;
+    bool released = false;
     bool looping = false;
 };

@@ -21,6 +21,7 @@
 #include "SameColour.h"
 #include "analysis/ApproachMonitor.h"
 #include "analysis/Recorder.h"
+#include "core/AllDref.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
@@ -453,6 +454,41 @@ TEST_F(ApproachMonitorTest, ANameTheLiveSnapshotLacksIsAddedOnTheSimulatorThread
     EXPECT_NE(std::find(held.begin(), held.end(), name), held.end());
     EXPECT_TRUE(linesAre({{kGreen, -1, "Late"}}));
     EXPECT_TRUE(host().offMainThreadCalls().empty());
+}
+
+// New rules adopted with their names (a download's take-over) while a pass
+// waits for the profile lock with a copy of the live snapshot taken before:
+// that copy lacks the new rules' names, so its pass is skipped instead of
+// showing them as failing, and the next pass judges them.
+TEST_F(ApproachMonitorTest, APassOnACopyOlderThanTheRulesInForceIsSkipped) {
+    const char* const name = "monitortest/adopted";
+    hostdata::defineFloat(name, 0);
+    fly(-700, 1200, 1);
+    const std::string before = describe(monitor()->getMonitorMessages());
+    const std::uint64_t passes = monitor()->completedPasses();
+    LogWatch log;
+    {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        const int calls = monitorCalls();
+        while (monitorCalls() == calls) host().runFrames(1);  // a copy for a pass that waits for the lock
+        AllDref names;
+        names.init({name});
+        AircraftConfig& profile = *AircraftConfig::Instance();
+        profile.requirementGroups.clear();
+        profile.requirementGroups.emplace_back(
+            group("Adopted", {requirement("Adopted value", 2, "$monitortest/adopted == 0")}), false);
+        Recorder::Instance()->liveSnapshot.takeNamesOf(names);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return monitor()->completedPasses() > passes || log.contains("[DEBUG] Monitor pass skipped");
+    }));
+    EXPECT_EQ(describe(monitor()->getMonitorMessages()), before) << "no line from the old copy";
+    EXPECT_FALSE(log.contains("Dataref not found")) << log.dump();
+    fly(-700, 1200, 1);
+    EXPECT_TRUE(linesAre({{kGreen, -1, "Adopted"}})) << "judged, and new within 5 s";
+    host().set(name, 1);
+    fly(-700, 1200, 2);
+    EXPECT_TRUE(linesAre({{kOrange, 2, "Adopted value"}}));
 }
 
 // A stop joins the worker, also in the middle of a long pass or while the

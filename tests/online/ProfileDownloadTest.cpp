@@ -198,8 +198,10 @@ TEST_F(ProfileDownload, AnAnswerIsTakenOnlyWhenTheWholeDocumentIsAProfile) {
         // Past the limits of a profile: refused before it is read.
         {"an object of many keys", gwtest::manyKeys(40000), false,
          "[ERROR] Could not process aircraft config download: JSON object with more than 256 members"},
-        {"a long text", gwtest::withLongText(R"({"acf": {"icao": "B738", "author": )", 20000, "}}"), false,
-         "[ERROR] Could not process aircraft config download: JSON text longer than 1024 bytes"},
+        {"a text one byte longer than a profile's texts may be",
+         gwtest::withLongText(R"({"acf": {"icao": "B738", "author": "Zibo"}, "checkHeights": [{"name": )", 4096,
+                              "}]}"),
+         false, "[ERROR] Could not process aircraft config download: JSON text longer than 4095 bytes"},
         {"a body larger than any profile", std::string(600 * 1024, ' '), false,
          "[ERROR] Could not process aircraft config download: an answer of 614400 bytes, more than the "
          "524288 bytes it may have"},
@@ -495,7 +497,8 @@ TEST_F(ProfileDownload, TheAirlinesMissingProfileFallsBackToTheOfficialOneWhenSa
     LogWatch log;
     ASSERT_TRUE(current.download(true, false));
     queue()->start();
-    ASSERT_TRUE(runUntil([&] { return server.count(kOfficialTarget) == 1 && queued() == 0; }));
+    // Taken over once delivered, in the frames its share of time needs.
+    ASSERT_TRUE(runUntil([&] { return server.count(kOfficialTarget) == 1 && queued() == 0 && !current.downloadPending; }));
     EXPECT_TRUE(log.inOrder({"Downloading aircraft profile using VA Setting",
                              "VA profile not available. Auto-download from official source",
                              "Downloading aircraft profile using Default Setting",

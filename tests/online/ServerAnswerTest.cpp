@@ -59,8 +59,8 @@ TEST(ServerAnswer, TheBodyIsReadWithinTheLimitsOfItsKind) {
 TEST(ServerAnswer, EachKindRefusesWhatNoneOfItsAnswersHolds) {
     const std::string manyKeys = gwtest::manyKeys(40000);
     const std::string longReason = gwtest::withLongText(R"({"received": "rejected", "reason": )", 5 * 1024 * 1024, "}");
-    // A condition longer than a profile's text may be: compiled on the simulator thread, it would stall a frame.
-    const std::string longCondition = gwtest::withLongText(R"({"acf": {}, "requirementGroups": [{"requirements": [{"primaryCondition": )", 1025, "}]}]}");
+    // A condition one byte longer than the settings window writes one.
+    const std::string longCondition = gwtest::withLongText(R"({"acf": {}, "requirementGroups": [{"requirements": [{"primaryCondition": )", 4096, "}]}]}");
     struct Case {
         const char* kind;
         const AnswerLimits& limits;
@@ -74,7 +74,7 @@ TEST(ServerAnswer, EachKindRefusesWhatNoneOfItsAnswersHolds) {
         {"version document", answerlimits::versionDocument, longReason, "an answer of 5242918 bytes"},
         {"aircraft profile", answerlimits::aircraftProfile, longReason, "an answer of 5242918 bytes"},
         {"server reply", answerlimits::serverReply, longReason, "an answer of 5242918 bytes"},
-        {"aircraft profile", answerlimits::aircraftProfile, longCondition, "JSON text longer than 1024"},
+        {"aircraft profile", answerlimits::aircraftProfile, longCondition, "JSON text longer than 4095"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -8,6 +8,7 @@
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
+#include "rules/ProfileRelease.h"
 
 namespace gwtest {
 
@@ -29,6 +30,8 @@ void resetComponents() {
         std::lock_guard<std::mutex> lock(profileMutex());
         *AircraftConfig::Instance() = AircraftConfig();
     }
+    // Freed by its thread, which a new process has not started.
+    ProfileRelease::Instance().stop();
     RequestQueueAccess::clear(true);
 }
 

@@ -1,0 +1,166 @@
+// What ends a downloaded profile's take-over at work in the running plug-in,
+// and whether the downloaded rules still arrive: a retry of a profile that
+// could not be applied reads the same aircraft's file again and the download
+// still lands; an aircraft change ends it, and the new aircraft gets its own;
+// a disable ends it, and the next enable asks again. The plug-in runs
+// in-process against a TLS server on 127.0.0.1 standing in for the repository
+// host, its take-overs one step a frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "PluginInProcess.h"
+#include "PublishedProfile.h"
+#include "TakeOverSupport.h"
+#include "TestCertificates.h"
+#include "TestFiles.h"
+#include "TlsTestServer.h"
+#include "core/BackgroundSave.h"
+#include "core/JsonText.h"
+#include "rules/AircraftConfig.h"
+#include "rules/ProfileRelease.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+const std::string kProfiles = "Output/preferences/Glideward/aircraftConfigs/";
+const std::string kVersionTarget = "/kelvo/glideward/main/plugin_version.json";
+
+AircraftConfig& live() { return *AircraftConfig::Instance(); }
+
+std::string groupInForce() {
+    return live().requirementGroups.empty() ? "" : live().requirementGroups[0].getGroupName();
+}
+
+class TakeOverEnd : public PluginInProcessTest {
+protected:
+    void SetUp() override {
+        PluginInProcessTest::SetUp();
+        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
+        server.serve(kVersionTarget, {200, "{}"});
+        // Long enough to be at work for seconds, one step a frame.
+        server.serve(gwtest::kOfficialProfileTarget,
+                     {200, gwtest::profileWith(gwtest::holdingRequirements("sim/flightmodel/position/indicated_airspeed", 100),
+                                               "Downloaded")
+                               .dump()});
+        fs::create_directories(kProfiles);
+        writeFile("Output/preferences/Glideward/general.cfg", "{}");  // online mode on
+        writeFile(kProfiles + "B738_by_Zibo.gwcfg", stored);
+        host.setText("sim/aircraft/view/acf_ICAO", "B738");
+        host.setText("sim/aircraft/view/acf_author", "Zibo");
+        host.set("sim/flightmodel/position/indicated_airspeed", 140);
+    }
+    void TearDown() override {
+        plugin.disable();
+        PluginInProcessTest::TearDown();
+        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
+    }
+
+    void startEnabled() {
+        ASSERT_NO_FATAL_FAILURE(startPlugin());
+        ASSERT_TRUE(plugin.enable());
+    }
+
+    // Lets the simulator run until the condition holds (the network works in
+    // real time); false after a minute.
+    template <typename Condition>
+    bool runUntil(Condition condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            host.runFor(0.1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : host.logLines())
+            if (line.find(text) != std::string::npos) ++n;
+        return n;
+    }
+
+    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
+    std::string stored = R"({"acf": {"icao": "B738", "author": "Zibo"},
+        "requirementGroups": [{"name": "Mine", "requirements": [{"name": "Mine", "primaryCondition": "1"}]}]})";
+    const gwtest::OneStepAFrame oneStepAFrame;
+};
+
+}  // namespace
+
+// The aircraft's own plug-in publishes a replacement dataref late: the
+// profile is applied again once it appears, reading the same file. A download
+// being taken over meanwhile still lands, with its file, though the retry
+// asks for none.
+TEST_F(TakeOverEnd, ARetryOfAProfileThatFailedLetsTheDownloadArrive) {
+    stored = R"({"acf": {"icao": "B738", "author": "Zibo"},
+        "replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "b738/agl"}],
+        "requirementGroups": [{"name": "Mine", "requirements": [{"name": "Mine", "primaryCondition": "1"}]}]})";
+    writeFile(kProfiles + "B738_by_Zibo.gwcfg", stored);
+    ASSERT_NO_FATAL_FAILURE(startEnabled());
+    ASSERT_TRUE(runUntil([] { return live().takeOverRunning(); }));
+    ASSERT_EQ(count("Could not apply the aircraft profile of B738_by_Zibo"), 1);
+    ASSERT_EQ(groupInForce(), "Mine");
+
+    host.defineDataRef("b738/agl", 2);
+    ASSERT_TRUE(runUntil([this] { return count("Aircraft profile of B738_by_Zibo applied.") == 1; }));
+    EXPECT_GE(count("Retry without download"), 1);  // one more after 10 s when the download came late
+    EXPECT_TRUE(live().takeOverRunning()) << "the retry came while it was at work";
+
+    ASSERT_TRUE(runUntil([] { return !live().takeOverRunning(); }));
+    EXPECT_EQ(groupInForce(), "Downloaded");
+    EXPECT_FALSE(live().downloadPending);
+    gw::profileSaves().finish();
+    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), gw::jsonFileText(live().to_json()));
+}
+
+// Another aircraft's profile ends the take-over of the previous one's
+// download: none of it lands, in the new profile or the old file, and the
+// new aircraft's own download arrives.
+TEST_F(TakeOverEnd, AnAircraftChangeEndsItAndTheNewAircraftGetsItsOwn) {
+    const std::string a320Target = "/kelvo/glideward/main/aircraftConfigs/A320_by_Abcde.gwcfg";
+    ordered_json a320 = gwtest::profileWith({gwtest::requirement("Fast", "1")}, "A320 rules");
+    a320["acf"] = {{"icao", "A320"}, {"author", "Abcdefgh"}};
+    server.serve(a320Target, {200, a320.dump()});
+    writeFile(kProfiles + "A320_by_Abcde.gwcfg", R"({"acf": {"icao": "A320", "author": "Abcdefgh"}})");
+    ASSERT_NO_FATAL_FAILURE(startEnabled());
+    ASSERT_TRUE(runUntil([] { return live().takeOverRunning(); }));
+
+    host.setText("sim/aircraft/view/acf_ICAO", "A320");
+    host.setText("sim/aircraft/view/acf_author", "Abcdefgh");
+    ASSERT_TRUE(runUntil([] { return live().getICAO() == "A320"; }));
+    ASSERT_TRUE(runUntil([] { return groupInForce() == "A320 rules" && !live().takeOverRunning(); }));
+    host.runFor(20.0);
+    EXPECT_EQ(groupInForce(), "A320 rules");
+    gw::profileSaves().finish();
+    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), stored);
+}
+
+// A disable ends the take-over and frees its download at once; the next
+// enable notices the aircraft again and asks for it again.
+TEST_F(TakeOverEnd, ADisableEndsItAndTheNextEnableAsksAgain) {
+    ASSERT_NO_FATAL_FAILURE(startEnabled());
+    ASSERT_TRUE(runUntil([] { return live().takeOverRunning(); }));
+    const int asked = server.count(gwtest::kOfficialProfileTarget);
+
+    plugin.disable();
+    EXPECT_FALSE(live().takeOverRunning());
+    EXPECT_TRUE(ProfileRelease::Instance().empty());
+    EXPECT_EQ(groupInForce(), "Mine");
+
+    ASSERT_TRUE(plugin.enable());
+    ASSERT_TRUE(runUntil([] { return groupInForce() == "Downloaded" && !live().takeOverRunning(); }));
+    EXPECT_GT(server.count(gwtest::kOfficialProfileTarget), asked);
+    gw::profileSaves().finish();
+    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), gw::jsonFileText(live().to_json()));
+}

@@ -1,0 +1,127 @@
+// What a downloaded profile's take-over leaves behind is freed off the
+// simulator thread, whether the rules were adopted or the take-over ended
+// before (an aircraft change, the settings window's "Apply", a newer
+// download): no frame frees a whole profile. The frees of the simulator
+// thread and of the others are counted, so this program replaces the
+// process's allocation functions and runs on its own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "OnlineTestSupport.h"
+#include "TakeOverSupport.h"
+#include "core/GeneralConfig.h"
+#include "online/OnlineInfo.h"
+#include "rules/AircraftConfig.h"
+#include "rules/ProfileRelease.h"
+
+namespace frees {
+// What the simulator thread frees, and what every other thread frees.
+inline std::atomic<long> simulator{0};
+inline std::atomic<long> others{0};
+inline std::atomic<std::thread::id> simulatorThread{};
+
+inline void note(void* p) {
+    if (p != nullptr) ++(std::this_thread::get_id() == simulatorThread.load() ? simulator : others);
+    std::free(p);
+}
+inline void* allocate(std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace frees
+
+void* operator new(std::size_t size) { return frees::allocate(size); }
+void* operator new[](std::size_t size) { return frees::allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void operator delete(void* p) noexcept { frees::note(p); }
+void operator delete[](void* p) noexcept { frees::note(p); }
+void operator delete(void* p, std::size_t) noexcept { frees::note(p); }
+void operator delete[](void* p, std::size_t) noexcept { frees::note(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { frees::note(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { frees::note(p); }
+
+namespace {
+
+// The simulator thread's frees while `work` runs.
+long simulatorFreesOf(const std::function<void()>& work) {
+    const long before = frees::simulator.load();
+    work();
+    return frees::simulator.load() - before;
+}
+
+class TakeOverRelease : public OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        frees::simulatorThread = std::this_thread::get_id();
+        hostdata::defineFloat("test/new", 5);
+        GeneralConfig::Instance()->set_onlineMode(true);
+        OnlineInfo::Instance()->isOnlineEvent(true);
+        forgetRequests();
+        *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+        ProfileRelease::Instance().start();  // as the plug-in's enable does
+    }
+    void TearDown() override {
+        ProfileRelease::Instance().stop();
+        frees::simulatorThread = std::thread::id();
+        OnlineTest::TearDown();
+    }
+    static AircraftConfig& live() { return *AircraftConfig::Instance(); }
+};
+
+// A download of this many requirements costs thousands of frees.
+constexpr int kRequirements = 300;
+// What a frame or the call that ends a take-over may free: a condition's
+// evaluation, with room; a requirement takes some twenty.
+constexpr long kFreesInAFrame = 200;
+
+}  // namespace
+
+TEST_F(TakeOverRelease, NoFrameFreesAWholeProfileHoweverTheTakeOverEnds) {
+    const nlohmann::ordered_json download =
+        gwtest::profileWith(gwtest::holdingRequirements("test/new", kRequirements));
+    const nlohmann::ordered_json newer = gwtest::profileWith(gwtest::holdingRequirements("test/new", 1), "Newer");
+    struct Case {
+        const char* name;
+        std::function<void()> end;  // none: the take-over runs to its end
+    };
+    const Case cases[] = {
+        {"adopted, the previous download's rules replaced", nullptr},
+        {"an aircraft change", [] { live() = AircraftConfig("A320", "Abcdefgh", false); }},
+        {"the settings window's Apply", [] { live() = AircraftConfig(live()); }},
+        {"a newer download", [&newer] { gwtest::deliver(live(), newer); }},
+    };
+    const auto allFreed = [] { return !live().takeOverRunning() && ProfileRelease::Instance().empty(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live() = AircraftConfig("B738", "Zibo", false);
+        if (!c.end) {
+            // Rules in force as large as the download, for the adoption to replace.
+            ASSERT_NO_FATAL_FAILURE(gwtest::deliver(live(), download));
+            while (!allFreed()) host().runFrames(1);
+        }
+        const long othersBefore = frees::others.load();
+        const gwtest::OneStepAFrame oneStepAFrame;
+        ASSERT_NO_FATAL_FAILURE(gwtest::deliver(live(), download));
+        host().runFrames(10);
+        ASSERT_TRUE(live().takeOverRunning());
+        if (c.end) {
+            EXPECT_LT(simulatorFreesOf(c.end), kFreesInAFrame) << "freed where it ended";
+        }
+        int frames = 0;
+        while (!allFreed()) {
+            ASSERT_LT(frames, 20 * kRequirements);
+            EXPECT_LT(simulatorFreesOf([] { host().runFrames(1); }), kFreesInAFrame) << "frame " << frames;
+            ++frames;
+            std::this_thread::yield();
+        }
+        EXPECT_GT(frees::others.load() - othersBefore, 5L * kRequirements) << "freed on the releasing thread";
+    }
+}

@@ -1,0 +1,125 @@
+// The settings window and a downloaded profile taken over in frames: the
+// pilot's "Apply + Save" ends the take-over and the pilot's rules stay, in
+// force and in the file, while opening the window (which reads the profile's
+// file again) lets the download arrive. Take-overs go one step a frame.
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "PreferencesTestSupport.h"
+#include "PublishedProfile.h"
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
+#include "core/BackgroundSave.h"
+#include "core/JsonText.h"
+#include "online/TakeOverSupport.h"
+#include "rules/ProfileRelease.h"
+
+namespace {
+
+// Long enough to be at work for seconds.
+const nlohmann::ordered_json kDownload =
+    gwtest::profileWith(gwtest::holdingRequirements("sim/flightmodel/position/indicated_airspeed", 60), "Downloaded");
+
+AircraftConfig& live() { return *AircraftConfig::Instance(); }
+
+std::string firstGroup(const AircraftConfig& profile) {
+    return profile.requirementGroups.empty() ? "" : profile.requirementGroups[0].getGroupName();
+}
+
+class PreferencesTakeOver : public PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
+        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+        server.serve(gwtest::kOfficialProfileTarget, {200, kDownload.dump()});
+        writeSettings({{"online_mode", true}});
+        writeProfile({{"autoUpdate", false}});
+        {
+            std::lock_guard<std::mutex> lock(profileMutex());
+            live().load();
+        }
+        GeneralConfig::Instance()->load();
+        OnlineInfo::Instance()->isOnlineEvent(true);
+        forgetRequests();
+    }
+    void TearDown() override {
+        ManagedSendHTTP::Instance()->stop();
+        PreferencesTest::TearDown();
+        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
+        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+    }
+    // Runs the simulator until `done` holds (the network works in real time);
+    // false after 20 s.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            host.runFrames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    bool runUntilAllIsFreed() {
+        return runUntil([] { return !live().takeOverRunning() && ProfileRelease::Instance().empty(); });
+    }
+
+    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
+    const gwtest::OneStepAFrame oneStepAFrame;
+};
+
+}  // namespace
+
+TEST_F(PreferencesTakeOver, ApplyEndsADownloadAtWorkAndThePilotsRulesStay) {
+    PreferencesWindow& w = open();
+    selectTab("Aircraft");
+    const std::string pilots = firstGroup(w.getAircraftCopy());
+    ASSERT_NO_FATAL_FAILURE(gwtest::deliver(live(), kDownload));
+    host.runFrames(5);
+    ASSERT_TRUE(live().takeOverRunning());
+
+    click(ICON_SAVE " Apply + Save");
+    EXPECT_FALSE(live().takeOverRunning());
+    ASSERT_TRUE(runUntilAllIsFreed());
+    host.runFrames(60);
+    EXPECT_EQ(firstGroup(live()), pilots);
+    EXPECT_TRUE(live() == w.getAircraftCopy());
+    gw::profileSaves().finish();
+    EXPECT_EQ(readFile(kProfileFile), gw::jsonFileText(live().to_json()));
+}
+
+// Opening the window reads the profile's file again into the live profile,
+// in place: the take-over goes on and its rules arrive.
+TEST_F(PreferencesTakeOver, OpeningTheWindowLetsTheDownloadArrive) {
+    ASSERT_NO_FATAL_FAILURE(gwtest::deliver(live(), kDownload));
+    host.runFrames(5);
+    ASSERT_TRUE(live().takeOverRunning());
+    open();
+    selectTab("Aircraft");
+    EXPECT_TRUE(live().takeOverRunning());
+    ASSERT_TRUE(runUntilAllIsFreed());
+    EXPECT_EQ(firstGroup(live()), "Downloaded");
+}
+
+// The window's own download goes into its copy; the pilot's "Apply + Save"
+// before it arrived applies the copy as it stands, and the window's reload
+// after it ends the download: the copy is the applied profile again.
+TEST_F(PreferencesTakeOver, TheReloadAfterApplyEndsTheWindowsOwnDownload) {
+    PreferencesWindow& w = open();
+    forgetRequests();  // the version documents the settings' reading asked for
+    selectTab("Aircraft");
+    const AircraftConfig before = w.getAircraftCopy();
+    click("\uf381 download official profile");
+    ManagedSendHTTP::Instance()->start();
+    ASSERT_TRUE(runUntil([&] { return w.getAircraftCopy().takeOverRunning(); }));
+
+    click(ICON_SAVE " Apply + Save");
+    EXPECT_FALSE(w.getAircraftCopy().takeOverRunning());
+    ASSERT_TRUE(runUntilAllIsFreed());
+    host.runFrames(60);
+    EXPECT_TRUE(w.getAircraftCopy() == before);
+    EXPECT_TRUE(live() == before);
+    EXPECT_NE(firstGroup(w.getAircraftCopy()), "Downloaded");
+}
