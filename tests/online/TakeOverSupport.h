@@ -58,7 +58,7 @@ inline void deliver(AircraftConfig& profile, const nlohmann::ordered_json& docum
     ASSERT_NE(answer.document(), nullptr) << answer.unreadable;
     AircraftConfig read(profile.getICAO(), profile.getAuthor(), false);
     bool everyPartRead = false;
-    ASSERT_TRUE(read.readPrepared(*answer.document(), everyPartRead) && everyPartRead);
+    ASSERT_TRUE(read.readPrepared(*answer.document(), everyPartRead, [] { return false; }) && everyPartRead);
     AircraftConfig copy = read;
     ASSERT_TRUE(profile.downloadCallback(answer, PreparedDownload{std::move(read), std::move(copy), ""}));
 }
