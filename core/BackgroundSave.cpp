@@ -16,17 +16,11 @@ BackgroundSave::BackgroundSave() : BackgroundSave(&saveText) {}
 
 BackgroundSave::BackgroundSave(Write write) : write(std::move(write)) {}
 
-BackgroundSave::~BackgroundSave() { stop(); }
-
-void BackgroundSave::start() {
-    if (thread.joinable()) return;
-    stopRequested = false;  // no writer runs: nothing else reads it
-    thread = std::thread([this] { run(); });
-}
+void BackgroundSave::start() { writer.start(); }
 
 void BackgroundSave::save(std::string path, std::string text) {
     std::unique_lock<std::mutex> lock(mutex);
-    if (!thread.joinable()) {
+    if (!writer.running()) {
         const Write writeNow = write;
         lock.unlock();
         writeNow(path, text);
@@ -34,7 +28,7 @@ void BackgroundSave::save(std::string path, std::string text) {
     }
     jobs.push_back({std::move(path), std::move(text)});
     lock.unlock();
-    woken.notify_one();
+    writer.wake();
 }
 
 void BackgroundSave::finish() {
@@ -42,15 +36,8 @@ void BackgroundSave::finish() {
     allWritten.wait(lock, [this] { return jobs.empty(); });
 }
 
-void BackgroundSave::stop() {
-    if (!thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopRequested = true;
-    }
-    woken.notify_one();
-    thread.join();
-}
+// Saves asked before the stop are still written: a disable waits for them.
+void BackgroundSave::stop() { writer.stop(); }
 
 std::optional<std::string> BackgroundSave::textOnItsWay(const std::string& path) const {
     std::lock_guard<std::mutex> lock(mutex);
@@ -64,21 +51,18 @@ void BackgroundSave::useWrite(Write replacement) {
     write = replacement ? std::move(replacement) : Write(&saveText);
 }
 
-void BackgroundSave::run() {
+void BackgroundSave::writeWaiting() {
     std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        woken.wait(lock, [this] { return !jobs.empty() || stopRequested; });
-        // Saves asked before the stop are still written: a disable waits for them.
-        if (jobs.empty()) return;
+    while (!jobs.empty()) {
+        // The job stays listed while it is written; only this thread removes it.
         const Job& job = jobs.front();
         const Write writeNow = write;
         lock.unlock();
-        // The job stays listed while it is written; only this thread removes it.
         writeNow(job.path, job.text);
         lock.lock();
         jobs.pop_front();
-        if (jobs.empty()) allWritten.notify_all();
     }
+    allWritten.notify_all();
 }
 
 BackgroundSave& profileSaves() {

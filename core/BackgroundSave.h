@@ -11,7 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "core/WakeableThread.h"
 
 namespace gw {
 
@@ -23,7 +24,7 @@ public:
     // Writes as saveTextFile does, with its log lines.
     BackgroundSave();
     explicit BackgroundSave(Write write);
-    ~BackgroundSave();  // stop()
+    ~BackgroundSave() = default;  // stops the writer first: every save asked is written
     BackgroundSave(const BackgroundSave&) = delete;
     BackgroundSave& operator=(const BackgroundSave&) = delete;
 
@@ -48,16 +49,16 @@ private:
         std::string path;
         std::string text;
     };
-    void run();
+    // The writer's pass: writes the saves waiting, in order, until none is left.
+    void writeWaiting();
 
     mutable std::mutex mutex;
-    std::condition_variable woken;      // the writer: a save or the stop
     std::condition_variable allWritten;  // finish(): the jobs ran out
     // The front is the save being written; it stays until it is on the disk.
     std::deque<Job> jobs;
-    bool stopRequested = false;
     Write write;
-    std::thread thread;
+    // Last: stopped, and so done with the jobs, before they go.
+    WakeableThread writer{[this] { writeWaiting(); }};
 };
 
 // The writer of the aircraft profile files.

@@ -35,7 +35,7 @@ void joinThread(std::thread& thread, const char* which) {
     }, kJoinFailure);
 }
 
-void stopWorker(SearchWorker& worker, const char* which) {
+void stopWorker(gw::WakeableThread& worker, const char* which) {
     gw::guarded(which, [&worker] { worker.stop(); }, kJoinFailure);
 }
 
@@ -49,7 +49,7 @@ struct NavList {
     std::vector<Record>& list;
     std::thread& loader;
     std::atomic<bool>& loaded;
-    SearchWorker& nearby;
+    gw::WakeableThread& nearby;
     std::atomic<bool>& nearbyBusy;
     std::mutex& nearbyMutex;
     std::vector<Record>& nearbyList;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/DataRefAccess.h"
+#include "core/WakeableThread.h"
 #include "navdata/NavRecords.h"
-#include "navdata/SearchWorker.h"
 #include "navdata/XPNavAid.h"
 
 class AllDref;
@@ -130,10 +130,10 @@ private:
     std::atomic<std::thread::id> aptLoaderThread{};
     std::thread navLoader;
     std::atomic<bool> navLoaded{false};
-    SearchWorker aptNearby;
+    gw::WakeableThread aptNearby;
     std::atomic<bool> aptNearbyBusy{false};
     std::mutex aptNearbyMutex;
-    SearchWorker navNearby;
+    gw::WakeableThread navNearby;
     std::atomic<bool> navNearbyBusy{false};
     std::mutex navNearbyMutex;
     std::atomic<bool> aptClearRequested{false};

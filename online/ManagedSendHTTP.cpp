@@ -29,10 +29,7 @@ ManagedSendHTTP::~ManagedSendHTTP() {
 
 void ManagedSendHTTP::start() {
     cancel.reset();
-    if (!worker.joinable()) {
-        workerStopRequested = false;  // no worker runs: nothing else reads it
-        worker = std::thread(&ManagedSendHTTP::work, this);
-    }
+    worker.start();
     XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, kFirstCall, this);
 }
 
@@ -51,13 +48,8 @@ void ManagedSendHTTP::stop() {
 void ManagedSendHTTP::stopWorker() {
     // Waits for the exchange under way (the caller has cancelled it); what is
     // left to free waits for the next start, or the queue's destruction.
-    if (!worker.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(workerLock);
-        workerStopRequested = true;
-    }
-    workerWoken.notify_one();
-    worker.join();
+    if (!worker.running()) return;
+    worker.stop();
     // The request in flight is sent again after the next start.
     nextExchange.reset();
     exchangeInFlight = false;
@@ -132,25 +124,26 @@ void ManagedSendHTTP::handToWorker(std::optional<Exchange> exchange, std::option
         if (exchange) nextExchange = std::move(exchange);
         if (done) leftovers.push_back(std::move(*done));
     }
-    workerWoken.notify_one();
+    worker.wake();
 }
 
-void ManagedSendHTTP::work() {
-    // What the last run left (an answer its stop kept from delivery) is freed
-    // here first: a stop waits for no large free.
-    answer = ServerAnswer();
-    std::unique_lock<std::mutex> lock(workerLock);
-    for (;;) {
-        workerWoken.wait(lock, [this] { return nextExchange || !leftovers.empty() || workerStopRequested; });
-        if (workerStopRequested) return;
-        std::vector<Leftovers> toFree = std::move(leftovers);
+void ManagedSendHTTP::workerPass() {
+    // The stop has cancelled and waits: what is left to free waits for the
+    // next start, and an exchange not begun is sent again after it.
+    if (cancel.cancelled()) return;
+    std::vector<Leftovers> toFree;
+    std::optional<Exchange> exchange;
+    {
+        std::lock_guard<std::mutex> lock(workerLock);
+        toFree = std::move(leftovers);
         leftovers.clear();
-        std::optional<Exchange> exchange = std::exchange(nextExchange, std::nullopt);
-        lock.unlock();
-        toFree.clear();
-        if (exchange) send_thread(std::move(exchange->request), std::move(exchange->settings));
-        lock.lock();
+        exchange = std::exchange(nextExchange, std::nullopt);
     }
+    toFree.clear();
+    if (!exchange) return;
+    // An answer a stop kept from delivery goes here, before the next one.
+    answer = ServerAnswer();
+    send_thread(std::move(exchange->request), std::move(exchange->settings));
 }
 
 void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings settings) {

@@ -9,17 +9,16 @@
 #pragma once
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/WakeableThread.h"
 #include "online/SendHTTPs.h"
 #include "online/ServerAnswer.h"
 
@@ -107,22 +106,19 @@ private:
     void handToWorker(std::optional<Exchange> exchange, std::optional<Leftovers> leftovers);
     // Ends and joins the worker; an exchange handed to it and not yet begun stays undone.
     void stopWorker();
-    // The worker's body: frees what its last run left, then runs the
-    // exchanges and frees the leftovers handed to it until the stop.
-    void work();
+    // The worker's pass: frees the leftovers handed to it and runs the
+    // exchange handed to it; nothing once the stop has cancelled.
+    void workerPass();
     // One exchange on the worker: its result stored, its answer read and prepared.
     void send_thread(HTTPSendStruct request, ExchangeSettings settings);
 
-    // Touched on the simulator thread only: the worker, and whether an
-    // exchange handed to it has not been delivered yet.
-    std::thread worker;
+    // Touched on the simulator thread only: whether an exchange handed to
+    // the worker has not been delivered yet.
     bool exchangeInFlight = false;
     // Guards what the simulator thread hands the worker.
     std::mutex workerLock;
-    std::condition_variable workerWoken;
     std::optional<Exchange> nextExchange;
     std::vector<Leftovers> leftovers;
-    bool workerStopRequested = false;
     // Set by the worker once its result is stored and its answer read;
     // cleared before an exchange is handed to it.
     std::atomic<bool> finished{false};
@@ -131,4 +127,6 @@ private:
     // is freed by the next worker.
     ServerAnswer answer;
     HTTPCancel cancel;
+    // Last: stopped before what it works on goes.
+    gw::WakeableThread worker{[this] { workerPass(); }};
 };

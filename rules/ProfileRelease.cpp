@@ -7,33 +7,20 @@ ProfileRelease& ProfileRelease::Instance() {
     return instance;
 }
 
-ProfileRelease::~ProfileRelease() { stop(); }
+void ProfileRelease::start() { thread.start(); }
 
-void ProfileRelease::start() {
-    if (thread.joinable()) return;
-    stopRequested = false;  // no thread runs: nothing else reads it
-    thread = std::thread([this] { run(); });
-}
-
-void ProfileRelease::stop() noexcept {
-    if (!thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopRequested = true;
-    }
-    woken.notify_one();
-    thread.join();
-}
+// What was handed over before a stop is freed before the thread ends.
+void ProfileRelease::stop() noexcept { thread.stop(); }
 
 void ProfileRelease::add(AircraftConfig&& profile) noexcept {
+    if (!thread.running()) return;
     try {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!thread.joinable()) return;
         waiting.push_back(std::move(profile));
     } catch (...) {
         return;
     }
-    woken.notify_one();
+    thread.wake();
 }
 
 bool ProfileRelease::empty() const {
@@ -41,18 +28,13 @@ bool ProfileRelease::empty() const {
     return waiting.empty() && !freeing;
 }
 
-void ProfileRelease::run() {
+void ProfileRelease::freeWaiting() {
     std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        woken.wait(lock, [this] { return !waiting.empty() || stopRequested; });
-        // What was handed over before a stop is freed before the thread ends.
-        if (waiting.empty()) return;
-        std::vector<AircraftConfig> freed;
-        freed.swap(waiting);
-        freeing = true;
-        lock.unlock();
-        freed.clear();
-        lock.lock();
-        freeing = false;
-    }
+    std::vector<AircraftConfig> freed;
+    freed.swap(waiting);
+    freeing = true;
+    lock.unlock();
+    freed.clear();
+    lock.lock();
+    freeing = false;
 }

@@ -7,17 +7,16 @@
 // tidies up in a single free what many small frees of memory a worker
 // allocated left behind.
 #pragma once
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "core/WakeableThread.h"
 #include "rules/AircraftConfig.h"
 
 class ProfileRelease {
 public:
     static ProfileRelease& Instance();
-    ~ProfileRelease();
+    ~ProfileRelease() = default;  // stops the thread first: everything handed over is freed
     ProfileRelease(const ProfileRelease&) = delete;
     ProfileRelease& operator=(const ProfileRelease&) = delete;
 
@@ -35,12 +34,12 @@ public:
 
 private:
     ProfileRelease() = default;
-    void run();
+    // The thread's pass: frees what waits.
+    void freeWaiting();
 
     mutable std::mutex mutex;
-    std::condition_variable woken;
     std::vector<AircraftConfig> waiting;
     bool freeing = false;
-    bool stopRequested = false;
-    std::thread thread;
+    // Last: stopped, and so done with what waits, before it goes.
+    gw::WakeableThread thread{[this] { freeWaiting(); }};
 };

@@ -1,7 +1,8 @@
-// The nearby search's long-lived thread: every pass on the one thread, a stop
+// The long-lived thread of the nearby searches, the profile writer, the
+// profile release and the request queue: every pass on the one thread, a stop
 // that ends a waiting thread, a pass asked for before a stop that still runs.
 
-#include "navdata/SearchWorker.h"
+#include "core/WakeableThread.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,9 @@ private:
     std::vector<std::thread::id> threads;
 };
 
-TEST(SearchWorkerTest, EveryPassRunsOnTheOneThreadAndAStopEndsItWhileItWaits) {
+TEST(WakeableThreadTest, EveryPassRunsOnTheOneThreadAndAStopEndsItWhileItWaits) {
     Passes passes;
-    SearchWorker worker([&] { passes.record(); });
+    gw::WakeableThread worker([&] { passes.record(); });
     worker.start();
     for (std::size_t pass = 1; pass <= 5; ++pass) {
         worker.wake();
@@ -53,12 +54,12 @@ TEST(SearchWorkerTest, EveryPassRunsOnTheOneThreadAndAStopEndsItWhileItWaits) {
     for (const std::thread::id& thread : threads) EXPECT_EQ(thread, threads[0]);
 }
 
-TEST(SearchWorkerTest, APassAskedForBeforeAStopRunsAndEachStartRunsAgain) {
+TEST(WakeableThreadTest, APassAskedForBeforeAStopRunsAndEachStartRunsAgain) {
     // The nearby loop sets its busy flag when it asks for a pass, and only the
     // pass clears it: a pass dropped by the stop would keep every later start
-    // from searching.
+    // from searching (and a profile asked to be saved would be lost).
     Passes passes;
-    SearchWorker worker([&] { passes.record(); });
+    gw::WakeableThread worker([&] { passes.record(); });
     for (std::size_t cycle = 1; cycle <= 50; ++cycle) {
         worker.start();
         worker.wake();
@@ -67,9 +68,9 @@ TEST(SearchWorkerTest, APassAskedForBeforeAStopRunsAndEachStartRunsAgain) {
     }
 }
 
-TEST(SearchWorkerTest, AWakeWithoutAStartStartsTheThread) {
+TEST(WakeableThreadTest, AWakeWithoutAStartStartsTheThread) {
     Passes passes;
-    SearchWorker worker([&] { passes.record(); });
+    gw::WakeableThread worker([&] { passes.record(); });
     worker.wake();
     passes.waitFor(1);
     EXPECT_NE(passes.seen()[0], std::this_thread::get_id());
