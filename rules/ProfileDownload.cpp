@@ -205,14 +205,12 @@ bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<
         stopTakeOver();
         takeOver.running = std::make_unique<ProfileTakeOver>(*this, std::move(*read), source, autosave, inFrames);
         downloadPending = true;
-        if (inFrames) {
-            // The frame that delivered it carries the request queue's own
-            // work (the exchange ended, its answer freed, the next one
-            // started): the take-over begins in the next.
-            takeOver.running->continueInLaterFrames();
-        } else {
-            takeOver.running->work();
+        // A real profile is taken over in the frame that delivers it; a
+        // large one goes on in the frames that follow.
+        if (takeOver.running->work()) {
             stopTakeOver();
+        } else {
+            takeOver.running->continueInLaterFrames();
         }
         return true;
     } catch (const std::exception& e) {
