@@ -13,20 +13,71 @@ function(gw_use_sanitizer_options target)
   endif()
 endfunction()
 
-# gw_use_component_support(TARGET LIBS...): an executable that links the
-# plug-in's components (LIBS name gw_components or gw_entry_points) runs them
-# in the headless host, whose simulated clock becomes their clock, and may put
-# their process-wide state back between tests (tests/support/ComponentState.h).
+# The programs that run the plug-in's components (LIBS name gw_components or
+# gw_entry_points) share one copy of them: in test builds the components and
+# the reset of their state (tests/support/ComponentState.h) are one shared
+# library, gw_component_library, which each such program links in place of
+# gw_components; other builds (the fuzz targets) link them statically. Each
+# program links it before any static library, so that no member of the
+# libraries inside it (the log, the utilities) lands in the program a second
+# time: a symbol the library defines is never taken from an archive.
+set(gw_component_state_source ${CMAKE_SOURCE_DIR}/tests/support/ComponentState.cpp)
+if(GW_BUILD_TESTS)
+  add_library(gw_component_library SHARED EXCLUDE_FROM_ALL ${gw_component_state_source})
+  target_include_directories(gw_component_library PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(gw_component_library PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,gw_components>")
+  # What the components' headers need, without their static libraries.
+  target_include_directories(gw_component_library PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(gw_component_library PUBLIC gw_xplm nlohmann_json::nlohmann_json Boost::headers
+    Threads::Threads gw_component_imgui_headers)
+  add_library(gw_component_imgui_headers INTERFACE)
+  target_include_directories(gw_component_imgui_headers SYSTEM INTERFACE ${GW_IMGUI_INCLUDE_DIR})
+  set(GW_COMPONENT_LIBRARIES gw_component_library)
+else()
+  add_library(gw_component_reset STATIC EXCLUDE_FROM_ALL ${gw_component_state_source})
+  target_include_directories(gw_component_reset PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(gw_component_reset PUBLIC gw_components)
+  set(GW_COMPONENT_LIBRARIES gw_components gw_component_reset)
+endif()
+
+# The host's simulated clock becomes the components' clock.
 add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/SimulatedClock.cpp)
 target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gw_simulated_clock PRIVATE gw_xplm)
-add_library(gw_component_reset STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/ComponentState.cpp)
-target_include_directories(gw_component_reset PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(gw_component_reset PUBLIC gw_components)
-function(gw_use_component_support target)
-  if("gw_components" IN_LIST ARGN OR "gw_entry_points" IN_LIST ARGN)
-    target_link_libraries(${target} PRIVATE gw_simulated_clock gw_component_reset)
+
+# gw_use_component_library(TARGET): a program that links the shared component
+# library is compiled as position-independent code (-fPIC, not -fPIE), so that
+# it reaches the library's variables through the global offset table: a
+# position-independent executable would copy them into itself (copy
+# relocations), where AddressSanitizer's redzones around them, sized in the
+# library, could cover the program's own variables beside the copy.
+function(gw_use_component_library target)
+  if(GW_BUILD_TESTS)
+    target_compile_options(${target} PRIVATE -fPIC)
+    set_property(GLOBAL APPEND PROPERTY GW_COMPONENT_PROGRAMS ${target})
   endif()
+endfunction()
+
+# gw_link_test_libraries(TARGET LIBS...): links an executable with LIBS. One
+# that runs the components (LIBS name gw_components or gw_entry_points) runs
+# them in the headless host, whose simulated clock becomes their clock, and
+# may put their process-wide state back between tests; the entry points
+# (plugin/plugin.cpp) are compiled once and their objects linked in.
+function(gw_link_test_libraries target)
+  set(libs ${ARGN})
+  if("gw_components" IN_LIST libs OR "gw_entry_points" IN_LIST libs)
+    if("gw_entry_points" IN_LIST libs)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:gw_entry_points>)
+      list(APPEND libs ${CMAKE_DL_LIBS})
+    endif()
+    list(REMOVE_ITEM libs gw_components gw_entry_points)
+    target_link_libraries(${target} PRIVATE ${GW_COMPONENT_LIBRARIES} gw_simulated_clock)
+    gw_use_component_library(${target})
+  elseif("gw_fuzz_simulator" IN_LIST libs)
+    target_link_libraries(${target} PRIVATE ${GW_COMPONENT_LIBRARIES})
+    gw_use_component_library(${target})
+  endif()
+  target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
 # Test executables whose tests start threads; scripts/test builds only these in
@@ -38,13 +89,12 @@ add_custom_target(gw_thread_tests)
 function(gw_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
-  gw_use_component_support(${T_NAME} ${T_LIBS})
   # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
   # runs is a closed port unless the test names its own server.
   set(properties TIMEOUT 300 ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")
