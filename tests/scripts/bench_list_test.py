@@ -37,7 +37,8 @@ class BenchList(unittest.TestCase):
         paragraph = re.search(r"`scripts/bench` alone lists them[^:]*:(.*?)\(", readme, re.S)
         self.assertTrue(paragraph, "no list of benchmarks in the README")
         self.assertEqual(sorted(re.findall(r"[a-z]+", paragraph.group(1))), benchmarks())
-        table = set(re.findall(r"^\| `([a-z]+)`", readme, re.M))
+        performance = readme[readme.index("## Performance"):]
+        table = set(re.findall(r"^\| `([a-z]+)`", performance, re.M))
         self.assertEqual(table, set(benchmarks()))
 
 
