@@ -3,6 +3,18 @@
 if(GW_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+
+  # The headers nearly every test file reads, compiled once for all test
+  # programs. A precompiled header serves only compilations with its own
+  # options: every test program is position-independent code, as the
+  # programs that link the shared component library must be.
+  add_library(gw_test_headers OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/TestHeaders.cpp)
+  target_compile_options(gw_test_headers PRIVATE -fPIC)
+  target_link_libraries(gw_test_headers PRIVATE GTest::gtest nlohmann_json::nlohmann_json)
+  target_precompile_headers(gw_test_headers PRIVATE
+    <gtest/gtest.h> <nlohmann/json.hpp>
+    <atomic> <chrono> <filesystem> <fstream> <functional> <memory> <mutex> <optional> <sstream> <string>
+    <thread> <vector>)
 endif()
 
 # gw_use_sanitizer_options(TARGET): gives an executable the project's default
@@ -85,10 +97,17 @@ endfunction()
 add_custom_target(gw_thread_tests)
 
 # gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest executable; every test case becomes its own CTest test.
+# One GoogleTest executable; every test case becomes its own CTest test. Its
+# source files are compiled as one unit: the test framework's and the JSON
+# library's templates are instantiated once per program instead of once per
+# file. (A class of an unnamed namespace then derives from a test fixture of
+# an "included" file, which GCC would warn about.)
 function(gw_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
+  target_precompile_headers(${T_NAME} REUSE_FROM gw_test_headers)
   gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE

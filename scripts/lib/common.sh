@@ -82,7 +82,9 @@ gw_setup() {
   gw_install_packages
   gw_fetch_exprtk
   gw_fetch_fontawesome
-  export CCACHE_BASEDIR="$GW_ROOT" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
+  # pch_defines lets the compiler cache serve the test programs' precompiled
+  # header and the files that use it.
+  export CCACHE_BASEDIR="$GW_ROOT" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,pch_defines
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 }
 

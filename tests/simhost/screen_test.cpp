@@ -41,19 +41,19 @@ void paint(XPLMWindowID id, void* refcon) {
     glEnd();
 }
 
-int click(XPLMWindowID, int x, int y, XPLMMouseStatus status, void* refcon) {
+int paintClick(XPLMWindowID, int x, int y, XPLMMouseStatus status, void* refcon) {
     static const char* const kStatus[] = {"", "down", "drag", "up"};
     static_cast<Painter*>(refcon)->events.push_back(std::string(kStatus[status]) + " " + std::to_string(x) + "," +
                                                     std::to_string(y));
     return 1;
 }
 
-XPLMCursorStatus cursor(XPLMWindowID, int x, int y, void* refcon) {
+XPLMCursorStatus paintCursor(XPLMWindowID, int x, int y, void* refcon) {
     static_cast<Painter*>(refcon)->events.push_back("cursor " + std::to_string(x) + "," + std::to_string(y));
     return xplm_CursorDefault;
 }
 
-void key(XPLMWindowID, char key, XPLMKeyFlags flags, char vkey, void* refcon, int losingFocus) {
+void paintKey(XPLMWindowID, char key, XPLMKeyFlags flags, char vkey, void* refcon, int losingFocus) {
     if (losingFocus) return;
     static_cast<Painter*>(refcon)->events.push_back(std::string(1, key) + " " + std::to_string(flags) + " " +
                                                     std::to_string(static_cast<unsigned char>(vkey)));
@@ -70,9 +70,9 @@ protected:
     XPLMWindowID create(Painter& painter, int left, int top, int right, int bottom, bool visible = true) {
         XPLMCreateWindow_t params = windowParams(left, top, right, bottom, visible, &painter);
         params.drawWindowFunc = paint;
-        params.handleMouseClickFunc = click;
-        params.handleKeyFunc = key;
-        params.handleCursorFunc = cursor;
+        params.handleMouseClickFunc = paintClick;
+        params.handleKeyFunc = paintKey;
+        params.handleCursorFunc = paintCursor;
         return XPLMCreateWindowEx(&params);
     }
 

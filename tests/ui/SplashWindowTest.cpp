@@ -18,7 +18,7 @@ namespace {
 
 const std::string kCloseIcon = "\xEF\x81\x97";  // U+F057
 
-bool orange(const simhost::Pixel& p) { return p.r > 180 && p.g < 120 && p.b < 60; }
+bool updateNoticeOrange(const simhost::Pixel& p) { return p.r > 180 && p.g < 120 && p.b < 60; }
 bool green(const simhost::Pixel& p) { return p.g > 180 && p.r < 120 && p.b < 120; }
 
 class SplashWindowTest : public CapturedWindowTest<SplashWindow> {
@@ -139,7 +139,7 @@ TEST_F(SplashWindowTest, AnUpdateBlinksOncePerSecondAndOffersItsDownload) {
         const bool even = utcSecond() % 2 == 0;
         EXPECT_TRUE(window->drew("update available"));
         EXPECT_TRUE(window->drew("download"));
-        EXPECT_EQ(countPixels(host, window->GetWindowId(), orange) > 10, even) << utcSecond();
+        EXPECT_EQ(countPixels(host, window->GetWindowId(), updateNoticeOrange) > 10, even) << utcSecond();
         if (even) host.writeWindowPng(window->GetWindowId(), renderPath("splash-update"));
     }
     LogWatch log;
