@@ -5,6 +5,17 @@
 #include <GL/osmesa.h>
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SIMHOST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIMHOST_LEAK_CHECKED 1
+#endif
+#endif
+#if SIMHOST_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -49,6 +60,23 @@ Screen& screen() {
     return *instance;
 }
 
+// While one lives, what the thread allocates is left out of the leak check
+// of an AddressSanitizer build (nothing elsewhere).
+struct MesaAllocationsUnchecked {
+    MesaAllocationsUnchecked() {
+#if SIMHOST_LEAK_CHECKED
+        __lsan_disable();
+#endif
+    }
+    ~MesaAllocationsUnchecked() {
+#if SIMHOST_LEAK_CHECKED
+        __lsan_enable();
+#endif
+    }
+    MesaAllocationsUnchecked(const MesaAllocationsUnchecked&) = delete;
+    MesaAllocationsUnchecked& operator=(const MesaAllocationsUnchecked&) = delete;
+};
+
 // OSMesa's own calls, from the library loaded at the first use.
 template <typename Function>
 Function* mesa(const char* name) {
@@ -57,6 +85,12 @@ Function* mesa(const char* name) {
 
 OSMesaContext createContext() {
     auto* create = mesa<OSMesaContext(GLenum, GLint, GLint, GLint, OSMesaContext)>("OSMesaCreateContextExt");
+    // Mesa keeps a few blocks of its first context for the life of the
+    // process, reachable from nowhere the leak check looks. Left out of the
+    // check, they leave a sanitizer build's process nothing to report at its
+    // exit; a report, even one its suppressions empty, first reads the symbols
+    // of every library loaded, a tenth of a second in every test process.
+    const MesaAllocationsUnchecked unchecked;
     // Windows draw in 2D: no depth or stencil buffer (a depth test then passes).
     return create ? create(OSMESA_RGBA, 0, 0, 0, nullptr) : nullptr;
 }
