@@ -88,6 +88,14 @@ gw_setup() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 }
 
+# gw_answer_help SCRIPT ARGS...: for -h or --help as the first argument,
+# prints the comment at the top of SCRIPT and exits.
+gw_answer_help() {
+  case "${2:-}" in
+    -h|--help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$1"; exit 0 ;;
+  esac
+}
+
 # GW_JOBS caps the parallel jobs (several builds sharing one machine).
 gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 

@@ -160,6 +160,31 @@ class ScriptSettings(unittest.TestCase):
         run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"], environment(GW_JOBS="12"), timeout=60)
         self.assertEqual(run.status, 0, run.output)
 
+    def test_help_and_names_that_are_no_names_are_answered_at_once(self):
+        # A name is taken as it is written: an option or a pattern that would
+        # match a known name is refused, and nothing is set up or built.
+        refused = [("test", ["d.*"], "unknown stage 'd.*'"), ("test", ["--version"], "unknown stage '--version'"),
+                   ("bench", ["a.*"], "unknown benchmark 'a.*'"), ("fuzz", ["s.*", "5"], "unknown fuzz target 's.*'"),
+                   ("package", ["--version"], "scripts/package takes no arguments, not '--version'")]
+        for script, arguments, line in refused:
+            with self.subTest(script=script, arguments=arguments):
+                run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
+                                     environment(GW_BUILD_ROOT=self.root), timeout=60)
+                self.assertEqual(run.status, 2, run.output)
+                self.assertEqual(run.output.count("\n"), 1, run.output)
+                self.assertTrue(run.output.startswith(line), run.output)
+                self.assertEqual(os.listdir(self.root), [])
+        for script in ("test", "bench", "fuzz", "package"):
+            for option in ("--help", "-h"):
+                with self.subTest(script=script, option=option):
+                    run = terminal.piped([os.path.join(SCRIPTS, script), option],
+                                         environment(GW_BUILD_ROOT=self.root), timeout=60)
+                    self.assertEqual(run.status, 0, run.output)
+                    with open(os.path.join(SCRIPTS, script)) as source:
+                        first_comment = source.read().splitlines()[1][2:]
+                    self.assertTrue(run.output.startswith(first_comment + "\n"), run.output)
+                    self.assertEqual(os.listdir(self.root), [])
+
     def test_the_release_says_when_its_contact_address_is_a_placeholder(self):
         os.makedirs(os.path.join(self.root, "package"))
         cases = [("glideward@example.com", True), ("you@Example.ORG", True), ("ops@example.net", True),
