@@ -298,32 +298,36 @@ TEST_F(FlightFolder, TheSummarySaysWhatBecameOfTheReport) {
     const struct {
         const char* what;
         int showMode;
-        bool shown, autoSave, fileSaved, made;
+        bool shown, autoSave, fileSaved, made, landed;
         std::vector<std::string> lines;  // "label  text"; "!label" when the label must be absent
     } cases[] = {
-        {"shown and saved", 1, true, true, true, true, {"!report window", "report           " + saved.string()}},
-        {"never shown, saved", 0, false, true, true, true,
+        {"shown and saved", 1, true, true, true, true, true, {"!report window", "report           " + saved.string()}},
+        {"never shown, saved", 0, false, true, true, true, true,
          {"report window    " + never, "report           " + saved.string()}},
-        {"at the gate, the flight ended before it", 3, false, true, true, true,
+        {"at the gate, the flight ended before it", 3, false, true, true, true, true,
          {"report window    none: the settings' report show mode is 3 (at gate), and the flight ended before the "
           "gate"}},
-        {"runway vacated, the flight ended on it", 2, false, true, true, true,
+        {"runway vacated, the flight ended on it", 2, false, true, true, true, true,
          {"report window    none: the settings' report show mode is 2 (runway vacated), and the flight ended on the "
           "runway"}},
-        {"below taxi speed, yet not shown", 1, false, true, true, true,
+        {"below taxi speed, yet not shown", 1, false, true, true, true, true,
          {"report window    none showed, though the settings' report show mode is 1 (below taxi speed)"}},
-        {"no mode", 9, false, true, true, true,
+        {"no mode", 9, false, true, true, true, true,
          {"report window    none: the settings' report show mode 9 is no mode (0 never"}},
-        {"shown, not saved", 1, true, false, false, true,
+        {"shown, not saved", 1, true, false, false, true, true,
          {"!report window", "report           made and shown, " + notSaved,
           "figures          " + published + "the rest of the report is in short-report.png and detailed-report.png"}},
-        {"neither shown nor saved", 0, false, false, false, true,
+        {"neither shown nor saved", 0, false, false, false, true, true,
          {"report window    " + never, "report           made, " + notSaved,
           "figures          " + published + "nothing else of the report was shown or saved"}},
-        {"saving on, no file", 1, true, true, false, true,
+        {"saving on, no file", 1, true, true, false, true, true,
          {"report           made and shown, not saved: the plug-in could not save it (Log.txt says why)"}},
-        {"no landing, no report", 0, false, false, false, false,
-         {"!report window", "!figures", "report           none\n"}},
+        {"no landing, no report", 0, false, false, false, false, false,
+         {"!report window", "!figures",
+          "report           none: the aircraft never touched down, and the plug-in reports landings\n"}},
+        {"a landing, no report", 1, false, true, false, false, true,
+         {"!report window", "!figures",
+          "report           none: the plug-in made no report of the landing (Log.txt tells what it did)\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,6 +338,7 @@ TEST_F(FlightFolder, TheSummarySaysWhatBecameOfTheReport) {
         result.reportsMade = c.made ? 1 : 0;
         result.reportShown = c.shown;
         if (c.fileSaved) result.reports = {saved.string()};
+        if (c.landed) result.truth.touchdowns.emplace_back();
         if (c.shown) result.pictures = {shortPicture, detailedPicture};
         const std::string summary = summaryOf(result, work);
         for (const std::string& line : c.lines) {

@@ -151,7 +151,7 @@ void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const Ru
         airport = text(member(analysis, "apt"), "icao", "none");
         runway = text(member(member(analysis, "rwy"), "begin"), "name", "none");
     } else if (d.airport.empty() && !d.lowestAirport.empty()) {
-        const std::string seen = " (live at " + whole(d.lowestAglFt) + " ft)";
+        const std::string seen = " (published at " + whole(d.lowestAglFt) + " ft)";
         airport = d.lowestAirport + seen;
         runway = d.lowestRunway + seen;
     }
@@ -218,7 +218,10 @@ void printReportRows(std::FILE* out, const RunResult& r) {
     for (const std::string& file : r.reports) row(out, "report", file, "");
     if (!r.reports.empty()) return;
     if (!made) {
-        row(out, "report", "none", "");
+        row(out, "report",
+            r.truth.touchdowns.empty() ? "none: the aircraft never touched down, and the plug-in reports landings"
+                                       : "none: the plug-in made no report of the landing (Log.txt tells what it did)",
+            "");
         return;
     }
     const std::string why = r.reportAutoSave ? "the plug-in could not save it (Log.txt says why)"
