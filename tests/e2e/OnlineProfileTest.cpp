@@ -11,9 +11,9 @@
 #include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
 #include "support/HostileAnswers.h"
+#include "support/RunHostUntil.h"
 #include "PluginTestSupport.h"
 #include "PublishedProfile.h"
 #include "TestCertificates.h"
@@ -47,17 +47,12 @@ protected:
              {"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"})
             ::unsetenv(name);
     }
-    // Lets the simulator run until the condition holds (the network and the
-    // file writer work in real time); false after a minute.
+    // Lets the simulator run, a tenth of a second at a time, until the
+    // condition holds (the network and the file writer work in real time);
+    // false after a minute.
     template <typename Condition>
     bool runUntil(Condition condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host.runFor(0.1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return gwtest::runHostUntil(host, condition, {0.1, std::chrono::milliseconds(2), std::chrono::seconds(60)});
     }
     bool runUntilLogged(const std::string& text) {
         return runUntil([&] { return count(text) > 0; });

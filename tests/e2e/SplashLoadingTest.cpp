@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <thread>
 
 #include "PluginTestSupport.h"
+#include "support/RunHostUntil.h"
 
 namespace {
 
@@ -67,11 +67,8 @@ TEST_F(SplashLoading, TheSplashShowsLoadingWhileTheAirportLoaderRunsAndReadyAfte
     EXPECT_NE(drawnPicture(id), loading) << "the marquee moves";
 
     // The loader is a real thread: give it real time, a bounded wait.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (count("Finished loading airports") == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        host.runFrames(1);
-    }
+    gwtest::runHostUntil(host, [&] { return count("Finished loading airports") > 0; },
+                         {gwtest::kFrameByFrame, std::chrono::milliseconds(5), std::chrono::seconds(30)});
     ASSERT_EQ(count("Finished loading airports"), 1);
     host.runFrames(1);
     ASSERT_TRUE(host.window(id)->visible);

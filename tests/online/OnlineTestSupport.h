@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "RequestQueueAccess.h"
 #include "TestCertificates.h"
@@ -22,6 +21,7 @@
 #include "online/ManagedSendHTTP.h"
 #include "simhost/Host.h"
 #include "support/ComponentState.h"
+#include "support/RunHostUntil.h"
 
 class OnlineTest : public ::testing::Test {
 protected:
@@ -56,14 +56,9 @@ protected:
     // between frames so that the network worker (real time) gets along; false
     // when it does not hold within `realSeconds`.
     static bool runUntil(const std::function<bool()>& done, double realSeconds = 20.0) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host().runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(realSeconds));
+        return gwtest::runHostUntil(host(), done, {gwtest::kFrameByFrame, std::chrono::milliseconds(1), limit});
     }
 
     simhost::Plugin plugin;

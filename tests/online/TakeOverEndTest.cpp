@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
 #include "PluginInProcess.h"
 #include "PublishedProfile.h"
@@ -20,6 +19,7 @@
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "support/RunHostUntil.h"
 #include "core/BackgroundSave.h"
 #include "core/JsonText.h"
 #include "rules/AircraftConfig.h"
@@ -70,17 +70,11 @@ protected:
         ASSERT_TRUE(plugin.enable());
     }
 
-    // Lets the simulator run until the condition holds (the network works in
-    // real time); false after a minute.
+    // Lets the simulator run, a tenth of a second at a time, until the
+    // condition holds (the network works in real time); false after a minute.
     template <typename Condition>
     bool runUntil(Condition condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host.runFor(0.1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return gwtest::runHostUntil(host, condition, {0.1, std::chrono::milliseconds(2), std::chrono::seconds(60)});
     }
 
     int count(const std::string& text) const {

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FixtureRunway.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "support/RunHostUntil.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
 
@@ -49,22 +49,18 @@ protected:
                R"(", "target": ")" + target + R"("}}})";
     }
 
-    // Lets the simulator run, in real time, until the plug-in's log holds the
-    // text (the network works in real time, the flight's frames do not wait).
+    // Lets the simulator run, in real time and a fifth of a second at a time,
+    // until the plug-in's log holds the text `times` times (the network works
+    // in real time, the flight's frames do not wait); false after a minute.
     static bool runUntilLogged(const std::string& text, int times = 1) {
         simhost::Host& host = simhost::Host::instance();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto count = [&] {
             int n = 0;
             for (const std::string& line : host.logLines()) n += line.find(text) != std::string::npos;
             return n;
         };
-        while (count() < times) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host.runFor(0.2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return gwtest::runHostUntil(host, [&] { return count() >= times; },
+                                    {0.2, std::chrono::milliseconds(5), std::chrono::seconds(60)});
     }
 
     TlsTestServer server{gwtest::testCertificates().loopback};

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/ApproachMonitor.h"
@@ -20,6 +19,7 @@
 #include "core/HostDatarefs.h"
 #include "imgui_internal.h"
 #include "support/ComponentState.h"
+#include "support/RunHostUntil.h"
 #include "ui/WindowInstances.h"
 #include "ui/XPImgWindow.h"
 
@@ -42,13 +42,8 @@ inline bool near(const simhost::Pixel& p, const Rgb& c, int tolerance) {
 // between); false after 30 s of real time.
 template <typename Condition>
 bool runUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        host().runFrames(1);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return gwtest::runHostUntil(host(), condition,
+                                {gwtest::kFrameByFrame, std::chrono::microseconds(200), std::chrono::seconds(30)});
 }
 
 // One button of an open menu and the boxel at its centre.

@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 
 #include "PreferencesTestSupport.h"
 #include "PublishedProfile.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
+#include "support/RunHostUntil.h"
 #include "support/WriteGate.h"
 
 namespace {
@@ -38,17 +38,12 @@ protected:
         selectTab("Aircraft");
         return w;
     }
-    // Starts the queue and runs the simulator until `done` holds (the network
-    // works in real time); false after 20 s.
+    // Starts the queue and runs the simulator frame by frame until `done`
+    // holds (the network works in real time); false after 20 s.
     bool runUntil(const std::function<bool()>& done) {
         ManagedSendHTTP::Instance()->start();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host.runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return gwtest::runHostUntil(host, done,
+                                    {gwtest::kFrameByFrame, std::chrono::milliseconds(2), std::chrono::seconds(20)});
     }
 
     gwtest::TlsTestServer server{gwtest::testCertificates().loopback};

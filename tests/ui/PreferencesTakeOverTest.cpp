@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 
 #include "PreferencesTestSupport.h"
 #include "PublishedProfile.h"
@@ -15,6 +14,7 @@
 #include "core/JsonText.h"
 #include "online/TakeOverSupport.h"
 #include "rules/ProfileRelease.h"
+#include "support/RunHostUntil.h"
 
 namespace {
 
@@ -51,16 +51,11 @@ protected:
         ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
         ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
     }
-    // Runs the simulator until `done` holds (the network works in real time);
-    // false after 20 s.
+    // Runs the simulator frame by frame until `done` holds (the network works
+    // in real time); false after 20 s.
     bool runUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host.runFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return gwtest::runHostUntil(host, done,
+                                    {gwtest::kFrameByFrame, std::chrono::microseconds(200), std::chrono::seconds(20)});
     }
     bool runUntilAllIsFreed() {
         return runUntil([] { return !live().takeOverRunning() && ProfileRelease::Instance().empty(); });

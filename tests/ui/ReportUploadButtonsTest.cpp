@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "RequestQueueAccess.h"
 #include "LogWatch.h"
@@ -19,6 +18,7 @@
 #include "online/ManagedSendHTTP.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
+#include "support/RunHostUntil.h"
 #include "ui/DetailedReportWindow.h"
 
 using namespace reportwindowtest;
@@ -73,13 +73,11 @@ protected:
     // server has taken `uploads` requests (the worker runs in real time).
     bool deliver(int uploads) {
         queue()->start();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (RequestQueueAccess::queuedCount() > 0 || static_cast<int>(server.received().size()) < uploads) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host.runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        const auto delivered = [&] {
+            return RequestQueueAccess::queuedCount() == 0 && static_cast<int>(server.received().size()) >= uploads;
+        };
+        return gwtest::runHostUntil(host, delivered,
+                                    {gwtest::kFrameByFrame, std::chrono::milliseconds(1), std::chrono::seconds(20)});
     }
 
     Captured<DetailedReportWindow>& shown(Report report) {
