@@ -5,9 +5,12 @@
 // Include it in exactly one source file of a test executable of its own.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <thread>
+
+#include "support/ReplacedAllocations.h"
 
 namespace failing_allocations {
 
@@ -39,34 +42,19 @@ inline long disarm() {
 // Allows so many that none fails: arm, run, then count = kCountOnly - disarm().
 constexpr long kCountOnly = 1L << 40;
 
-inline void* allocate(std::size_t size) {
-    const std::size_t only = onlySize.load();
-    if (remaining.load() >= 0 && std::this_thread::get_id() == armedThread.load() &&
-        (only == 0 || size == only) && remaining.fetch_sub(1) == 0) {
-        failed = true;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
 }  // namespace failing_allocations
 
-void* operator new(std::size_t size) { return failing_allocations::allocate(size); }
-void* operator new[](std::size_t size) { return failing_allocations::allocate(size); }
-// The no-throw forms too: their memory is freed by the deletes below (the
-// standard library's temporary buffers, a stable sort's, allocate this way).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return failing_allocations::allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
+// Every allocation: the armed thread's one that is due fails, as does every
+// other when the heap has no block left.
+void* replaced_allocations::allocate(std::size_t size) {
+    namespace fa = failing_allocations;
+    const std::size_t only = fa::onlySize.load();
+    if (fa::remaining.load() >= 0 && std::this_thread::get_id() == fa::armedThread.load() &&
+        (only == 0 || size == only) && fa::remaining.fetch_sub(1) == 0) {
+        fa::failed = true;
+        throw std::bad_alloc();
     }
+    return heapBlock(size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+void replaced_allocations::release(void* block) noexcept { std::free(block); }

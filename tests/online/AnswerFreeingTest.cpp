@@ -5,9 +5,6 @@
 // process's frees for the answer's own blocks.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,44 +12,7 @@
 #include "TlsTestServer.h"
 #include "core/SimulatorThread.h"
 #include "support/HostileAnswers.h"
-
-namespace freeing {
-
-// The block to watch, and where it was freed: 0 not yet, 1 on the simulator
-// thread, 2 on another thread.
-std::atomic<void*> watched{nullptr};
-std::atomic<int> freedWhere{0};
-
-void watch(const void* block) {
-    freedWhere = 0;
-    watched = const_cast<void*>(block);
-}
-
-void release(void* block) noexcept {
-    if (block && block == watched.load()) {
-        watched = nullptr;
-        freedWhere = gw::onSimulatorThread() ? 1 : 2;
-    }
-    std::free(block);
-}
-
-void* allocate(std::size_t size) {
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-
-}  // namespace freeing
-
-void* operator new(std::size_t size) { return freeing::allocate(size); }
-void* operator new[](std::size_t size) { return freeing::allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void operator delete(void* p) noexcept { freeing::release(p); }
-void operator delete[](void* p) noexcept { freeing::release(p); }
-void operator delete(void* p, std::size_t) noexcept { freeing::release(p); }
-void operator delete[](void* p, std::size_t) noexcept { freeing::release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { freeing::release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { freeing::release(p); }
+#include "support/WatchedFrees.h"
 
 namespace {
 
@@ -86,13 +46,13 @@ TEST_F(AnswerFreeing, WhatTheCallbackDoesNotKeepIsFreedOffTheSimulatorThread) {
         request.callback = [&delivered](ServerAnswer& answer) {
             ASSERT_TRUE(gw::onSimulatorThread());
             ASSERT_TRUE(answer.document() || (answer.text && answer.text->size() == (1u << 20)));
-            freeing::watch(answer.document() ? static_cast<const void*>(answer.document())
-                                             : static_cast<const void*>(answer.text->data()));
+            watched_frees::watch(answer.document() ? static_cast<const void*>(answer.document())
+                                                   : static_cast<const void*>(answer.text->data()));
             delivered = true;
         };
         queue()->send(request);
-        ASSERT_TRUE(runUntil([&] { return delivered && freeing::freedWhere != 0; }));
-        EXPECT_EQ(freeing::freedWhere, 2) << "freed on the simulator thread";
+        ASSERT_TRUE(runUntil([&] { return delivered && watched_frees::freedWhere != 0; }));
+        EXPECT_EQ(watched_frees::freedWhere, 2) << "freed on the simulator thread";
     }
 }
 

@@ -6,10 +6,7 @@
 // process's allocation functions and runs on its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -19,48 +16,21 @@
 #include "online/OnlineInfo.h"
 #include "rules/AircraftConfig.h"
 #include "rules/ProfileRelease.h"
-
-namespace frees {
-// What the simulator thread frees, and what every other thread frees.
-inline std::atomic<long> simulator{0};
-inline std::atomic<long> others{0};
-inline std::atomic<std::thread::id> simulatorThread{};
-
-inline void note(void* p) {
-    if (p != nullptr) ++(std::this_thread::get_id() == simulatorThread.load() ? simulator : others);
-    std::free(p);
-}
-inline void* allocate(std::size_t size) {
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace frees
-
-void* operator new(std::size_t size) { return frees::allocate(size); }
-void* operator new[](std::size_t size) { return frees::allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void operator delete(void* p) noexcept { frees::note(p); }
-void operator delete[](void* p) noexcept { frees::note(p); }
-void operator delete(void* p, std::size_t) noexcept { frees::note(p); }
-void operator delete[](void* p, std::size_t) noexcept { frees::note(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { frees::note(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { frees::note(p); }
+#include "support/WatchedFrees.h"
 
 namespace {
 
 // The simulator thread's frees while `work` runs.
 long simulatorFreesOf(const std::function<void()>& work) {
-    const long before = frees::simulator.load();
+    const long before = watched_frees::simulatorThreadFrees.load();
     work();
-    return frees::simulator.load() - before;
+    return watched_frees::simulatorThreadFrees.load() - before;
 }
 
 class TakeOverRelease : public OnlineTest {
 protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        frees::simulatorThread = std::this_thread::get_id();
         hostdata::defineFloat("test/new", 5);
         GeneralConfig::Instance()->set_onlineMode(true);
         OnlineInfo::Instance()->isOnlineEvent(true);
@@ -70,7 +40,6 @@ protected:
     }
     void TearDown() override {
         ProfileRelease::Instance().stop();
-        frees::simulatorThread = std::thread::id();
         OnlineTest::TearDown();
     }
     static AircraftConfig& live() { return *AircraftConfig::Instance(); }
@@ -107,7 +76,7 @@ TEST_F(TakeOverRelease, NoFrameFreesAWholeProfileHoweverTheTakeOverEnds) {
             ASSERT_NO_FATAL_FAILURE(gwtest::deliver(live(), download));
             while (!allFreed()) host().runFrames(1);
         }
-        const long othersBefore = frees::others.load();
+        const long othersBefore = watched_frees::otherThreadFrees.load();
         const gwtest::OneStepAFrame oneStepAFrame;
         ASSERT_NO_FATAL_FAILURE(gwtest::deliver(live(), download));
         host().runFrames(10);
@@ -122,6 +91,7 @@ TEST_F(TakeOverRelease, NoFrameFreesAWholeProfileHoweverTheTakeOverEnds) {
             ++frames;
             std::this_thread::yield();
         }
-        EXPECT_GT(frees::others.load() - othersBefore, 5L * kRequirements) << "freed on the releasing thread";
+        EXPECT_GT(watched_frees::otherThreadFrees.load() - othersBefore, 5L * kRequirements)
+            << "freed on the releasing thread";
     }
 }
