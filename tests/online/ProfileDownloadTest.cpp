@@ -19,6 +19,7 @@
 #include "LogWatch.h"
 #include "PublishedProfile.h"
 #include "OnlineTestSupport.h"
+#include "TakeOverSupport.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
 #include "analysis/Recorder.h"
@@ -29,7 +30,6 @@
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
 #include "rules/ExpressionEvaluator.h"
-#include "rules/ProfileTakeOver.h"
 
 namespace fs = std::filesystem;
 using gwtest::TlsTestServer;
@@ -72,18 +72,6 @@ protected:
         return targets;
     }
     std::string at(const std::string& target) const { return server.hostAndPort() + target; }
-};
-
-// A downloaded profile's take-over does one step a frame while one lives.
-class OneStepAFrame {
-public:
-    OneStepAFrame() : before(ProfileTakeOver::frameBudget()) {
-        ProfileTakeOver::frameBudget() = ProfileTakeOver::Clock::duration::zero();
-    }
-    ~OneStepAFrame() { ProfileTakeOver::frameBudget() = before; }
-
-private:
-    ProfileTakeOver::Clock::duration before;
 };
 
 }  // namespace
@@ -360,7 +348,7 @@ TEST_F(ProfileDownload, AProfileBeyondAFramesShareIsTakenOverInTheFramesThatFoll
     *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
     AircraftConfig& current = *AircraftConfig::Instance();
     const AircraftConfig before = current;
-    const OneStepAFrame oneStepAFrame;
+    const gwtest::OneStepAFrame oneStepAFrame;
     LogWatch log;
     ASSERT_TRUE(current.download(true, false));
     queue()->start();
@@ -396,7 +384,7 @@ TEST_F(ProfileDownload, AProfilePutInPlaceEndsATakeOverAtWork) {
     officialOnline();
     *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
     AircraftConfig& current = *AircraftConfig::Instance();
-    const OneStepAFrame oneStepAFrame;
+    const gwtest::OneStepAFrame oneStepAFrame;
     LogWatch log;
     ASSERT_TRUE(current.download(true, false));
     queue()->start();

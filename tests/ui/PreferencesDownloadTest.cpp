@@ -2,33 +2,20 @@
 // stands in for the repository host: the answer fills only the window's copy,
 // and an answer that arrives after an aircraft change is dropped.
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 
-#include "PreferencesTestSupport.h"
+#include "PreferencesRepositoryTest.h"
 #include "PublishedProfile.h"
-#include "TestCertificates.h"
-#include "TlsTestServer.h"
 #include "support/RunHostUntil.h"
 #include "support/WriteGate.h"
 
 namespace {
 
-class Download : public PreferencesTest {
+class Download : public PreferencesRepositoryTest {
 protected:
     void SetUp() override {
-        PreferencesTest::SetUp();
-        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+        PreferencesRepositoryTest::SetUp();
         server.serve(gwtest::kOfficialProfileTarget, {200, gwtest::kPublishedProfile});
-        writeSettings({{"online_mode", true}});
-        writeProfile({{"autoUpdate", false}});
-    }
-    void TearDown() override {
-        ManagedSendHTTP::Instance()->stop();
-        PreferencesTest::TearDown();
-        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
     }
     // The product's source answered its version request.
     PreferencesWindow& openOnline() {
@@ -45,8 +32,6 @@ protected:
         return gwtest::runHostUntil(host, done,
                                     {gwtest::kFrameByFrame, std::chrono::milliseconds(2), std::chrono::seconds(20)});
     }
-
-    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
 };
 
 TEST_F(Download, TheDownloadedProfileFillsTheCopyUntilApplied) {

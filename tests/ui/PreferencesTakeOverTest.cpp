@@ -3,13 +3,10 @@
 // force and in the file, while opening the window (which reads the profile's
 // file again) lets the download arrive. Take-overs go one step a frame.
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 
-#include "PreferencesTestSupport.h"
+#include "PreferencesRepositoryTest.h"
 #include "PublishedProfile.h"
-#include "TestCertificates.h"
-#include "TlsTestServer.h"
 #include "core/BackgroundSave.h"
 #include "core/JsonText.h"
 #include "online/TakeOverSupport.h"
@@ -28,15 +25,11 @@ std::string firstGroup(const AircraftConfig& profile) {
     return profile.requirementGroups.empty() ? "" : profile.requirementGroups[0].getGroupName();
 }
 
-class PreferencesTakeOver : public PreferencesTest {
+class PreferencesTakeOver : public PreferencesRepositoryTest {
 protected:
     void SetUp() override {
-        PreferencesTest::SetUp();
-        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
+        PreferencesRepositoryTest::SetUp();
         server.serve(gwtest::kOfficialProfileTarget, {200, kDownload.dump()});
-        writeSettings({{"online_mode", true}});
-        writeProfile({{"autoUpdate", false}});
         {
             std::lock_guard<std::mutex> lock(profileMutex());
             live().load();
@@ -44,12 +37,6 @@ protected:
         GeneralConfig::Instance()->load();
         OnlineInfo::Instance()->isOnlineEvent(true);
         forgetRequests();
-    }
-    void TearDown() override {
-        ManagedSendHTTP::Instance()->stop();
-        PreferencesTest::TearDown();
-        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
     }
     // Runs the simulator frame by frame until `done` holds (the network works
     // in real time); false after 20 s.
@@ -61,7 +48,6 @@ protected:
         return runUntil([] { return !live().takeOverRunning() && ProfileRelease::Instance().empty(); });
     }
 
-    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
     const gwtest::OneStepAFrame oneStepAFrame;
 };
 
