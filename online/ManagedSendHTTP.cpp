@@ -83,15 +83,20 @@ void ManagedSendHTTP::deliverAndStart() {
         exchangeInFlight = false;
         finished = false;
 
-        std::function<void(ServerAnswer&)> callback;
-        {
-            std::lock_guard<std::mutex> lock(queueLock);
-            if (!queue.empty()) callback = queue.front().callback;
-        }
-        // Without the lock: a callback may file new requests. Whatever it
-        // throws is logged, and its request is removed all the same.
         Leftovers done{std::exchange(answer, ServerAnswer()), HTTPSendStruct()};
-        if (callback) gw::guarded(__PRETTY_FUNCTION__, [&] { callback(done.answer); });
+        {
+            // A copy, called without the lock: a callback may file new
+            // requests. Whatever it throws is logged, and its request is
+            // removed all the same. The copy goes before the request leaves
+            // the queue: what the callback shares with its request (a
+            // prepared download it did not take) goes with the request.
+            std::function<void(ServerAnswer&)> callback;
+            {
+                std::lock_guard<std::mutex> lock(queueLock);
+                if (!queue.empty()) callback = queue.front().callback;
+            }
+            if (callback) gw::guarded(__PRETTY_FUNCTION__, [&] { callback(done.answer); });
+        }
         {
             std::lock_guard<std::mutex> lock(queueLock);
             if (!queue.empty()) {

@@ -105,7 +105,10 @@ public:
     std::string icao;
     std::string author;
     // Called with the answer and what the worker read from it (readDownload).
-    std::function<bool(const ServerAnswer&, std::optional<PreparedDownload>)> downloadCallback;
+    // It takes the reading only to take it over: one it drops (the aircraft
+    // changed, the answer is refused) stays with the caller, which frees it
+    // where it frees the answer (the request queue's worker).
+    std::function<bool(const ServerAnswer&, std::optional<PreparedDownload>&)> downloadCallback;
 
     // Ends a downloaded profile's take-over that is still at work, leaving the
     // rules as they are (at disable, and when another profile replaces these);
@@ -177,9 +180,10 @@ private:
     static std::optional<PreparedDownload> readDownload(const ServerAnswer& answer, const std::string& icao,
                                                         const std::string& author,
                                                         const std::function<bool()>& stopRequested);
-    // processDownload with the worker's reading of the answer; `inFrames`
-    // spreads the take-over over frames, else it is done before the return.
-    bool completeDownload(const ServerAnswer& answer, std::optional<PreparedDownload> read, OnlineSource source,
+    // processDownload with the worker's reading of the answer, moved out of
+    // `read` only when its take-over starts; `inFrames` spreads the take-over
+    // over frames, else it is done before the return.
+    bool completeDownload(const ServerAnswer& answer, std::optional<PreparedDownload>& read, OnlineSource source,
                           bool autosave, bool inFrames);
 
     Anchor anchor;

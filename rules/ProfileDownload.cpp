@@ -58,7 +58,7 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     // aircraft (an aircraft change, the main object destroyed at disable):
     // then it is dropped.
     downloadCallback = [this, alive = anchor.watch(), icao = icao, author = author, source,
-                        autosave](const ServerAnswer& answer, std::optional<PreparedDownload> read) {
+                        autosave](const ServerAnswer& answer, std::optional<PreparedDownload>& read) {
         const std::string aircraft = icao + "_by_" + author;
         if (alive.expired()) {
             Log(DEBUG, "Profile download for %s dropped: the profile that asked is gone",
@@ -69,7 +69,7 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
             Log(DEBUG, "Profile download for %s dropped: the aircraft changed", aircraft.c_str());
             return false;
         }
-        return completeDownload(answer, std::move(read), source, autosave, true);
+        return completeDownload(answer, read, source, autosave, true);
     };
 
     const OnlineEndpoints endpoints = onlineEndpoints();
@@ -89,9 +89,8 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
         *read = readDownload(answer, icao, author, [&cancel] { return cancel.cancelled(); });
         if (*read && autosave) (*read)->fileText = (*read)->profile.fileText();
     };
-    request.callback = [completion = downloadCallback, read](ServerAnswer& answer) {
-        completion(answer, std::move(*read));
-    };
+    // What the completion does not take over is freed with the request.
+    request.callback = [completion = downloadCallback, read](ServerAnswer& answer) { completion(answer, *read); };
     ManagedSendHTTP::Instance()->send(std::move(request));
     downloadPending = true;
     return true;
@@ -164,10 +163,10 @@ bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineS
 bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave) {
     std::optional<PreparedDownload> read;
     if (source != UNDEFINED) read = readDownload(answer, icao, author, [] { return false; });
-    return completeDownload(answer, std::move(read), source, autosave, false);
+    return completeDownload(answer, read, source, autosave, false);
 }
 
-bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<PreparedDownload> read,
+bool AircraftConfig::completeDownload(const ServerAnswer& answer, std::optional<PreparedDownload>& read,
                                       OnlineSource source, bool autosave, bool inFrames) {
     if (source == UNDEFINED) {
         Log(ERROR, "Undefined download source. Aborting");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "OnlineTestSupport.h"
 #include "TakeOverSupport.h"
@@ -94,4 +95,27 @@ TEST_F(TakeOverRelease, NoFrameFreesAWholeProfileHoweverTheTakeOverEnds) {
         EXPECT_GT(watched_frees::otherThreadFrees.load() - othersBefore, 5L * kRequirements)
             << "freed on the releasing thread";
     }
+}
+
+// The aircraft changed between the worker's preparation of a download and
+// its delivery: the completion drops it, and the prepared profile and its
+// copy stay with the request, which the queue's worker frees.
+TEST_F(TakeOverRelease, ADownloadDroppedAtItsDeliveryIsFreedOffTheSimulatorThread) {
+    const nlohmann::ordered_json download =
+        gwtest::profileWith(gwtest::holdingRequirements("test/new", kRequirements));
+    ASSERT_TRUE(live().download(true, true));
+    std::vector<HTTPSendStruct> queued = RequestQueueAccess::queued();
+    ASSERT_EQ(queued.size(), 1u);
+    RequestQueueAccess::clear();
+    ServerAnswer answer = ServerAnswer::read(download.dump(), answerlimits::aircraftProfile);
+    HTTPCancel cancel;
+    std::thread([&] { queued.front().prepare(answer, cancel); }).join();
+
+    live() = AircraftConfig("A320", "Abcdefgh", false);
+    EXPECT_LT(simulatorFreesOf([&] { queued.front().callback(answer); }), kFreesInAFrame)
+        << "freed in the delivering frame";
+    EXPECT_FALSE(live().takeOverRunning());
+    const long othersBefore = frees::others.load();
+    std::thread([&] { queued.clear(); }).join();
+    EXPECT_GT(frees::others.load() - othersBefore, 5L * kRequirements) << "freed with the request";
 }

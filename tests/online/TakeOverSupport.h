@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,8 @@ inline void deliver(AircraftConfig& profile, const nlohmann::ordered_json& docum
     bool everyPartRead = false;
     ASSERT_TRUE(read.readPrepared(*answer.document(), everyPartRead, [] { return false; }) && everyPartRead);
     AircraftConfig copy = read;
-    ASSERT_TRUE(profile.downloadCallback(answer, PreparedDownload{std::move(read), std::move(copy), ""}));
+    std::optional<PreparedDownload> prepared = PreparedDownload{std::move(read), std::move(copy), ""};
+    ASSERT_TRUE(profile.downloadCallback(answer, prepared));
 }
 
 }  // namespace gwtest
