@@ -156,7 +156,8 @@ private:
         TakeOverSlot(TakeOverSlot&&) noexcept;
         TakeOverSlot& operator=(const TakeOverSlot&) noexcept;
         TakeOverSlot& operator=(TakeOverSlot&&) noexcept;
-        // Ends the take-over at work; what it downloaded is freed off the simulator thread.
+        // Ends the take-over at work (ProfileTakeOver::end): what it downloaded
+        // is freed off the simulator thread, and no download is pending.
         void end() noexcept;
 
         std::unique_ptr<ProfileTakeOver> running;
@@ -187,6 +188,8 @@ private:
                           bool autosave, bool inFrames);
 
     Anchor anchor;
+    // Last: an assignment ends the take-over at work after every other member
+    // is assigned, so the flag it clears is not assigned again.
     TakeOverSlot takeOver;
 };
 

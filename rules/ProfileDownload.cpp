@@ -105,11 +105,7 @@ void AircraftConfig::swapRules(AircraftConfig& other) noexcept {
     requirementGroups.swap(other.requirementGroups);
 }
 
-void AircraftConfig::stopTakeOver() noexcept {
-    if (!takeOver.running) return;
-    takeOver.end();
-    downloadPending = false;
-}
+void AircraftConfig::stopTakeOver() noexcept { takeOver.end(); }
 
 void AircraftConfig::replaceKeepingTakeOver(const AircraftConfig& other) {
     std::unique_ptr<ProfileTakeOver> running = std::move(takeOver.running);
@@ -135,7 +131,7 @@ AircraftConfig::TakeOverSlot& AircraftConfig::TakeOverSlot::operator=(TakeOverSl
 
 void AircraftConfig::TakeOverSlot::end() noexcept {
     if (!running) return;
-    running->releaseDownload();
+    running->end();
     running.reset();
 }
 

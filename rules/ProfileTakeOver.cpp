@@ -150,7 +150,6 @@ void ProfileTakeOver::adopt() {
         owner.vaUnavailable = false;
         download.copy = VAInfo::Instance()->replaceDownloadedAC(std::move(download.copy));
     }
-    owner.downloadPending = false;
     Log(DEBUG, "processDownload: autosave=%d,done=%d,source=%s", autosave ? 1 : 0, 1, downloadSourceName(source));
     if (autosave) {
         Log(DEBUG, "AC autosave");
@@ -162,6 +161,11 @@ void ProfileTakeOver::adopt() {
         }
     }
     releaseDownload();
+}
+
+void ProfileTakeOver::end() noexcept {
+    releaseDownload();
+    owner.downloadPending = false;
 }
 
 void ProfileTakeOver::releaseDownload() noexcept {

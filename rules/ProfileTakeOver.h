@@ -59,10 +59,10 @@ public:
     bool work();
     // Goes on in the frames that follow until done, then empties the owner's slot.
     void continueInLaterFrames();
-    // What the take-over holds of profiles goes to ProfileRelease, to be freed
-    // off the simulator thread: the download when the take-over ends before
-    // the adoption, what the adopted rules replaced after it.
-    void releaseDownload() noexcept;
+    // Ends the take-over, adopted or not, before its owner's slot destroys
+    // it: what it holds of profiles goes to ProfileRelease, and its owner has
+    // no download pending any more, whatever an assignment copied into it.
+    void end() noexcept;
 
 private:
     enum class Stage { lookingUp, evaluating, adopting, done };
@@ -74,6 +74,10 @@ private:
     bool lookUpNextName();
     // The rules adopted, the source's copy recorded, the file saved when asked.
     void adopt();
+    // What the take-over holds of profiles goes to ProfileRelease, to be freed
+    // off the simulator thread: the download when the take-over ends before
+    // the adoption, what the adopted rules replaced after it.
+    void releaseDownload() noexcept;
 
     AircraftConfig& owner;
     PreparedDownload download;

@@ -104,3 +104,23 @@ TEST_F(PreferencesTakeOver, TheReloadAfterApplyEndsTheWindowsOwnDownload) {
     EXPECT_TRUE(live() == before);
     EXPECT_NE(firstGroup(w.getAircraftCopy()), "Downloaded");
 }
+
+// The window opened while the take-over is at work shows it as a download
+// pending; "Apply + Save" ends it, and then no download is pending, in the
+// profile or in the window's copy of it.
+TEST_F(PreferencesTakeOver, ApplyEndingADownloadAtWorkLeavesNoneShownPending) {
+    ASSERT_NO_FATAL_FAILURE(gwtest::deliver(live(), kDownload));
+    host.runFrames(5);
+    ASSERT_TRUE(live().takeOverRunning());
+    PreferencesWindow& w = open();
+    selectTab("Aircraft");
+    ASSERT_TRUE(live().takeOverRunning());
+
+    click(ICON_SAVE " Apply + Save");
+    EXPECT_FALSE(live().takeOverRunning());
+    ASSERT_TRUE(runUntilAllIsFreed());
+    host.runFrames(60);
+    EXPECT_FALSE(live().downloadPending) << "no download is at work, yet the profile says one is";
+    EXPECT_FALSE(w.getAircraftCopy().downloadPending);
+    EXPECT_TRUE(drawn("\uf381 download official profile")) << "the window shows \"Downloading...\" for good";
+}
