@@ -1,7 +1,9 @@
 #include "analysis/Recorder.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "XPLMProcessing.h"
 #include "analysis/Phase.h"
@@ -39,6 +41,13 @@ void Recorder::init() {
     for (const auto& pair : AircraftConfig::Instance()->replaceDref)
         replacements.push_back(pair.second);
     liveSnapshot.init(std::move(replacements));
+}
+
+std::string Recorder::replacementNotHeld() const {
+    const std::vector<std::string> held = liveSnapshot.heldNames();
+    for (const auto& pair : AircraftConfig::Instance()->replaceDref)
+        if (std::find(held.begin(), held.end(), pair.second) == held.end()) return pair.second;
+    return "";
 }
 
 void Recorder::start() {

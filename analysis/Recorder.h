@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     // Re-initialises the live snapshot with the profile's replacement datarefs;
     // does nothing off the simulator thread.
     void init();
+    // The first of the profile's replacement datarefs that the live snapshot
+    // does not hold (the simulator did not know it when the snapshot took the
+    // profile's names); empty when it holds them all. Simulator thread.
+    std::string replacementNotHeld() const;
     // Registers the recorder's loop, first called 3 s later.
     void start();
     // Starts (true) or stops (false) recording for the current aircraft; the

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 #include "XPLMDataAccess.h"
@@ -37,6 +38,11 @@ constexpr std::chrono::seconds kAnalysisWaitAtDisable{10};
 
 void sendUpdateMenuMessage() {
     XPLMSendMessageToPlugin(XPLMGetMyID(), kUpdateMenuMessage, nullptr);
+}
+
+// Why a profile could not be applied, for want of the dataref `e` names.
+std::string notFoundReason(const AdditionalDatarefNotFoundException& e) {
+    return std::string(e.what()) + ": '" + e.name() + "'";
 }
 }  // namespace
 
@@ -141,6 +147,8 @@ void Glideward::detectChanges() {
         // the menu follows it.
         sendUpdateMenuMessage();
         rememberProfile();
+    } else if (!retry) {
+        retryForReplacementNotHeld(aircraft);
     }
     // A profile changed in place (download, settings window) reaches the menu here.
     bool profileChanged = false;
@@ -156,6 +164,13 @@ void Glideward::detectChanges() {
         Log(DEBUG, "AircraftConfig changes detected. Updating menu.");
         rememberProfile();
     }
+}
+
+void Glideward::retryForReplacementNotHeld(const std::string& aircraft) {
+    // A disabled aircraft's recorder takes no names.
+    if (!AircraftConfig::Instance()->enabled) return;
+    const std::string missing = Recorder::Instance()->replacementNotHeld();
+    if (!missing.empty()) retryLater(aircraft, notFoundReason(AdditionalDatarefNotFoundException(missing)), missing);
 }
 
 bool Glideward::missingDatarefAppeared() const {
@@ -194,12 +209,16 @@ void Glideward::applyAircraftChange(const std::string& icao, const std::string& 
         profileRetry.clear();
         return;
     } catch (const AdditionalDatarefNotFoundException& e) {
-        reason = std::string(e.what()) + ": '" + e.name() + "'";
+        reason = notFoundReason(e);
         missing = e.name();
     } catch (const std::exception& e) {
         reason = e.what();
     }
-    if (profileRetry.failed(aircraft, gw::utcMicroseconds(), missing))
+    retryLater(aircraft, reason, missing);
+}
+
+void Glideward::retryLater(const std::string& aircraft, const std::string& reason, const std::string& missingDataref) {
+    if (profileRetry.failed(aircraft, gw::utcMicroseconds(), missingDataref))
         Log(ERROR, "Could not apply the aircraft profile of %s: %s. Trying again in %lld s, then less often.",
             aircraft.c_str(), reason.c_str(), static_cast<long long>(profileRetry.delaySeconds()));
 }

@@ -48,6 +48,14 @@ private:
     // Applies the profile of the aircraft now loaded, or arranges a later
     // retry; `retry` when that aircraft's earlier try failed.
     void applyAircraftChange(const std::string& icao, const std::string& author, bool retry);
+    // Arranges a later retry of the profile of `aircraft`, which could not be
+    // applied for `reason`, for want of `missingDataref` when one is named;
+    // the aircraft's first failure is logged.
+    void retryLater(const std::string& aircraft, const std::string& reason, const std::string& missingDataref);
+    // Rules changed in place (a download taken over) whose replacement
+    // dataref the simulator did not know yet are applied again, as a profile
+    // file that names it is.
+    void retryForReplacementNotHeld(const std::string& aircraft);
     // Whether the dataref a pending retry waits for exists now.
     bool missingDatarefAppeared() const;
     void unregisterLoops();

@@ -101,7 +101,10 @@ void ProfileTakeOver::step() {
 
 bool ProfileTakeOver::lookUpNextName() {
     // As the recorder re-initialises its live snapshot: the built-in names,
-    // then the replacements, up to the first one the simulator does not know.
+    // then the replacements. One the simulator does not know yet (an
+    // aircraft's plug-in publishes it later) is left out with its log line and
+    // the others still taken; the main loop applies the profile again once it
+    // appears, as it does for a profile file that names it.
     const std::size_t builtins = AllDref::builtinNames.size();
     const auto& replacements = download.profile.replaceDref;
     if (!rulesInForce || lookedUp >= builtins + replacements.size()) return false;
@@ -111,7 +114,6 @@ bool ProfileTakeOver::lookUpNextName() {
                             false);
     } catch (const AdditionalDatarefNotFoundException& e) {
         Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
-        lookedUp = builtins + replacements.size();
     }
     return true;
 }
