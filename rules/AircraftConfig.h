@@ -177,7 +177,7 @@ private:
     // What the request queue's worker makes of a downloaded answer: its
     // document read with readPrepared into a new profile of the aircraft;
     // none unless the document names its aircraft and every part was read,
-    // nor when `stopRequested` ended the reading.
+    // nor when `stopRequested` holds before the copy is made.
     static std::optional<PreparedDownload> readDownload(const ServerAnswer& answer, const std::string& icao,
                                                         const std::string& author,
                                                         const std::function<bool()>& stopRequested);

@@ -84,10 +84,12 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     auto read = std::make_shared<std::optional<PreparedDownload>>();
     request.prepare = [read, icao = icao, author = author, autosave](const ServerAnswer& answer,
                                                                       const HTTPCancel& cancel) {
-        // A stop of the queue ends the preparation between two conditions:
-        // the request is sent again after the next start.
-        *read = readDownload(answer, icao, author, [&cancel] { return cancel.cancelled(); });
-        if (*read && autosave) (*read)->fileText = (*read)->profile.fileText();
+        // A stop of the queue ends the preparation between two of its steps
+        // (each condition, the copy, the file's text): the request is sent
+        // again after the next start.
+        const auto stopRequested = [&cancel] { return cancel.cancelled(); };
+        *read = readDownload(answer, icao, author, stopRequested);
+        if (*read && autosave && !stopRequested()) (*read)->fileText = (*read)->profile.fileText();
     };
     // What the completion does not take over is freed with the request.
     request.callback = [completion = downloadCallback, read](ServerAnswer& answer) { completion(answer, *read); };
@@ -147,6 +149,7 @@ std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer&
     read.author = author;
     bool everyPartRead = false;
     if (!read.readPrepared(*document, everyPartRead, stopRequested) || !everyPartRead) return std::nullopt;
+    if (stopRequested()) return std::nullopt;
     AircraftConfig copy = read;
     return PreparedDownload{std::move(read), std::move(copy), std::string()};
 }

@@ -443,6 +443,23 @@ TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
     ASSERT_TRUE(runUntil([&] { return !profile.downloadPending; }));
     EXPECT_EQ(profile.taxiSpeed, 18);
     EXPECT_EQ(server.count(kOfficialTarget), 2);
+
+    // A stop once the conditions are compiled (here a profile without any)
+    // still ends the preparation before the copy and the file's text: the
+    // worker makes no download to deliver.
+    ASSERT_TRUE(profile.download(true, true));
+    std::vector<HTTPSendStruct> request = RequestQueueAccess::queued();
+    ASSERT_EQ(request.size(), 1u);
+    forgetRequests();
+    ServerAnswer answer = ServerAnswer::read(R"({"acf": {"icao": "B738", "author": "Zibo"}, "speed": {"taxi": 12}})",
+                                             answerlimits::aircraftProfile);
+    HTTPCancel stop;
+    stop.cancel();
+    std::thread([&] { request.front().prepare(answer, stop); }).join();
+    request.front().callback(answer);
+    EXPECT_FALSE(profile.takeOverRunning());
+    host().runFrames(10);
+    EXPECT_EQ(profile.taxiSpeed, 18);
 }
 
 // The frames that deliver a download, adopt it and save it start no thread:
