@@ -148,7 +148,12 @@ void PreferencesWindow::applyAircraftProfile() {
     bool saved = false;
     {
         std::lock_guard<std::mutex> lock(profileMutex());
+        // A download the window's copy is still taking over is not carried
+        // into the profile (its take-over stays with the copy): the pilot's
+        // rules end it, and it leaves no download pending.
+        const bool copyTakingOver = aircraftCopy.takeOverRunning();
         *live = aircraftCopy;
+        if (copyTakingOver) live->downloadPending = false;
         saved = live->save();
         if (!saved) live->load();
     }

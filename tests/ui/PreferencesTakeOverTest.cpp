@@ -103,6 +103,10 @@ TEST_F(PreferencesTakeOver, TheReloadAfterApplyEndsTheWindowsOwnDownload) {
     EXPECT_TRUE(w.getAircraftCopy() == before);
     EXPECT_TRUE(live() == before);
     EXPECT_NE(firstGroup(w.getAircraftCopy()), "Downloaded");
+    // The window's own download ended with the pilot's rules: none is pending.
+    EXPECT_FALSE(live().downloadPending);
+    EXPECT_FALSE(w.getAircraftCopy().downloadPending);
+    EXPECT_TRUE(drawn("\uf381 download official profile")) << "the window shows \"Downloading...\" for good";
 }
 
 // The window opened while the take-over is at work shows it as a download
