@@ -115,7 +115,7 @@ TEST_F(TakeOverRelease, ADownloadDroppedAtItsDeliveryIsFreedOffTheSimulatorThrea
     EXPECT_LT(simulatorFreesOf([&] { queued.front().callback(answer); }), kFreesInAFrame)
         << "freed in the delivering frame";
     EXPECT_FALSE(live().takeOverRunning());
-    const long othersBefore = frees::others.load();
+    const long othersBefore = watched_frees::otherThreadFrees.load();
     std::thread([&] { queued.clear(); }).join();
-    EXPECT_GT(frees::others.load() - othersBefore, 5L * kRequirements) << "freed with the request";
+    EXPECT_GT(watched_frees::otherThreadFrees.load() - othersBefore, 5L * kRequirements) << "freed with the request";
 }
