@@ -14,8 +14,8 @@
 #include "ui/HUDWindow.h"
 
 namespace {
-constexpr float kFirstCall = 10.0f;
-constexpr float kInterval = 0.5f;
+constexpr float kFirstMonitorCall = 10.0f;
+constexpr float kMonitorInterval = 0.5f;
 // While switched off with the window hidden, and right after hiding the
 // window for a disabled profile or a replay.
 constexpr float kIdleInterval = 1.0f;
@@ -58,7 +58,7 @@ void ApproachMonitor::start() {
     // start: the plug-in's stop destroys the windows, a later start builds anew.
     window = HUDWindow::Instance();
     if (registered) XPLMUnregisterFlightLoopCallback(&ApproachMonitor::ApproachMonitorCallback, this);
-    XPLMRegisterFlightLoopCallback(&ApproachMonitor::ApproachMonitorCallback, kFirstCall, this);
+    XPLMRegisterFlightLoopCallback(&ApproachMonitor::ApproachMonitorCallback, kFirstMonitorCall, this);
     registered = true;
 }
 
@@ -74,7 +74,7 @@ std::vector<ApproachMonitorMessage> ApproachMonitor::getMonitorMessages() const 
 }
 
 float ApproachMonitor::ApproachMonitorCallback(float, float, int, void* refcon) {
-    return gw::guardedValue(kInterval, __PRETTY_FUNCTION__,
+    return gw::guardedValue(kMonitorInterval, __PRETTY_FUNCTION__,
                             [refcon] { return static_cast<ApproachMonitor*>(refcon)->run(); });
 }
 
@@ -153,7 +153,7 @@ float ApproachMonitor::run() {
     }
     if (gw::utcNow() - stable > kCloseAfterStable) showHud = false;
     if (window->GetVisible() && !showHud && !window->openedByHand) window->hide();
-    return kInterval;
+    return kMonitorInterval;
 }
 
 void ApproachMonitor::fillMonitorMessages() {

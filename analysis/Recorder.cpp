@@ -8,6 +8,7 @@
 #include "XPLMProcessing.h"
 #include "analysis/Phase.h"
 #include "analysis/Tape.h"
+#include "core/FlightLoopInterval.h"
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
@@ -16,8 +17,7 @@
 #include "ui/PreferencesWindow.h"
 
 namespace {
-constexpr float kFirstCall = 3.0f;
-constexpr float kEveryFrame = -1.0f;
+constexpr float kFirstRecorderCall = 3.0f;
 constexpr float kDuringReplay = 0.1f;
 constexpr float kWhileDisabled = 1.0f;
 }  // namespace
@@ -53,7 +53,7 @@ std::string Recorder::replacementNotHeld() const {
 void Recorder::start() {
     // Never registered twice, whatever the caller did before.
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
-    XPLMRegisterFlightLoopCallback(&Recorder::flightLoopCallback, kFirstCall, this);
+    XPLMRegisterFlightLoopCallback(&Recorder::flightLoopCallback, kFirstRecorderCall, this);
     registered = true;
     tapes.push_back(std::make_shared<Tape>());
 }
@@ -122,9 +122,9 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
         if (phase == FLIGHT || phase == ROLLOUT) recorder->record();
         recorder->showPendingReport();
     }, kLoopFailure);
-    if (cycle == gw::Outcome::Exception) return kEveryFrame;
+    if (cycle == gw::Outcome::Exception) return gw::kEveryFrame;
     if (early) return *early;
-    return gw::guardedValue(kEveryFrame, __PRETTY_FUNCTION__, [recorder] {
+    return gw::guardedValue(gw::kEveryFrame, __PRETTY_FUNCTION__, [recorder] {
         recorder->nextCallbackReturn = recorder->intervalByHeight();
         return recorder->nextCallbackReturn;
     }, kLoopFailure);
@@ -132,7 +132,7 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
 
 float Recorder::intervalByHeight() {
     const double heightAgl = liveSnapshot.getAdditional("sim/flightmodel/position/y_agl", false).val();
-    if (heightAgl < 20) return kEveryFrame;
+    if (heightAgl < 20) return gw::kEveryFrame;
     if (heightAgl < 1000) return 0.2f;
     return 5.0f;
 }

@@ -3,14 +3,14 @@
 #include "XPLMProcessing.h"
 #include "analysis/Phase.h"
 #include "core/DataRefAccess.h"
+#include "core/FlightLoopInterval.h"
 #include "core/GeneralConfig.h"
 #include "core/Guard.h"
 #include "ui/ReportWindow.h"
 #include "ui/TouchdownIndicatorWindow.h"
 
 namespace {
-constexpr float kFirstCall = 10.0f;
-constexpr float kEveryFrame = -1.0f;
+constexpr float kFirstIndicatorCall = 10.0f;
 }  // namespace
 
 // The simulator's values the indicator reads. Looked up at every start, on the
@@ -36,7 +36,7 @@ TouchdownIndicator::~TouchdownIndicator() = default;
 void TouchdownIndicator::start() {
     readers = std::make_unique<Readers>();
     if (registered) XPLMUnregisterFlightLoopCallback(&TouchdownIndicator::touchdownIndicatorCallback, this);
-    XPLMRegisterFlightLoopCallback(&TouchdownIndicator::touchdownIndicatorCallback, kFirstCall, this);
+    XPLMRegisterFlightLoopCallback(&TouchdownIndicator::touchdownIndicatorCallback, kFirstIndicatorCall, this);
     registered = true;
 }
 
@@ -47,7 +47,7 @@ void TouchdownIndicator::stop() {
 
 float TouchdownIndicator::touchdownIndicatorCallback(float, float, int, void* refcon) {
     gw::guarded(__PRETTY_FUNCTION__, [refcon] { static_cast<TouchdownIndicator*>(refcon)->run(); });
-    return kEveryFrame;
+    return gw::kEveryFrame;
 }
 
 void TouchdownIndicator::run() {

@@ -12,8 +12,8 @@
 #include "online/UrlEncode.h"
 
 namespace {
-constexpr float kFirstCall = 3.0f;
-constexpr float kInterval = 1.0f;
+constexpr float kFirstSendCall = 3.0f;
+constexpr float kSendInterval = 1.0f;
 }  // namespace
 
 ManagedSendHTTP* ManagedSendHTTP::Instance() {
@@ -30,7 +30,7 @@ ManagedSendHTTP::~ManagedSendHTTP() {
 void ManagedSendHTTP::start() {
     cancel.reset();
     worker.start();
-    XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, kFirstCall, this);
+    XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, kFirstSendCall, this);
 }
 
 void ManagedSendHTTP::stop() {
@@ -73,7 +73,7 @@ std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
 float ManagedSendHTTP::flightLoopCallback(float, float, int, void* refcon) {
     gw::guarded(__PRETTY_FUNCTION__,
                 [refcon] { static_cast<ManagedSendHTTP*>(refcon)->deliverAndStart(); });
-    return kInterval;
+    return kSendInterval;
 }
 
 void ManagedSendHTTP::deliverAndStart() {
