@@ -5,11 +5,11 @@
 #include "analysis/ApproachMonitor.h"
 #include "core/GeneralConfig.h"
 #include "ui/CentredLine.h"
+#include "ui/Colours.h"
 #include "ui/PositionMenu.h"
 #include "ui/WindowInstances.h"
 
 namespace {
-const ImVec4 kBackground(0.149f, 0.196f, 0.251f, 0.8f);
 constexpr float kLineScale = 1.1f;
 constexpr float kCaptionScale = 0.8f;
 // The frame's distance from the window's edges.
@@ -20,7 +20,7 @@ HUDWindow* HUDWindow::Instance() { return WindowInstance<HUDWindow>::get(WndMode
 
 HUDWindow::HUDWindow(WndMode mode) : XPImgWindow(mode, 2, 3, WndRect{0, 445, 600, 0}) {
     SetWindowTitle("Glideward: HUD");
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, kBackground);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, colour::background);
     SetWindowDragArea(0, 0, INT_MAX, INT_MAX);
 }
 

@@ -7,6 +7,7 @@
 #include "core/GeneralConfig.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
+#include "ui/Colours.h"
 #include "ui/PreferencesWidgets.h"
 #include "ui/PreferencesWindow.h"
 #include "ui/WidgetHelpers.h"
@@ -54,10 +55,10 @@ void PreferencesWindow::drawProfileSourceLines() {
 }
 
 void PreferencesWindow::drawDownloadedProfileLine(const char* source) {
-    ImGui::TextColored(kGreen, "%s", source);
+    ImGui::TextColored(colour::green, "%s", source);
     if (aircraftCopy == *AircraftConfig::Instance()) return;
     ImGui::SameLine();
-    ImGui::TextColored(kOrange, "Don't forget to save changes!");
+    ImGui::TextColored(colour::orange, "Don't forget to save changes!");
 }
 
 void PreferencesWindow::drawOfficialSourceLine() {
@@ -73,10 +74,10 @@ void PreferencesWindow::drawOfficialSourceLine() {
         if (button("\uf381 download official profile", ImVec2(200, 0))) aircraftCopy.download(false, true);
         if (ImGui::IsItemHovered()) WrappedTooltip("Download recommended aircraft profile from Glideward server");
     } else if (GeneralConfig::Instance()->get_onlineMode()) {
-        ImGui::TextColored(kOrange, "Offline");
+        ImGui::TextColored(colour::orange, "Offline");
         HelpMarker("There seems to be an issue contacting the required server. See log for details");
     } else {
-        ImGui::TextColored(kOrange, "Offline mode");
+        ImGui::TextColored(colour::orange, "Offline mode");
         HelpMarker("Enable 'Online Mode' in the general settings to download aircraft configs.");
     }
 }
@@ -93,7 +94,7 @@ void PreferencesWindow::drawAirlineSourceLine() {
         if (button("\uf381 download VA profile", ImVec2(200, 0))) aircraftCopy.download(false, false);
         if (ImGui::IsItemHovered()) WrappedTooltip("Download aircraft profile from VA server");
     } else {
-        ImGui::TextColored(kOrange, "VA not connected");
+        ImGui::TextColored(colour::orange, "VA not connected");
         HelpMarker("There seems to be an issue contacting the required server. See log for details");
     }
 }
@@ -130,7 +131,7 @@ void PreferencesWindow::drawAircraftBottomBar() {
     if (aircraftCopy.autoUpdate && !OnlineInfo::Instance()->isDownloadedProfile(aircraftCopy) &&
         !VAInfo::Instance()->isDownloadedProfile(aircraftCopy)) {
         ImGui::SameLine();
-        ImGui::TextColored(kOrange, "\uf071");
+        ImGui::TextColored(colour::orange, "\uf071");
         ImGui::SameLine();
         ImGui::TextUnformatted("CAUTION: Auto-updated enabled!");
         HelpMarker(
@@ -138,9 +139,9 @@ void PreferencesWindow::drawAircraftBottomBar() {
             "override this aircraft config\n\nTurn off if you have a custom aircraft-config!");
     }
     if (aircraftNotice == AircraftNotice::SaveFailed)
-        ImGui::TextColored(kOrange, "The aircraft profile could not be saved. See log for details");
+        ImGui::TextColored(colour::orange, "The aircraft profile could not be saved. See log for details");
     if (aircraftNotice == AircraftNotice::EditDropped)
-        ImGui::TextColored(kOrange, "The requirement edit was not applied: the aircraft profile changed meanwhile.");
+        ImGui::TextColored(colour::orange, "The requirement edit was not applied: the aircraft profile changed meanwhile.");
 }
 
 void PreferencesWindow::applyAircraftProfile() {

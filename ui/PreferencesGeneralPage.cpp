@@ -8,6 +8,7 @@
 #include "core/Version.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
+#include "ui/Colours.h"
 #include "ui/PreferencesWidgets.h"
 #include "ui/PreferencesWindow.h"
 #include "ui/WidgetHelpers.h"
@@ -93,19 +94,19 @@ void PreferencesWindow::drawGeneralWindow() {
             updateGCContent();
         }
     }
-    if (generalSaveFailed) ImGui::TextColored(kOrange, "The settings could not be saved. See log for details");
+    if (generalSaveFailed) ImGui::TextColored(colour::orange, "The settings could not be saved. See log for details");
 }
 
 void PreferencesWindow::drawUpdateNotice() {
     OnlineInfo* product = OnlineInfo::Instance();
     const std::optional<bool> update = product->updateAvailable();
     if (!update) {
-        ImGui::TextColored(kGrey, "No update information available");
+        ImGui::TextColored(colour::grey, "No update information available");
     } else if (*update) {
-        ImGui::TextColored(kOrange, "Update available!");
+        ImGui::TextColored(colour::orange, "Update available!");
         if (button("Go to download page (opens browser)")) openLink(product->update_link.c_str());
     } else {
-        ImGui::TextColored(kGreen, "Glideward is up to date!");
+        ImGui::TextColored(colour::green, "Glideward is up to date!");
     }
 }
 
@@ -193,16 +194,16 @@ void PreferencesWindow::drawVirtualAirline() {
     inputText("##vaRepository", vaRepositoryEdit, kLongField, 300);
     if (VAInfo::Instance()->isOnline()) {
         ImGui::SameLine();
-        ImGui::TextColored(kGreen, "OK");
+        ImGui::TextColored(colour::green, "OK");
     } else if (!live->get_va_github().empty()) {
-        ImGui::TextColored(kOrange, "NOT FOUND");
+        ImGui::TextColored(colour::orange, "NOT FOUND");
     }
     if (treeNode("VA details")) {
         drawVirtualAirlineDetails();
         ImGui::TreePop();
     }
     if (vaRepositoryEdit != live->get_va_github())
-        ImGui::TextColored(kOrange, "'Apply + Save' for changes to take effect");
+        ImGui::TextColored(colour::orange, "'Apply + Save' for changes to take effect");
     ImGui::NewLine();
 }
 
@@ -219,14 +220,14 @@ void PreferencesWindow::drawVirtualAirlineDetails() {
         ImGui::Text("Use VA profiles: %d; Revert to default: %d", airline->use_custom ? 1 : 0,
                     airline->revert_to_default ? 1 : 0);
     } else if (airline->updateAvailable().value_or(false)) {
-        ImGui::TextColored(kOrange, "Please update Glideward!");
+        ImGui::TextColored(colour::orange, "Please update Glideward!");
         ImGui::TextUnformatted("You virtual airline requires a newer version of Glideward.");
         ImGui::Text("Version installed: %s\nVersion required: %s or newer", plugin_version.to_string().c_str(),
                     versionText(airline->version).c_str());
     } else if (GeneralConfig::Instance()->get_va_github().empty()) {
-        ImGui::TextColored(kOrange, "Please enter VA name");
+        ImGui::TextColored(colour::orange, "Please enter VA name");
     } else {
-        ImGui::TextColored(kOrange, "VA not found");
+        ImGui::TextColored(colour::orange, "VA not found");
     }
 }
 
@@ -237,10 +238,10 @@ void PreferencesWindow::drawOnlineStateIcon() {
         ImGui::TextUnformatted("\uf127");
         if (ImGui::IsItemHovered()) WrappedTooltip("Disconnected.\nActivate online mode and press save");
     } else if (product->isOnline()) {
-        ImGui::TextColored(kGreen, "\uf0c1");
+        ImGui::TextColored(colour::green, "\uf0c1");
         if (ImGui::IsItemHovered()) WrappedTooltip("Online features active");
     } else {
-        ImGui::TextColored(kOrange, "\uf127");
+        ImGui::TextColored(colour::orange, "\uf127");
         if (ImGui::IsItemHovered())
             WrappedTooltip(product->updateAvailable().value_or(false)
                                ? "Disconnected. Update available!\nPlease update Glideward to use all available "

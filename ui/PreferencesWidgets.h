@@ -11,9 +11,6 @@
 
 namespace prefs {
 
-const ImVec4 kOrange(0.89f, 0.32f, 0.03f, 1.0f);
-const ImVec4 kGreen(0.2f, 0.9f, 0.2f, 1.0f);
-const ImVec4 kGrey(0.6f, 0.6f, 0.6f, 1.0f);
 // The button colour of a page with unsaved changes.
 const ImVec4 kUnsavedRed(0.39f, 0.0f, 0.0f, 1.0f);
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "ui/Colours.h"
 #include "ui/PreferencesWidgets.h"
 #include "ui/WindowInstances.h"
 #include "ui/WindowPlacement.h"
@@ -17,7 +18,7 @@ PreferencesWindow::PreferencesWindow(WndMode mode)
     SetWindowResizingLimits(300, 400, 800, 1500);
     // The window's own context is current after construction; the colour
     // stays pushed for every frame.
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.149f, 0.196f, 0.251f, 0.0f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, colour::clearBackground);
     const ScreenBounds s = screenBounds();
     const int c = screenCentre(s);
     SetWindowGeometry(c - 300, s.top - 150, c + 300, s.top - 900);

@@ -10,16 +10,6 @@
 
 namespace reportview {
 
-namespace colour {
-const ImVec4 white(1.0f, 1.0f, 1.0f, 1.0f);
-const ImVec4 yellow(1.0f, 1.0f, 0.0f, 1.0f);
-const ImVec4 orange(0.89f, 0.32f, 0.03f, 1.0f);
-const ImVec4 red(1.0f, 0.0f, 0.0f, 1.0f);
-const ImVec4 green(0.2f, 0.9f, 0.2f, 1.0f);
-const ImVec4 lightGreen(0.56f, 0.93f, 0.56f, 1.0f);
-const ImVec4 grey(0.6f, 0.6f, 0.6f, 1.0f);
-}  // namespace colour
-
 namespace {
 
 // A member of a server reply as text: a string as it is, any other value as

@@ -15,18 +15,9 @@
 #include "imgui.h"
 #include "navdata/XPNavAid.h"
 #include "online/semver.h"
+#include "ui/Colours.h"
 
 namespace reportview {
-
-namespace colour {
-extern const ImVec4 white;
-extern const ImVec4 yellow;
-extern const ImVec4 orange;
-extern const ImVec4 red;
-extern const ImVec4 green;
-extern const ImVec4 lightGreen;
-extern const ImVec4 grey;
-}  // namespace colour
 
 // A printf-formatted text of any length.
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));

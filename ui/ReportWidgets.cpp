@@ -24,6 +24,6 @@ void frameLastItem(const ImVec4& colour) {
                                         ImGui::ColorConvertFloat4ToU32(colour), 0.0f, 0, 1.0f);
 }
 
-void notSavedLine() { centredText("[ERROR] Report not saved. See log for details.", reportview::colour::red); }
+void notSavedLine() { centredText("[ERROR] Report not saved. See log for details.", colour::red); }
 
 }  // namespace reportwidgets

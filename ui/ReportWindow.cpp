@@ -21,7 +21,6 @@ namespace {
 
 const char* const kCloseIcon = "\uf057";
 const char* const kEyeSlashIcon = "\uf070";
-const ImVec4 kBackground(0.149f, 0.196f, 0.251f, 0.8f);
 constexpr auto kTenHours = std::chrono::hours(10);
 
 std::string upperCase(std::string text) {
@@ -37,7 +36,7 @@ ReportWindow::ReportWindow(WndMode mode) : XPImgWindow(mode, 2, 3, WndRect{0, 44
     SetWindowTitle("Glideward: Report");
     SetWindowDragArea(0, 0, INT_MAX, INT_MAX);
     // The base class leaves this window's interface context current.
-    ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = kBackground;
+    ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = colour::background;
 }
 
 void ReportWindow::show(int seconds) {

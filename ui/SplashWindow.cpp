@@ -9,16 +9,12 @@
 #include "core/OpenLink.h"
 #include "core/Version.h"
 #include "online/OnlineInfo.h"
+#include "ui/Colours.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WindowInstances.h"
 
 namespace {
 
-// The splash's own background, pushed once on its interface.
-const ImVec4 kBackground(0.149f, 0.196f, 0.251f, 0.8f);
-const ImVec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const ImVec4 kGreen(0.2f, 0.9f, 0.2f, 1.0f);
-const ImVec4 kOrange(0.89f, 0.32f, 0.03f, 1.0f);
 const ImVec4 kReadyGreen(0.3f, 1.0f, 0.3f, 1.0f);
 
 const char* const kCloseIcon = "\uf057";
@@ -47,9 +43,9 @@ void marqueeItem(int& position) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 3, min.y - 1), ImVec2(max.x + 3, max.y + 1),
-                                        ImGui::GetColorU32(kWhite), 0.0f, 0, 1.0f);
+                                        ImGui::GetColorU32(colour::white), 0.0f, 0, 1.0f);
     ImGui::SameLine();
-    ImGui::TextColored(kWhite, "%s", kLoadingIcon);
+    ImGui::TextColored(colour::white, "%s", kLoadingIcon);
     ImGui::SameLine();
 }
 
@@ -63,7 +59,8 @@ SplashWindow* SplashWindow::Instance() { return WindowInstance<SplashWindow>::ge
 SplashWindow::SplashWindow(WndMode mode) : XPImgWindow(mode, WndStyle::Overlay, WndRect{0, 445, 600, 0}) {
     Log(DEBUG, "Show splash window (no time)");
     SetWindowTitle("Glidewrd: SPLASH");
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, kBackground);
+    // The splash's own background, pushed once on its interface.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, colour::background);
 }
 
 void SplashWindow::show(int seconds, bool countdown) {
@@ -122,13 +119,13 @@ void SplashWindow::drawStatusLine() {
     const std::optional<bool> update = official->updateAvailable();
     if (!update.value_or(false)) {
         const std::string version = plugin_version.to_string();
-        ImGui::PushStyleColor(ImGuiCol_Text, update ? kGreen : kWhite);
+        ImGui::PushStyleColor(ImGuiCol_Text, update ? colour::green : colour::white);
         centredText(version.c_str());
         ImGui::PopStyleColor();
         return;
     }
     const bool oddSecond = std::chrono::duration_cast<std::chrono::seconds>(gw::utcNow().time_since_epoch()).count() % 2;
-    ImGui::PushStyleColor(ImGuiCol_Text, oddSecond ? kWhite : kOrange);
+    ImGui::PushStyleColor(ImGuiCol_Text, oddSecond ? colour::white : colour::orange);
     centredText("update available");
     ImGui::PopStyleColor();
     const char* download = "download";

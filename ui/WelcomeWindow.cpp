@@ -5,15 +5,10 @@
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
+#include "ui/Colours.h"
 #include "ui/WindowInstances.h"
 
 namespace {
-
-// Transparent: the simulator's window decoration is the background.
-const ImVec4 kBackground(0.149f, 0.196f, 0.251f, 0.0f);
-const ImVec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const ImVec4 kOrange(0.89f, 0.32f, 0.03f, 1.0f);
-const ImVec4 kGreen(0.2f, 0.9f, 0.2f, 1.0f);
 
 void coloured(const ImVec4& colour, const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
@@ -34,7 +29,7 @@ WelcomeWindow* WelcomeWindow::Instance() { return WindowInstance<WelcomeWindow>:
 WelcomeWindow::WelcomeWindow(WndMode mode) : XPImgWindow(mode, WndStyle::Decorated, WndRect{0, 600, 600, 0}) {
     SetWindowTitle("Welcome to Glideward");
     SetWindowResizingLimits(600, 10, 1000, 2000);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, kBackground);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, colour::clearBackground);
 }
 
 bool WelcomeWindow::show(bool firstUseFlag, bool newAircraftFlag) {
@@ -54,7 +49,7 @@ bool WelcomeWindow::show(bool firstUseFlag, bool newAircraftFlag) {
 void WelcomeWindow::buildInterface() {
     if (firstUse) drawFirstUse();
     if (OnlineInfo::Instance()->updateAvailable().value_or(false)) {
-        coloured(kOrange, "UPDATE available!");
+        coloured(colour::orange, "UPDATE available!");
         ImGui::Separator();
     }
     if (newAircraft) {
@@ -77,30 +72,30 @@ void WelcomeWindow::drawFirstUse() {
 void WelcomeWindow::drawNewAircraft() {
     AircraftConfig& profile = *AircraftConfig::Instance();
     if (!GeneralConfig::Instance()->get_onlineMode()) {
-        coloured(kWhite,
+        coloured(colour::white,
                  "New aircraft detected!\nYou don't have a profile for this aicraft (yet).\n"
                  "Basic functions of Glideward will work just fine.\n");
-        coloured(kOrange, "Activate online-mode to automatically check for aicraft profiles!");
+        coloured(colour::orange, "Activate online-mode to automatically check for aicraft profiles!");
     } else if (!OnlineInfo::Instance()->isOnline()) {
-        coloured(kOrange, "Glideward is offline. Could not download aircraft profile");
+        coloured(colour::orange, "Glideward is offline. Could not download aircraft profile");
         ImGui::TextUnformatted("This is propably caused by an old version of Glideward. Try updating :)");
         ImGui::NewLine();
         ImGui::TextUnformatted("You can use Glideward nonetheless.\nBasic functions will just work fine\n"
                                "Have a nice flight! ");
     } else if (profile.downloadPending) {
-        coloured(kWhite, "Downloading aicraft profile...");
+        coloured(colour::white, "Downloading aicraft profile...");
     } else if (VAInfo::Instance()->isDownloadedProfile(profile)) {
-        coloured(kGreen, "Downloaded aircraft specific profile from your VA successfully.");
+        coloured(colour::green, "Downloaded aircraft specific profile from your VA successfully.");
         ImGui::TextUnformatted("Everything should be set up and ready to go\nHave a safe flight!");
     } else if (OnlineInfo::Instance()->isDownloadedProfile(profile)) {
-        coloured(kGreen, "Downloaded aircraft specific profile from online-server successfully.");
+        coloured(colour::green, "Downloaded aircraft specific profile from online-server successfully.");
         ImGui::TextUnformatted("Everything should be set up and ready to go\nHave a safe flight!");
     } else if (profile.officialUnavailable) {
-        coloured(kOrange, "No aircraft specific configuration found for this aircraft.");
+        coloured(colour::orange, "No aircraft specific configuration found for this aircraft.");
         ImGui::TextUnformatted("You can use Glideward nonetheless. Basic functions will just work fine\n"
                                "Have a nice flight! ");
     } else {
         ImGui::TextUnformatted("New aircraft detected!");
-        coloured(kOrange, "But something went wrong...\nCheck log for details");
+        coloured(colour::orange, "But something went wrong...\nCheck log for details");
     }
 }

@@ -7,11 +7,11 @@
 
 #include "LogWatch.h"
 #include "ReportWindowTestSupport.h"
+#include "ui/Colours.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportView.h"
 
 using namespace reportwindowtest;
-namespace colour = reportview::colour;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SameColour.h"
+#include "ui/Colours.h"
 #include "ui/ReportView.h"
 
 using namespace reportview;

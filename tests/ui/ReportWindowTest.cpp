@@ -8,13 +8,13 @@
 
 #include "LogWatch.h"
 #include "ReportWindowTestSupport.h"
+#include "ui/Colours.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportView.h"
 #include "ui/ReportWindow.h"
 #include "ui/WindowInstances.h"
 
 using namespace reportwindowtest;
-namespace colour = reportview::colour;
 
 namespace {
 

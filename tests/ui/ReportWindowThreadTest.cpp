@@ -9,6 +9,7 @@
 #include "LogWatch.h"
 #include "ReportWindowTestSupport.h"
 #include "analysis/Tape.h"
+#include "ui/Colours.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportView.h"
 #include "ui/ReportWindow.h"
@@ -78,7 +79,7 @@ TEST_F(ReportWindowsWhileReportsArrive, AReportTheAnalysisCouldNotSaveSaysSoUnti
     EXPECT_TRUE(detailedWindow->drew(notSaved)) << detailedWindow->texts;
     ASSERT_TRUE(detailedWindow->drew(saveButton)) << detailedWindow->texts;
     picture(*shortWindow, "short-report-not-saved");
-    EXPECT_GT(pixelsOf(*shortWindow, reportview::colour::red), 50);
+    EXPECT_GT(pixelsOf(*shortWindow, colour::red), 50);
 
     // The save button is the toolbar's first item; the folder is still a file.
     const simhost::WindowView v = view(*detailedWindow);
