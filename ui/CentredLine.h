@@ -4,8 +4,9 @@
 #pragma once
 #include "imgui.h"
 
-// The heading's grey.
-inline const ImVec4 kCaptionGrey(0.6f, 0.6f, 0.6f, 1.0f);
+// The font scales of the head-up lines and of the window's heading.
+constexpr float kLineScale = 1.1f;
+constexpr float kCaptionScale = 0.8f;
 
 // The text is shown as it is (it may come from a downloaded profile), never
 // used as a format.

@@ -12,6 +12,7 @@
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "ui/ReportWidgets.h"
+#include "ui/SharedIcons.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WindowInstances.h"
 
@@ -26,8 +27,6 @@ const char* const kFirstIcon = "\uf100";
 const char* const kPreviousIcon = "\uf104";
 const char* const kNextIcon = "\uf105";
 const char* const kLastIcon = "\uf101";
-const char* const kEyeSlashIcon = "\uf070";
-constexpr auto kTenHours = std::chrono::hours(10);
 // Where the last button leads: with more than 1000 reports it stops at the 1000th.
 constexpr int kLastButtonPage = 999;
 constexpr int kLastPage = 9999;
@@ -164,7 +163,7 @@ void DetailedReportWindow::drawCountdown(gw::UtcTime now) {
     const std::string text = format("%s %lld s", kEyeSlashIcon, *seconds);
     ImGui::SameLine(ImGui::GetWindowWidth() - ImGui::CalcTextSize(text.c_str()).x - 20, -1);
     // The label changes every second; the ID after "###" does not.
-    if (ImGui::Button((text + "###countdown").c_str())) hideTime = gw::utcNow() + kTenHours;
+    if (ImGui::Button((text + "###countdown").c_str())) hideTime = gw::utcNow() + kCountdownHold;
 }
 
 void DetailedReportWindow::drawScrollingPage(Report& report, bool savePressed) {

@@ -10,8 +10,6 @@
 #include "ui/WindowInstances.h"
 
 namespace {
-constexpr float kLineScale = 1.1f;
-constexpr float kCaptionScale = 0.8f;
 // The frame's distance from the window's edges.
 constexpr float kFrameInset = 5.0f;
 }  // namespace
@@ -59,7 +57,7 @@ void HUDWindow::buildInterface() {
     if (monitor->showHud && !lines.empty()) {
         for (const ApproachMonitorMessage& line : lines) centredLine(line.text.c_str(), kLineScale, line.color);
     } else {
-        centredLine("Glideward - Approach monitor", kCaptionScale, kCaptionGrey);
+        centredLine("Glideward - Approach monitor", kCaptionScale, colour::grey);
     }
 
     // At least as tall as the open menu: the menu lives inside the window, and

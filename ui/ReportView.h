@@ -3,6 +3,7 @@
 // index. The windows draw what these give; tests read them as tables.
 #pragma once
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -56,6 +57,8 @@ ServerLine detailedServerLine(const nlohmann::ordered_json& serverStatus, const 
 std::optional<long long> countdownSeconds(const std::optional<gw::UtcTime>& hideTime, gw::UtcTime now);
 // Whether the hide time lies before `now` cut to whole seconds.
 bool hideTimePassed(const std::optional<gw::UtcTime>& hideTime, gw::UtcTime now);
+// How long a press on the countdown keeps the window open.
+constexpr auto kCountdownHold = std::chrono::hours(10);
 
 // The page a window shows when asked for `requested` with `count` reports
 // listed: `current` while the list is empty, else the request limited to the

@@ -11,6 +11,7 @@
 #include "rules/Requirement.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportWidgets.h"
+#include "ui/SharedIcons.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WindowInstances.h"
 
@@ -18,10 +19,6 @@ using namespace reportview;
 using reportwidgets::centredText;
 
 namespace {
-
-const char* const kCloseIcon = "\uf057";
-const char* const kEyeSlashIcon = "\uf070";
-constexpr auto kTenHours = std::chrono::hours(10);
 
 std::string upperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -119,7 +116,7 @@ void ReportWindow::drawCountdown(float x, gw::UtcTime now) {
     ImGui::SameLine(x, -1);
     // The label changes every second; the ID after "###" does not.
     if (ImGui::Button(format("%s %lld###countdown", kEyeSlashIcon, *seconds).c_str()))
-        hideTime = gw::utcNow() + kTenHours;
+        hideTime = gw::utcNow() + kCountdownHold;
 }
 
 void ReportWindow::drawContextMenu() {

@@ -10,6 +10,7 @@
 #include "core/Version.h"
 #include "online/OnlineInfo.h"
 #include "ui/Colours.h"
+#include "ui/SharedIcons.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WindowInstances.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 const ImVec4 kReadyGreen(0.3f, 1.0f, 0.3f, 1.0f);
 
-const char* const kCloseIcon = "\uf057";
 const char* const kLoadingIcon = "\uf0fb";
 
 constexpr int kWidth = 300;

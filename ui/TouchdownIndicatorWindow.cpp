@@ -10,11 +10,6 @@
 #include "ui/PositionMenu.h"
 #include "ui/WindowInstances.h"
 
-namespace {
-constexpr float kLineScale = 1.1f;
-constexpr float kCaptionScale = 0.8f;
-}  // namespace
-
 TouchdownIndicatorWindow* TouchdownIndicatorWindow::Instance() {
     return WindowInstance<TouchdownIndicatorWindow>::get(WndMode::Centered);
 }
@@ -55,7 +50,7 @@ void TouchdownIndicatorWindow::buildInterface() {
     float menuBottom = 0;
     showMenu(menuBottom);
 
-    centredLine("Glideward - Touchdown indicator", kCaptionScale, kCaptionGrey);
+    centredLine("Glideward - Touchdown indicator", kCaptionScale, colour::grey);
     const ImVec4 text = ImGui::GetStyleColorVec4(ImGuiCol_Text);
     for (const std::string& line : touchdownLines(TouchdownIndicator::Instance()->getTouchdowns()))
         centredLine(line.c_str(), kLineScale, text);
