@@ -1,6 +1,7 @@
 #include "core/CustomDatarefHandler.h"
 
 #include "XPLMProcessing.h"
+#include "core/FlightLoopInterval.h"
 #include "core/Guard.h"
 #include "core/PublishedMaths.h"
 #include "navdata/EarthNav.h"
@@ -27,7 +28,7 @@ CustomDatarefHandler::~CustomDatarefHandler() {
 
 float CustomDatarefHandler::flightLoopCallback(float, float, int, void* refcon) {
     gw::guarded(__PRETTY_FUNCTION__, [refcon] { static_cast<CustomDatarefHandler*>(refcon)->update(); });
-    return -1.0f;
+    return gw::kEveryFrame;
 }
 
 void CustomDatarefHandler::update() {

@@ -7,6 +7,7 @@
 #include "XPLMProcessing.h"
 #include "analysis/Recorder.h"
 #include "core/Clock.h"
+#include "core/FlightLoopInterval.h"
 #include "core/Guard.h"
 #include "core/Log.h"
 #include "online/OnlineInfo.h"
@@ -120,13 +121,13 @@ bool ProfileTakeOver::lookUpNextName() {
 
 void ProfileTakeOver::continueInLaterFrames() {
     looping = true;
-    XPLMRegisterFlightLoopCallback(flightLoop, -1.0f, this);
+    XPLMRegisterFlightLoopCallback(flightLoop, gw::kEveryFrame, this);
 }
 
 float ProfileTakeOver::flightLoop(float, float, int, void* refcon) {
     auto* self = static_cast<ProfileTakeOver*>(refcon);
     const bool done = gw::guardedValue(true, __PRETTY_FUNCTION__, [self] { return self->work(); });
-    if (!done) return -1.0f;
+    if (!done) return gw::kEveryFrame;
     // Ends this object: its destructor removes this loop.
     self->owner.stopTakeOver();
     return 0.0f;
