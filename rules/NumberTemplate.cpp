@@ -82,6 +82,12 @@ bool endsAnOperand(const std::string& text, std::size_t from, bool negated) {
     return isOneOf(text, i, wordEnd(text, i), kLogicalWords);
 }
 
+// Whether a ">" follows at `from` after blanks, closing a swap begun by "<=".
+bool swapFollows(const std::string& text, std::size_t from) {
+    const std::size_t i = skipBlanks(text, from);
+    return i < text.size() && text[i] == '>';
+}
+
 // What came last, for what may follow it.
 enum class Last {
     kOperator,  // the start, "(", "," or an operator: an operand follows, a minus is a sign
@@ -129,8 +135,9 @@ std::optional<NumberTemplate> numberTemplate(const std::string& text) {
             i = end;
         } else if (is(c, kOperator)) {
             const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-            // Comments, the swap of two variables, and "!" other than "!=".
-            if ((c == '/' && (next == '/' || next == '*')) || (c == '<' && text.compare(i, 3, "<=>") == 0) ||
+            // Comments, the swap of two variables ("<=>", which the library
+            // also reads in "<=" and a ">" after blanks), and "!" other than "!=".
+            if ((c == '/' && (next == '/' || next == '*')) || (c == '<' && next == '=' && swapFollows(text, i + 2)) ||
                 (c == '!' && next != '='))
                 return std::nullopt;
             if (c == '-' && last == Last::kOperator) {

@@ -98,6 +98,9 @@ TEST(ExpressionShape, NumbersBecomeNamesOnlyWhereBothReadAlike) {
         {"x > 1", std::nullopt, {}},
         {"1 and abs", std::nullopt, {}},
         {"1 <=> 2", std::nullopt, {}},
+        // The library joins "<=" and a ">" after blanks into the swap too.
+        {"150200<=  > 50", std::nullopt, {}},
+        {"(1 <= >2)", std::nullopt, {}},
         {"!1", std::nullopt, {}},
         {"1 > 0 ? 2 : 3", std::nullopt, {}},
         {"1; 2", std::nullopt, {}},
