@@ -11,6 +11,7 @@
 #include "core/FlightLoopInterval.h"
 #include "core/Guard.h"
 #include "core/Log.h"
+#include "core/ManagedDataref.h"
 #include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
@@ -43,11 +44,18 @@ void Recorder::init() {
     liveSnapshot.init(std::move(replacements));
 }
 
-std::string Recorder::replacementNotHeld() const {
-    const std::vector<std::string> held = liveSnapshot.heldNames();
-    for (const auto& pair : AircraftConfig::Instance()->replaceDref)
-        if (std::find(held.begin(), held.end(), pair.second) == held.end()) return pair.second;
-    return "";
+void Recorder::takePublishedReplacements() {
+    const auto held = [this](const std::string& name) {
+        const std::vector<std::string> names = liveSnapshot.heldNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const auto& pair : AircraftConfig::Instance()->replaceDref) {
+        const std::string& name = pair.second;
+        // Looked up quietly: the snapshot logged the name's absence once.
+        if (held(name) || !datarefPublished(name)) continue;
+        liveSnapshot.getAdditional(name, false);
+        Log(INFO, "Live snapshot takes the dataref published since its profile was applied: '%s'", name.c_str());
+    }
 }
 
 void Recorder::start() {

@@ -74,10 +74,11 @@ public:
     // Re-initialises the live snapshot with the profile's replacement datarefs;
     // does nothing off the simulator thread.
     void init();
-    // The first of the profile's replacement datarefs that the live snapshot
-    // does not hold (the simulator did not know it when the snapshot took the
-    // profile's names); empty when it holds them all. Simulator thread.
-    std::string replacementNotHeld() const;
+    // Adds to the live snapshot each replacement dataref of the rules in force
+    // that it lacks and that the simulator publishes by now (an aircraft's own
+    // plug-in may publish one after the profile was applied): the tape being
+    // recorded goes on, with that name from here. Simulator thread.
+    void takePublishedReplacements();
     // Registers the recorder's loop, first called 3 s later.
     void start();
     // Starts (true) or stops (false) recording for the current aircraft; the

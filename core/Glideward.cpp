@@ -5,7 +5,6 @@
 #include <string>
 #include <type_traits>
 
-#include "XPLMDataAccess.h"
 #include "XPLMPlugin.h"
 #include "XPLMProcessing.h"
 #include "analysis/ApproachMonitor.h"
@@ -17,6 +16,7 @@
 #include "core/GeneralConfig.h"
 #include "core/Guard.h"
 #include "core/Log.h"
+#include "core/ManagedDataref.h"
 #include "core/Version.h"
 #include "navdata/EarthNav.h"
 #include "online/ManagedSendHTTP.h"
@@ -148,7 +148,7 @@ void Glideward::detectChanges() {
         sendUpdateMenuMessage();
         rememberProfile();
     } else if (!retry) {
-        retryForReplacementNotHeld(aircraft);
+        takeLateReplacements();
     }
     // A profile changed in place (download, settings window) reaches the menu here.
     bool profileChanged = false;
@@ -166,19 +166,12 @@ void Glideward::detectChanges() {
     }
 }
 
-void Glideward::retryForReplacementNotHeld(const std::string& aircraft) {
+void Glideward::takeLateReplacements() {
     // A disabled aircraft's recorder takes no names.
-    if (!AircraftConfig::Instance()->enabled) return;
-    const std::string missing = Recorder::Instance()->replacementNotHeld();
-    if (!missing.empty()) retryLater(aircraft, notFoundReason(AdditionalDatarefNotFoundException(missing)), missing);
+    if (AircraftConfig::Instance()->enabled) Recorder::Instance()->takePublishedReplacements();
 }
 
-bool Glideward::missingDatarefAppeared() const {
-    const std::string& name = profileRetry.missingDataref();
-    if (name.empty()) return false;
-    const XPLMDataRef ref = XPLMFindDataRef(name.c_str());
-    return ref != nullptr && XPLMGetDataRefTypes(ref) != xplmType_Unknown;
-}
+bool Glideward::missingDatarefAppeared() const { return datarefPublished(profileRetry.missingDataref()); }
 
 static_assert(std::is_nothrow_move_assignable_v<AircraftConfig>,
               "rememberProfile relies on a move that cannot fail");

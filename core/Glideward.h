@@ -52,10 +52,10 @@ private:
     // applied for `reason`, for want of `missingDataref` when one is named;
     // the aircraft's first failure is logged.
     void retryLater(const std::string& aircraft, const std::string& reason, const std::string& missingDataref);
-    // Rules changed in place (a download taken over) whose replacement
-    // dataref the simulator did not know yet are applied again, as a profile
-    // file that names it is.
-    void retryForReplacementNotHeld(const std::string& aircraft);
+    // Rules applied in place (a download taken over, the settings window)
+    // keep the recorder recording whatever replacement datarefs they name;
+    // one the simulator publishes late joins the live snapshot once it does.
+    static void takeLateReplacements();
     // Whether the dataref a pending retry waits for exists now.
     bool missingDatarefAppeared() const;
     void unregisterLoops();

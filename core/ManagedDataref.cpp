@@ -189,3 +189,9 @@ bool ManagedDataref::hasName(const std::string& name) const {
     std::shared_lock<std::shared_mutex> guard(lock);
     return drefName == name;
 }
+
+bool datarefPublished(const std::string& name) {
+    if (name.empty() || !mayCallSimulator("Lookup", name)) return false;
+    const XPLMDataRef ref = XPLMFindDataRef(name.c_str());
+    return ref != nullptr && XPLMGetDataRefTypes(ref) != xplmType_Unknown;
+}

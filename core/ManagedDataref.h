@@ -62,3 +62,8 @@ private:
 // returns how many; a bytes dataref gives no numbers and its text, at most
 // ManagedDataref::maxTextLength characters, in `text`.
 std::size_t readDataref(XPLMDataRef dataRef, int type, std::vector<float>& numbers, std::string& text);
+
+// Whether the simulator publishes a dataref of this name now, asked without a
+// log line: an aircraft's own plug-in may publish its datarefs late.
+// Simulator thread only (false elsewhere).
+bool datarefPublished(const std::string& name);

@@ -208,7 +208,9 @@ bool AircraftConfig::readPrepared(const ordered_json& j, bool& everyPartRead,
 void AircraftConfig::reinitialiseLiveSnapshot() {
     // A replacement dataref that the simulator does not know (yet) says
     // nothing about this file: it must not make the file count as rejected
-    // and be replaced by the default. Applying the profile reports it.
+    // and be replaced by the default. At an aircraft change, applying the
+    // profile fails on it and is retried; rules read in place keep the
+    // recorder recording, and the main loop adds the name once it is published.
     try {
         Recorder::Instance()->init();
     } catch (const AdditionalDatarefNotFoundException& e) {

@@ -104,8 +104,8 @@ bool ProfileTakeOver::lookUpNextName() {
     // As the recorder re-initialises its live snapshot: the built-in names,
     // then the replacements. One the simulator does not know yet (an
     // aircraft's plug-in publishes it later) is left out with its log line and
-    // the others still taken; the main loop applies the profile again once it
-    // appears, as it does for a profile file that names it.
+    // the others still taken; the main loop adds it to the live snapshot once
+    // it is published.
     const std::size_t builtins = AllDref::builtinNames.size();
     const auto& replacements = download.profile.replaceDref;
     if (!rulesInForce || lookedUp >= builtins + replacements.size()) return false;

@@ -7,13 +7,11 @@
 // host, its take-overs one step a frame.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "PluginInProcess.h"
 #include "PublishedProfile.h"
@@ -21,7 +19,6 @@
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
-#include "analysis/Recorder.h"
 #include "support/RunHostUntil.h"
 #include "core/BackgroundSave.h"
 #include "core/JsonText.h"
@@ -80,11 +77,6 @@ protected:
         return gwtest::runHostUntil(host, condition, {0.1, std::chrono::milliseconds(2), std::chrono::seconds(60)});
     }
 
-    static bool held(const std::string& name) {
-        const std::vector<std::string> names = Recorder::Instance()->liveSnapshot.heldNames();
-        return std::find(names.begin(), names.end(), name) != names.end();
-    }
-
     int count(const std::string& text) const {
         int n = 0;
         for (const std::string& line : host.logLines())
@@ -124,36 +116,6 @@ TEST_F(TakeOverEnd, ARetryOfAProfileThatFailedLetsTheDownloadArrive) {
     EXPECT_FALSE(live().downloadPending);
     gw::profileSaves().finish();
     EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), gw::jsonFileText(live().to_json()));
-}
-
-// A downloaded profile names a replacement dataref that the aircraft's own
-// plug-in publishes late: its other replacements reach the live snapshot at
-// the adoption all the same, and the profile is applied again, from the file
-// the download saved, once the late one appears, with the log lines of a
-// profile file that names it.
-TEST_F(TakeOverEnd, ADownloadsLateReplacementIsTakenOnceItAppearsAndTheOthersAtOnce) {
-    ordered_json download =
-        gwtest::profileWith(gwtest::holdingRequirements("sim/flightmodel/position/indicated_airspeed", 10), "Downloaded");
-    download["replace_dref"] = {{{"old", "sim/flightmodel/position/phi"}, {"new", "late/roll"}},
-                                {{"old", "sim/flightmodel/position/y_agl"}, {"new", "b738/agl"}}};
-    server.serve(gwtest::kOfficialProfileTarget, {200, download.dump()});
-    host.defineDataRef("b738/agl", 2);
-    ASSERT_NO_FATAL_FAILURE(startEnabled());
-    ASSERT_TRUE(runUntil([] { return groupInForce() == "Downloaded" && !live().takeOverRunning(); }));
-    EXPECT_TRUE(held("b738/agl")) << "a known replacement after the late one";
-    EXPECT_FALSE(held("late/roll"));
-    EXPECT_EQ(count("Live snapshot not prepared, dataref not found: 'late/roll'"), 1);
-    ASSERT_TRUE(runUntil([this] { return count("Could not apply the aircraft profile of B738_by_Zibo") == 1; }));
-    EXPECT_EQ(count("Could not apply the aircraft profile of B738_by_Zibo: Dataref not found: 'late/roll'. "
-                    "Trying again in 10 s, then less often."),
-              1);
-
-    host.defineDataRef("late/roll", 2);
-    ASSERT_TRUE(runUntil([this] { return count("Aircraft profile of B738_by_Zibo applied.") == 1; }));
-    EXPECT_TRUE(held("late/roll"));
-    EXPECT_TRUE(held("b738/agl"));
-    EXPECT_EQ(groupInForce(), "Downloaded");
-    EXPECT_EQ(count("Could not apply the aircraft profile of B738_by_Zibo"), 1);
 }
 
 // Another aircraft's profile ends the take-over of the previous one's

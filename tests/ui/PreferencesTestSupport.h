@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlClicks.h"
 #include "InterfaceCapture.h"
 #include "LogWatch.h"
 #include "RequestQueueAccess.h"
@@ -103,20 +104,11 @@ protected:
     bool drawn(const std::string& label) const { return spots.count(label) > 0; }
     // The boxel at the centre of a control the last frame drew.
     std::pair<int, int> boxel(const std::string& label, float dx = 0.5f) const {
-        const auto& spot = spots.at(label);
-        const simhost::WindowView v = view();
-        return {v.left + static_cast<int>(spot.first.x + (spot.second.x - spot.first.x) * dx),
-                v.top - static_cast<int>((spot.first.y + spot.second.y) / 2)};
+        return gwtest::controlBoxel(view(), spots, label, dx);
     }
     // Clicks a control as the pilot does; a control the window did not draw fails the test.
-    // `dx` is where along its width (a text field's frame is on the left, its label on the right).
     void click(const std::string& label, float dx = 0.5f) {
-        // A dialog that sizes itself settles in its first frames.
-        host.runFrames(1);
-        ASSERT_TRUE(drawn(label)) << "no control \"" << label << "\" on screen";
-        const auto [x, y] = boxel(label, dx);
-        host.click(x, y);
-        host.runFrames(1);
+        gwtest::clickControl(host, window->GetWindowId(), spots, label, dx);
     }
     // Clicks into a text field, selects what it holds and types over it.
     void typeInto(const std::string& label, const std::string& text) {
