@@ -155,10 +155,11 @@ gw_build_targets() {
   cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}" >"$log" 2>&1 </dev/null &
   GW_BUILD_PID=$!
   set +m
-  local next=$((start + every))
+  local next=$((start + every)) progress
   while kill -0 "$GW_BUILD_PID" 2>/dev/null; do
     if ((tty)); then
-      printf '\r== %-11s %s ' "$(gw_build_step "$log")" "$(gw_minutes $((SECONDS - start)))" >&2
+      gw_progress_text progress "$(gw_build_step "$log")" $((SECONDS - start))
+      printf '\r%s' "$progress" >&2
     elif ((SECONDS >= next)); then
       printf '== %s %s\n' "$(gw_build_step "$log")" "$(gw_minutes $((SECONDS - start)))" >&2
       next=$((SECONDS + every))
@@ -195,6 +196,10 @@ gw_build_failure() {
 
 # Seconds as m:ss.
 gw_minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
+# gw_progress_text VAR STEP SECONDS: the text of a progress line at a
+# terminal ("== [n/N] m:ss ") into VAR, without a process of its own.
+gw_progress_text() { printf -v "$1" '== %-11s %d:%02d ' "$2" $(($3 / 60)) $(($3 % 60)); }
 
 # gw_stop_build STATUS: stops the running build (its whole process group),
 # then exits with STATUS.

@@ -2,7 +2,8 @@
 # Checks the unpacked plug-in folder: the plug-in where the simulator looks for
 # it, the default profile beside lin_x64/ as the sources hold it, the pilot's
 # text with the version, the place to copy to, how to use it (the menu, its
-# commands, when reports show and where they are saved), the network switches, and
+# commands, when reports show, also after a touch-and-go, and where they are
+# saved; where a profile's rules come from), the network switches, and
 # the licence text of every component that EMBEDDED (package/embedded.txt)
 # lists, which ReadMe.txt names.
 #   check_contents.sh FOLDER VERSION DEFAULT_PROFILE OLDEST_GLIBC EMBEDDED
@@ -39,6 +40,9 @@ ReadMe.txt|Glideward/DetailedReport, Glideward/Report, Glideward/ApproachMonitor
 ReadMe.txt|Glideward/TouchdownIndicatorWindow, Glideward/Settings, Glideward/Debug
 ReadMe.txt|Glideward/checkHeights/auto
 ReadMe.txt|"below taxi speed"
+ReadMe.txt|after a touch-and-go
+ReadMe.txt|Aircraft profiles
+ReadMe.txt|(default_profile.gwcfg), which has no rules
 ReadMe.txt|"Auto-save reports"
 ReadMe.txt|"Output/preferences/Glideward/reports"
 $(sed -n 's/^\([^#|][^|]*\)|[^|]*|\([^|]*\)|[^|]*|\(.*\)$/licenses\/\2|\3\nReadMe.txt|\1/p' "$embedded")

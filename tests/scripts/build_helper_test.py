@@ -174,7 +174,7 @@ class ScriptSettings(unittest.TestCase):
                 self.assertEqual(run.output.count("\n"), 1, run.output)
                 self.assertTrue(run.output.startswith(line), run.output)
                 self.assertEqual(os.listdir(self.root), [])
-        for script in ("test", "bench", "fuzz", "package"):
+        for script in ("test", "bench", "fuzz", "package", "demo"):
             for option in ("--help", "-h"):
                 with self.subTest(script=script, option=option):
                     run = terminal.piped([os.path.join(SCRIPTS, script), option],

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/fly --help and --list (and scripts/demo's) answer at once, before
 anything is set up or built, at a terminal and piped, and say what the fly
-command itself says; so does a bad argument, with the command's own line.
+command itself says (the demo's --help says what the demo does); so does a
+bad argument, with the command's own line.
     fly_texts_test.py SOURCE_DIR GLIDEWARD_FLY WORK_FOLDER"""
 import os
 import shutil
@@ -42,6 +43,9 @@ class FlyTexts(unittest.TestCase):
                         self.assertEqual(os.listdir(empty_root), [])
                         if argument == "--list":
                             self.assertEqual(run.output, scenarios)
+                        elif script == "demo":
+                            self.assertNotIn("usage: fly", run.output)
+                            self.assertIn("scripts/fly's options pass through", run.output)
                         else:
                             self.assertTrue(run.output.startswith("usage: fly "), run.output)
                             self.assertIn("  ils-landing     ILS approach", run.output)

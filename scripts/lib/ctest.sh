@@ -1,0 +1,66 @@
+# Running CTest as the scripts show it. Sourced after common.sh, not run.
+
+# ctest's lines of a test that starts, passes or is skipped, and its header:
+# at a terminal the progress line stands for them.
+GW_CTEST_RESULT='^ *([0-9]+/[0-9]+) +Test +#[0-9]+: '
+GW_CTEST_QUIET="^(Internal ctest changing into directory: |Test project | *Start +[0-9]+: )|$GW_CTEST_RESULT.*"
+GW_CTEST_QUIET+='(   Passed|\*\*\*Skipped|\*\*\*Not Run \(Disabled\)) +[0-9.]+ sec$'
+
+# gw_run_ctest LOG COMMAND...: runs COMMAND (ctest with --output-on-failure,
+# maybe behind a prefix) with its whole output in LOG, and returns its status.
+# Piped or into a file, every line of the output shows too; at a terminal
+# (gw_ctest_terminal) one progress line and what failed, and Ctrl-C, which
+# reaches the tests as it reaches the script, ends the script with a line.
+gw_run_ctest() {
+  local log="$1"; shift
+  if ! [ -t 1 ]; then
+    "$@" 2>&1 | tee "$log"
+    return
+  fi
+  local previous_trap status=0
+  previous_trap="$(trap -p INT)"
+  trap 'printf "\n"; gw_log "stopped; the tests were stopped with it"; exit 130' INT
+  "$@" 2>&1 | tee "$log" | gw_ctest_terminal || status=$?
+  trap - INT
+  eval "$previous_trap"
+  return "$status"
+}
+
+# gw_ctest_terminal: shows ctest's output (its standard input) at a terminal:
+# one moving progress line ("[n/N] m:ss": n tests ended of N) for the tests
+# that start, pass or are skipped, and every other line in full: each failed
+# test's line with its output, ctest's own messages, its summary.
+gw_ctest_terminal() {
+  # drawn: the progress line on the screen, "" when there is none.
+  local start=$SECONDS step="[starting]" progress drawn="" line partial="" status
+  while :; do
+    status=0
+    IFS= read -r -t 1 line || status=$?
+    if ((status > 128)); then
+      # A second without a whole line: only the clock moves.
+      partial+="$line"
+    else
+      line="$partial$line" partial=""
+      # At the end, a last line without its line end still counts.
+      ((status == 0)) || [ -n "$line" ] || break
+      [[ "$line" =~ $GW_CTEST_RESULT ]] && step="[${BASH_REMATCH[1]}]"
+      if ! [[ "$line" =~ $GW_CTEST_QUIET ]]; then
+        # Shown in full; the progress line comes back with the next test.
+        gw_erase_line "$drawn"
+        printf '%s\n' "$line"
+        drawn=""
+        ((status == 0)) || break
+        continue
+      fi
+      ((status == 0)) || break
+    fi
+    gw_progress_text progress "$step" $((SECONDS - start))
+    [ "$progress" = "$drawn" ] || printf '\r%s' "$progress"
+    drawn="$progress"
+  done
+  # The summary is the last word: the progress line goes.
+  gw_erase_line "$drawn"
+}
+
+# gw_erase_line TEXT: blanks TEXT, the line the cursor is on, if any.
+gw_erase_line() { [ -z "$1" ] || printf '\r%*s\r' "${#1}" ''; }
