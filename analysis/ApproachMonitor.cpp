@@ -123,7 +123,8 @@ float ApproachMonitor::run() {
     const double agl = live.getAdditional("kelvo/glideward/position/altitude_agl_ft", false).val();
     const bool replay = live.getAdditional("sim/time/is_in_replay", false).val() == 1;
 
-    if (window->GetVisible() && (!AircraftConfig::Instance()->enabled || replay)) {
+    const bool profileEnabled = AircraftConfig::Instance()->enabled;
+    if (window->GetVisible() && (!profileEnabled || replay)) {
         window->hide();
         return kIdleInterval;
     }
@@ -137,7 +138,9 @@ float ApproachMonitor::run() {
     if (vs < kOpenDescentFpm && agl > kOpenAboveFt && agl < kOpenBelowFt && !noLines && !replay &&
         (enabled || window->GetVisible()))
         showHud = true;
-    if (!window->GetVisible() && enabled && showHud && !window->closedByUser) window->show(false);
+    // A profile switched off mid-approach stops the recorder and leaves the
+    // live values in the band: the window it closed stays closed.
+    if (!window->GetVisible() && enabled && profileEnabled && showHud && !window->closedByUser) window->show(false);
 
     gw::UtcTime stable;
     {

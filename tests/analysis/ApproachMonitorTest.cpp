@@ -324,6 +324,21 @@ TEST_F(ApproachMonitorTest, ReplayOrDisabledProfileHidesTheWindowAndSlowsTheLoop
     }
 }
 
+// Glideward switched off for the aircraft in the middle of an approach that
+// the window shows: the window closes and stays closed while the descent
+// goes on, with the rules still failing.
+TEST_F(ApproachMonitorTest, ADisabledProfileKeepsTheWindowClosedThroughTheDescent) {
+    host().set(kWarning, 1);
+    fly(-700, 1200, 3);
+    ASSERT_TRUE(window()->GetVisible());
+    AircraftConfig::Instance()->enabled = false;
+    for (int run = 0; run < 6; ++run) {
+        fly(-700, 1200 - 50 * run, 1);
+        EXPECT_FALSE(window()->GetVisible()) << "run " << run;
+    }
+    AircraftConfig::Instance()->enabled = true;
+}
+
 TEST_F(ApproachMonitorTest, SwitchedOffWithTheWindowHiddenNothingIsEvaluated) {
     GeneralConfig::Instance()->approachMonitorEnabled = false;
     host().set(kWarning, 1);
