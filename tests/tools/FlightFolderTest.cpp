@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -181,17 +182,44 @@ TEST_F(FlightFolder, ReadsTheReportSettingsAsThePluginDoes) {
 }
 
 // A flight folder that is removed takes its links into the simulator folder
-// with it, never what they point to.
-TEST_F(FlightFolder, RemovingAFlightFolderLeavesTheSimulatorFolderAlone) {
+// with it, never what they point to, and every folder level the flight made
+// for it; a folder that was there before stays, and so does one the caller
+// put something into.
+TEST_F(FlightFolder, RemovingAFlightFolderRemovesWhatTheFlightMadeAndNothingElse) {
     fs::create_directories(sim / "Custom Data");
     writeFile(sim / "Custom Data/earth_nav.dat", "navaids");
-    const fs::path flight = work / "flight";
-    fly::prepareFlightFolder(sim, flight);
-    fly::removeFlightFolder(flight, false);
-    EXPECT_FALSE(fs::exists(flight));
-    fly::prepareFlightFolder(sim, out);
-    fly::removeFlightFolder(out, true);
-    EXPECT_TRUE(fs::is_empty(out));
+    fs::create_directory_symlink(work / "nowhere", work / "dangling");
+    const fs::path deep = work / "x/a/b", kept = work / "y/a/b";
+    const struct {
+        const char* what;
+        fs::path flight;
+        std::vector<fs::path> made;     // foldersToMake, before the flight
+        std::vector<fs::path> removed;  // after it, with `callersFile` written first
+        fs::path callersFile;
+        std::vector<fs::path> left;
+    } cases[] = {
+        {"three levels made", deep, {deep, work / "x/a", work / "x"}, {deep, work / "x/a", work / "x"}, {}, {}},
+        {"the caller's empty folder", out, {}, {}, {}, {out}},
+        {"the caller wrote into a level the flight made", kept, {kept, work / "y/a", work / "y"}, {kept},
+         work / "y/a/notes.txt", {work / "y/a/notes.txt"}},
+        {"written with a closing slash", work / "z/c/", {work / "z/c", work / "z"}, {work / "z/c", work / "z"}, {}, {}},
+        {"below a link that leads nowhere", work / "dangling/d", {work / "dangling/d"}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<fs::path> made = fly::foldersToMake(c.flight);
+        EXPECT_EQ(made, c.made);
+        if (c.removed.empty() && !c.made.empty()) continue;  // no folder can be made there
+        fly::prepareFlightFolder(sim, c.flight);
+        writeFile(c.flight / "trace.csv", "time\n");
+        if (!c.callersFile.empty()) writeFile(c.callersFile, "the caller's");
+        EXPECT_EQ(fly::removeFlightFolder(c.flight, made), c.removed);
+        for (const fs::path& folder : c.made)
+            EXPECT_EQ(fs::exists(folder), std::find(c.removed.begin(), c.removed.end(), folder) == c.removed.end())
+                << folder;
+        for (const fs::path& left : c.left) EXPECT_TRUE(fs::exists(left)) << left;
+        EXPECT_TRUE(!fs::exists(c.flight) || fs::is_empty(c.flight));
+    }
     EXPECT_EQ(readFile(sim / "Custom Data/earth_nav.dat"), "navaids");
 }
 
