@@ -3,12 +3,14 @@
 folder the scripts made: it sets up, builds (nothing is left to build) and
 flies, and the summary says that the flight's online services were pointed
 at a closed port on this machine. A flight of scripts/fly stopped with
-Ctrl-C at the terminal removes what it wrote. The frame time is coarse so
+Ctrl-C at the terminal, a kill or a hang-up removes what it wrote, every
+folder level it made included. The frame time is coarse so
 that the flights are short.
     demo_test.py SOURCE_DIR BUILD_ROOT WORK_FOLDER"""
 import os
 import re
 import shutil
+import signal
 import sys
 import unittest
 
@@ -51,29 +53,46 @@ class Demo(unittest.TestCase):
                 self.assertEqual("\r" in run.output, way is terminal.at_terminal, run.output[-3000:])
 
 
-    def test_ctrl_c_stops_the_flight_and_removes_what_it_wrote(self):
+    def test_a_stop_signal_stops_the_flight_and_removes_what_it_wrote(self):
         flights = os.path.join(BUILD_ROOT, "debug", "flights")
-        made, callers = os.path.join(WORK, "made"), os.path.join(WORK, "callers")
+        made, callers, deep = (os.path.join(WORK, name) for name in ("made", "callers", "deep"))
         os.makedirs(callers)
+        # The signal, as the line names it, and how it is sent.
+        ctrl_c = (signal.SIGINT, "Ctrl-C (SIGINT)", lambda pid, master: os.write(master, b"\x03"))
+        kill = (signal.SIGTERM, "a kill (SIGTERM)", lambda pid, master: os.kill(pid, signal.SIGTERM))
+        hang_up = (signal.SIGHUP, "the terminal's closing (SIGHUP)", lambda pid, master: os.kill(pid, signal.SIGHUP))
+        made_levels = [os.path.join(deep, "a", "b"), os.path.join(deep, "a"), deep]
+        callers_levels = [os.path.join(callers, "a", "b"), os.path.join(callers, "a")]
+        # The flights' folder goes with the flight's when the flight made it.
+        flights_existed = os.path.isdir(flights)
+        fresh = "its folder %s/XGAA-27R-ils-landing-N %s removed" % (
+            flights, "was" if flights_existed else "and the folders it made for it (%s) were" % flights)
         cases = [
-            ("a folder it makes", ["--out", made], "its folder %s was removed" % re.escape(made)),
-            ("the caller's empty folder", ["--out", callers], "what it wrote into %s was removed" % re.escape(callers)),
-            ("a fresh folder among the flights", [], r"its folder %s/XGAA-27R-ils-landing-\d+ was removed"
-             % re.escape(flights)),
+            ("a folder it makes", ["--out", made], ctrl_c, "its folder %s was removed" % made),
+            ("the caller's empty folder", ["--out", callers], ctrl_c, "what it wrote into %s was removed" % callers),
+            ("a fresh folder among the flights", [], ctrl_c, fresh),
+            # Every level it made goes; the caller's folder above them stays.
+            ("three levels it makes", ["--out", made_levels[0]], ctrl_c,
+             "its folder %s and the folders it made for it (%s, %s) were removed" % tuple(made_levels)),
+            ("two levels in the caller's folder, killed", ["--out", callers_levels[0]], kill,
+             "its folder %s and the folders it made for it (%s) were removed" % tuple(callers_levels)),
+            ("a folder it makes, hung up", ["--out", made], hang_up, "its folder %s was removed" % made),
         ]
-        for name, arguments, removed in cases:
+        for name, arguments, (signal_number, signal_name, stop), removed in cases:
             with self.subTest(name):
                 flown_before = entries(flights)
                 # Stopped in mid-flight, with trace.csv being written.
                 run = terminal.at_terminal([os.path.join(SOURCE, "scripts/fly"), "--dt", "0.05"] + arguments,
-                                           environment(), until="s  approach",
-                                           then=lambda pid, master: os.write(master, b"\x03"))
-                self.assertEqual(run.status, 130, run.output[-2000:])
-                self.assertRegex(run.output, r"\nfly: the flight was stopped by Ctrl-C \(SIGINT\); %s\n$" % removed)
+                                           environment(), until="s  approach", then=stop)
+                self.assertEqual(run.status, 128 + signal_number, run.output[-2000:])
+                line = re.escape("\nfly: the flight was stopped by %s; %s\n" % (signal_name, removed))
+                self.assertRegex(run.output, line.replace("ils\\-landing\\-N", r"ils\-landing\-\d+") + "$")
                 self.assertNotIn("flew ils-landing", run.output)
                 self.assertFalse(os.path.exists(made))
+                self.assertFalse(os.path.exists(deep))
                 self.assertEqual(entries(callers), [])
                 self.assertEqual(entries(flights), flown_before)
+                self.assertEqual(os.path.isdir(flights), flights_existed)
 
 
 if __name__ == "__main__":

@@ -238,10 +238,18 @@ protected:
             EXPECT_EQ(r.detected.runway, field.runway.name);
             expectRunwayFollowed();
         }
-        // Lined up on the final, the runway is published before the wheels touch
-        // (and over it in a go-around).
-        EXPECT_EQ(r.detected.lowestAirport, field.runway.airportIcao);
-        EXPECT_EQ(r.detected.lowestRunway, field.runway.name);
+        // Lined up on the final, the runway is published before the wheels
+        // touch; a go-around at 200 ft turns away before that, and the runway
+        // is published only over it, climbing.
+        const bool goAround = kind.kind == Kind::GoAround;
+        const fly::Sighting& seen = goAround ? r.detected.afterLowest : r.detected.onApproach;
+        EXPECT_EQ(seen.airport, field.runway.airportIcao);
+        EXPECT_EQ(seen.runway, field.runway.name);
+        if (goAround) {
+            EXPECT_FALSE(r.detected.onApproach.seen()) << r.detected.onApproach.aglFt;
+            EXPECT_GT(seen.verticalSpeedFpm, 0);
+            EXPECT_GT(seen.aglFt, r.detected.lowestAglFt);
+        }
         if (kind.tunesIls) {
             EXPECT_EQ(r.detected.locIdent, field.aid->loc.ident);
             // The nearby navaids are known from 15 s on.
@@ -249,6 +257,26 @@ protected:
         } else {
             for (std::size_t i = 0; i < trace.rows.size(); ++i)
                 ASSERT_EQ(trace.at(i, "kelvo/glideward/live/app/loc/ident"), "") << trace.at(i, "time");
+        }
+    }
+
+    // Where the flight ended is the trace's last row: climbing away after a
+    // touch-and-go or a go-around; else stopped off the runway, with the
+    // engines off only after taxi-to-gate.
+    void expectEndAsTraced(const KindInfo& kind, const fly::RunResult& r) const {
+        const std::size_t last = trace.rows.size() - 1;
+        EXPECT_EQ(r.end.onGround, trace.at(last, "true_on_ground") == "1");
+        EXPECT_NEAR(r.end.aglFt, trace.number(last, "true_agl_ft"), 0.01);
+        EXPECT_NEAR(r.end.verticalSpeedFpm, trace.number(last, "true_vs_fpm"), 0.01);
+        EXPECT_NEAR(r.end.centerlineM, trace.number(last, "true_cte_m"), 0.01);
+        const bool inTheAir = kind.kind == Kind::TouchAndGo || kind.kind == Kind::GoAround;
+        EXPECT_EQ(r.end.onGround, !inTheAir);
+        if (inTheAir) {
+            EXPECT_GT(r.end.verticalSpeedFpm, 0);
+        } else {
+            EXPECT_FALSE(r.end.onRunway);
+            EXPECT_LT(r.end.groundspeedKn, 1);
+            EXPECT_EQ(r.end.enginesRunning, kind.kind != Kind::TaxiToGate);
         }
     }
 
@@ -298,6 +326,10 @@ TEST_P(EveryScenarioThroughHost, FliesCleanlyAndEveryOutputFollowsTheTruth) {
     {
         SCOPED_TRACE("published runway and approach");
         expectRunwayAndApproachPublished(kind, r);
+    }
+    {
+        SCOPED_TRACE("where the flight ended");
+        expectEndAsTraced(kind, r);
     }
     {
         SCOPED_TRACE("flight phase");

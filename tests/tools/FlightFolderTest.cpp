@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -181,17 +182,44 @@ TEST_F(FlightFolder, ReadsTheReportSettingsAsThePluginDoes) {
 }
 
 // A flight folder that is removed takes its links into the simulator folder
-// with it, never what they point to.
-TEST_F(FlightFolder, RemovingAFlightFolderLeavesTheSimulatorFolderAlone) {
+// with it, never what they point to, and every folder level the flight made
+// for it; a folder that was there before stays, and so does one the caller
+// put something into.
+TEST_F(FlightFolder, RemovingAFlightFolderRemovesWhatTheFlightMadeAndNothingElse) {
     fs::create_directories(sim / "Custom Data");
     writeFile(sim / "Custom Data/earth_nav.dat", "navaids");
-    const fs::path flight = work / "flight";
-    fly::prepareFlightFolder(sim, flight);
-    fly::removeFlightFolder(flight, false);
-    EXPECT_FALSE(fs::exists(flight));
-    fly::prepareFlightFolder(sim, out);
-    fly::removeFlightFolder(out, true);
-    EXPECT_TRUE(fs::is_empty(out));
+    fs::create_directory_symlink(work / "nowhere", work / "dangling");
+    const fs::path deep = work / "x/a/b", kept = work / "y/a/b";
+    const struct {
+        const char* what;
+        fs::path flight;
+        std::vector<fs::path> made;     // foldersToMake, before the flight
+        std::vector<fs::path> removed;  // after it, with `callersFile` written first
+        fs::path callersFile;
+        std::vector<fs::path> left;
+    } cases[] = {
+        {"three levels made", deep, {deep, work / "x/a", work / "x"}, {deep, work / "x/a", work / "x"}, {}, {}},
+        {"the caller's empty folder", out, {}, {}, {}, {out}},
+        {"the caller wrote into a level the flight made", kept, {kept, work / "y/a", work / "y"}, {kept},
+         work / "y/a/notes.txt", {work / "y/a/notes.txt"}},
+        {"written with a closing slash", work / "z/c/", {work / "z/c", work / "z"}, {work / "z/c", work / "z"}, {}, {}},
+        {"below a link that leads nowhere", work / "dangling/d", {work / "dangling/d"}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<fs::path> made = fly::foldersToMake(c.flight);
+        EXPECT_EQ(made, c.made);
+        if (c.removed.empty() && !c.made.empty()) continue;  // no folder can be made there
+        fly::prepareFlightFolder(sim, c.flight);
+        writeFile(c.flight / "trace.csv", "time\n");
+        if (!c.callersFile.empty()) writeFile(c.callersFile, "the caller's");
+        EXPECT_EQ(fly::removeFlightFolder(c.flight, made), c.removed);
+        for (const fs::path& folder : c.made)
+            EXPECT_EQ(fs::exists(folder), std::find(c.removed.begin(), c.removed.end(), folder) == c.removed.end())
+                << folder;
+        for (const fs::path& left : c.left) EXPECT_TRUE(fs::exists(left)) << left;
+        EXPECT_TRUE(!fs::exists(c.flight) || fs::is_empty(c.flight));
+    }
     EXPECT_EQ(readFile(sim / "Custom Data/earth_nav.dat"), "navaids");
 }
 
@@ -304,12 +332,6 @@ TEST_F(FlightFolder, TheSummarySaysWhatBecameOfTheReport) {
         {"shown and saved", 1, true, true, true, true, true, {"!report window", "report           " + saved.string()}},
         {"never shown, saved", 0, false, true, true, true, true,
          {"report window    " + never, "report           " + saved.string()}},
-        {"at the gate, the flight ended before it", 3, false, true, true, true, true,
-         {"report window    none: the settings' report show mode is 3 (at gate), and the flight ended before the "
-          "gate"}},
-        {"runway vacated, the flight ended on it", 2, false, true, true, true, true,
-         {"report window    none: the settings' report show mode is 2 (runway vacated), and the flight ended on the "
-          "runway"}},
         {"below taxi speed, yet not shown", 1, false, true, true, true, true,
          {"report window    none showed, though the settings' report show mode is 1 (below taxi speed)"}},
         {"no mode", 9, false, true, true, true, true,
@@ -348,6 +370,114 @@ TEST_F(FlightFolder, TheSummarySaysWhatBecameOfTheReport) {
                 EXPECT_NE(summary.find("\n  " + line), std::string::npos) << line << "\n" << summary;
         }
     }
+}
+
+// With the report shown once the runway is vacated (2) or at the gate (3),
+// the line says how the flight ended, as its last frame has it: "none:"
+// where the mode still waited, "though" where the flight got there.
+TEST_F(FlightFolder, TheReportWindowLineSaysHowTheFlightEnded) {
+    fly::FlightEnd climbing;
+    climbing.onGround = climbing.onRunway = false;
+    climbing.aglFt = 1702.3;
+    climbing.verticalSpeedFpm = 1771.6;
+    climbing.groundspeedKn = 150;
+    climbing.centerlineM = 0.1;
+    fly::FlightEnd descending = climbing;
+    descending.verticalSpeedFpm = -650;
+    fly::FlightEnd rolling;
+    rolling.groundspeedKn = 42.4;
+    rolling.centerlineM = -1.2;
+    fly::FlightEnd beside;
+    beside.onRunway = false;
+    beside.groundspeedKn = 12;
+    beside.centerlineM = 40;
+    fly::FlightEnd taxiedOff;
+    taxiedOff.onRunway = false;
+    taxiedOff.centerlineM = -230.6;
+    fly::FlightEnd atGate = taxiedOff;
+    atGate.enginesRunning = false;
+    const std::string waited = "none: the settings' report show mode is ";
+    const std::string reached = "none showed, though the settings' report show mode is ";
+    const struct {
+        int showMode;
+        fly::FlightEnd end;
+        bool touchedDown;
+        std::string line;
+    } cases[] = {
+        {2, climbing, true,
+         waited +
+             "2 (runway vacated), and the flight ended in the air after the touch-and-go, climbing through 1702 ft"},
+        {3, climbing, true,
+         waited + "3 (at gate), and the flight ended in the air after the touch-and-go, climbing through 1702 ft"},
+        {2, descending, false,
+         waited +
+             "2 (runway vacated), and the flight ended in the air after the go-around, descending through 1702 ft"},
+        {2, rolling, true, waited + "2 (runway vacated), and the flight ended on the runway, moving at 42 kn"},
+        {3, rolling, true, waited + "3 (at gate), and the flight ended on the runway, moving at 42 kn"},
+        {2, beside, true,
+         waited +
+             "2 (runway vacated), and the flight ended off the runway (40 m from its centre line), moving at 12 kn"},
+        {2, taxiedOff, true,
+         reached + "2 (runway vacated) and the flight ended off the runway (231 m from its centre line), stopped with "
+                   "the engines running"},
+        {3, taxiedOff, true,
+         waited + "3 (at gate), and the flight ended off the runway (231 m from its centre line), stopped with the "
+                  "engines running"},
+        {3, atGate, true, reached + "3 (at gate) and the flight ended at the gate, stopped with the engines off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        fly::RunResult result;
+        result.loaded = true;
+        result.reportShowMode = c.showMode;
+        result.reportsMade = 1;
+        result.end = c.end;
+        if (c.touchedDown) result.truth.touchdowns.emplace_back();
+        const std::string summary = summaryOf(result, work);
+        EXPECT_NE(summary.find("\n  report window    " + c.line + "\n"), std::string::npos) << summary;
+    }
+}
+
+// Without a report file, and with no runway published on the ground, the
+// airport and runway rows are those the plug-in published in the air, saying
+// when: on the approach, where the aircraft flew lowest with one; or only
+// after the lowest point, as in a go-around's climb.
+TEST_F(FlightFolder, ARunwayPublishedInTheAirSaysWhen) {
+    const fly::Sighting approach{"XGAA", "27R", 210.4, -700};
+    const fly::Sighting climbing{"XGAB", "27L", 381.7, 1716};
+    const struct {
+        const char* what;
+        fly::Sighting onApproach, afterLowest;
+        std::string airport, runway;
+    } cases[] = {
+        {"on the approach", approach, {}, "XGAA (published at 210 ft)", "27R (published at 210 ft)"},
+        {"on the approach and after it", approach, climbing, "XGAA (published at 210 ft)", "27R (published at 210 ft)"},
+        {"only climbing after the lowest point", {}, climbing,
+         "XGAB (published climbing through 382 ft, after the lowest point of 196 ft)",
+         "27L (published climbing through 382 ft, after the lowest point of 196 ft)"},
+        {"nowhere", {}, {}, "none", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fly::RunResult result;
+        result.loaded = true;
+        result.detected.published = true;
+        result.detected.lowestAglFt = 195.9;
+        result.detected.onApproach = c.onApproach;
+        result.detected.afterLowest = c.afterLowest;
+        const std::string summary = summaryOf(result, work);
+        EXPECT_NE(summary.find("\n  airport          " + c.airport + " "), std::string::npos) << summary;
+        // No true runway beside it here.
+        EXPECT_NE(summary.find("\n  runway           " + c.runway + "\n"), std::string::npos) << summary;
+    }
+    // Published on the runway, the rows are what was published there.
+    fly::RunResult landed;
+    landed.detected.airport = "XGAA";
+    landed.detected.runway = "27R";
+    landed.detected.published = true;
+    landed.detected.afterLowest = climbing;
+    const std::string summary = summaryOf(landed, work);
+    EXPECT_NE(summary.find("\n  airport          XGAA   "), std::string::npos) << summary;
 }
 
 // With no report file the sink rate comes from what the plug-in published,

@@ -306,3 +306,55 @@ TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFilesAndTheCallersServer) 
         if (f.rfind("out", 0) != 0) outside.insert(f);
     EXPECT_EQ(outside, before);
 }
+
+// With the report shown only once the runway is vacated (2) or at the gate
+// (3), the summary says how the flight ended, as its trace's last row has
+// it: climbing away after a touch-and-go, stopped off the runway with the
+// engines running after a landing; at the gate the report shows. A go-around
+// never touched down: the runway the plug-in published only on the climb is
+// shown as published after the lowest point.
+TEST_F(FlyCommand, TheSummarySaysHowTheFlightEndedAndWhenTheRunwayWasPublished) {
+    const fs::path preferences = simRoot / "Output/preferences/Glideward";
+    fs::create_directories(preferences);
+    const std::string mode = "\n  report window    none: the settings' report show mode is ";
+    const struct {
+        const char* scenario;
+        int showMode;
+        std::vector<std::string> rows;  // regular expressions, each matching a whole line; "!..." when absent
+    } cases[] = {
+        {"touch-and-go", 2,
+         {mode + "2 \\(runway vacated\\), and the flight ended in the air after the touch-and-go, climbing "
+                 "through 1[67][0-9][0-9] ft\n",
+          "!ended on the runway"}},
+        {"touch-and-go", 3,
+         {mode + "3 \\(at gate\\), and the flight ended in the air after the touch-and-go, climbing through "
+                 "1[67][0-9][0-9] ft\n"}},
+        {"ils-landing", 3,
+         {mode + "3 \\(at gate\\), and the flight ended off the runway \\(2[0-9][0-9] m from its centre line\\), "
+                 "stopped with the engines running\n"}},
+        {"ils-landing", 2, {"!report window"}},
+        {"taxi-to-gate", 3, {"!report window"}},
+        {"go-around", 2,
+         {"\n  airport          XGAA \\(published climbing through [34][0-9][0-9] ft, after the lowest point of "
+          "19[0-9] ft\\) +XGAA \\(Glideward Alpha Intl\\)\n",
+          "\n  runway           27R \\(published climbing through [34][0-9][0-9] ft, after the lowest point of "
+          "19[0-9] ft\\) +27R\n",
+          "\n  report           none: the aircraft never touched down, and the plug-in reports landings\n",
+          "!report window"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scenario) + ", show mode " + std::to_string(c.showMode));
+        std::ofstream(preferences / "general.cfg") << R"({"report": {"show_mode": )" << c.showMode << "}}";
+        const fs::path out = work / (std::string(c.scenario) + "-" + std::to_string(c.showMode));
+        const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --scenario " + c.scenario +
+                                     " --dt 0.1 --out '" + out.string() + "'",
+                                 work / "cwd");
+        ASSERT_EQ(o.status, 0) << o.output;
+        for (const std::string& row : c.rows) {
+            if (row[0] == '!')
+                EXPECT_EQ(o.output.find(row.substr(1)), std::string::npos) << row << "\n" << o.output;
+            else
+                EXPECT_TRUE(std::regex_search(o.output, std::regex(row))) << row << "\n" << o.output;
+        }
+    }
+}

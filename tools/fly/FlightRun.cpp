@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,22 @@ struct FlightInProgress {
     }
 };
 
+// Where the flight's current frame leaves the aircraft.
+FlightEnd endOf(const scenario::Flight& flight) {
+    using scenario::kFeetPerMetre;
+    const State& s = flight.state();
+    FlightEnd end;
+    end.onGround = s.onGround;
+    end.onRunway = s.onGround && std::fabs(s.centerlineM) <= flight.runway().widthM / 2 &&
+                   s.thresholdM >= -flight.runway().displacedM && s.thresholdM <= flight.usableLengthM();
+    end.aglFt = s.aglM * kFeetPerMetre;
+    end.verticalSpeedFpm = s.verticalSpeedMps * kFeetPerMetre * 60;
+    end.groundspeedKn = s.groundspeedMps * scenario::kKnotsPerMps;
+    end.centerlineM = s.centerlineM;
+    end.enginesRunning = s.enginesRunning;
+    return end;
+}
+
 // Flies the scenario to its end, frame by frame: the truth, the trace, what
 // the plug-in published, the caller's and the pictures' look at each frame,
 // progress lines.
@@ -190,6 +207,7 @@ void flyToTheEnd(FlightInProgress& run, scenario::TruthRecorder& recorder, doubl
             nextProgress = s.time + (isatty(fileno(options.progress)) ? 0.5 : 30);
         }
     }
+    result.end = endOf(run.flight);
     if (options.progress && !result.stopped) progressLine(options.progress, run.flight.state(), true);
     if (trace.good())
         result.traceFile = options.folder + "/trace.csv";

@@ -51,6 +51,17 @@ struct RunOptions {
     std::function<bool()> stopRequested;
 };
 
+// Where the flight's last frame (the trace's last row) left the aircraft.
+struct FlightEnd {
+    bool onGround = true;
+    bool onRunway = true;  // on the landing runway, between its ends
+    double aglFt = 0;
+    double verticalSpeedFpm = 0;
+    double groundspeedKn = 0;
+    double centerlineM = 0;  // from the landing runway's centre line, extended beyond its ends
+    bool enginesRunning = true;
+};
+
 struct RunResult {
     bool loaded = false;  // the plug-in loaded, started and enabled, and knows the world
     bool notAPlugin = false;  // the file could not be loaded as a plug-in: nothing flew
@@ -77,6 +88,8 @@ struct RunResult {
     // report window showed (known only when the run takes pictures).
     int reportsMade = 0;
     bool reportShown = false;
+    // Where the flight ended (as it was when stopped, for a stopped run).
+    FlightEnd end;
     // The run's stopRequested stopped it before its end.
     bool stopped = false;
     // Recordings the plug-in ended (each one analysed) and analyses that ended.

@@ -22,6 +22,29 @@ std::string textOf(simhost::Host& host, const char* name) {
 
 double valueOf(simhost::Host& host, const char* name) { return host.hasDataRef(name) ? host.get(name) : 0.0; }
 
+// The runway published in this frame in the air, filed before or after the
+// flight's lowest point so far; a new lowest point makes everything seen
+// until then the approach's.
+void noteAirborneRunway(simhost::Host& host, const scenario::State& s, Detected& d) {
+    using scenario::kFeetPerMetre;
+    const double agl = s.aglM * kFeetPerMetre;
+    Sighting now;
+    now.airport = textOf(host, "kelvo/glideward/live/airport/icao");
+    if (now.seen()) {
+        now.runway = textOf(host, "kelvo/glideward/live/runway/name");
+        now.aglFt = agl;
+        now.verticalSpeedFpm = s.verticalSpeedMps * kFeetPerMetre * 60;
+    }
+    if (d.lowestAglFt < 0 || agl < d.lowestAglFt) {
+        d.lowestAglFt = agl;
+        if (d.afterLowest.lowerThan(d.onApproach)) d.onApproach = d.afterLowest;
+        d.afterLowest = Sighting();
+        if (now.seen()) d.onApproach = now;
+    } else if (now.lowerThan(d.afterLowest)) {
+        d.afterLowest = now;
+    }
+}
+
 }  // namespace
 
 void defineExtraDataRefs(simhost::Host& host) {
@@ -69,14 +92,7 @@ void noteDetection(simhost::Host& host, const scenario::State& s, double halfWid
             d.runway = textOf(host, "kelvo/glideward/live/runway/name");
         }
     }
-    if (!s.onGround && (d.lowestAglFt < 0 || s.aglM * scenario::kFeetPerMetre < d.lowestAglFt)) {
-        const std::string airport = textOf(host, "kelvo/glideward/live/airport/icao");
-        if (!airport.empty()) {
-            d.lowestAglFt = s.aglM * scenario::kFeetPerMetre;
-            d.lowestAirport = airport;
-            d.lowestRunway = textOf(host, "kelvo/glideward/live/runway/name");
-        }
-    }
+    if (!s.onGround) noteAirborneRunway(host, s, d);
     if (s.onGround && d.firstContactS < 0) d.firstContactS = s.time;
     if (d.firstContactS >= 0 && !d.sinkRateTaken) {
         if (host.hasDataRef(kPublishedVerticalSpeed)) {

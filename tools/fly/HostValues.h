@@ -15,6 +15,18 @@ void defineExtraDataRefs(simhost::Host& host);
 // Sets the simulator's datarefs to the aircraft's state.
 void applyState(simhost::Host& host, const scenario::State& s);
 
+// A runway the plug-in published while the aircraft was in the air.
+struct Sighting {
+    std::string airport;  // empty: none
+    std::string runway;
+    double aglFt = 0;
+    double verticalSpeedFpm = 0;
+
+    bool seen() const { return !airport.empty(); }
+    // Seen, and lower than `other` (or `other` was not seen).
+    bool lowerThan(const Sighting& other) const { return seen() && (!other.seen() || aglFt < other.aglFt); }
+};
+
 // What the plug-in published about the runway and the approach aid.
 struct Detected {
     std::string airport;  // on the runway
@@ -24,11 +36,12 @@ struct Detected {
     std::string locRunway;
     float gsAngle = 0;
     bool published = false;  // the plug-in publishes the runway datarefs at all
-    // The runway published in the air where the aircraft flew lowest with one
-    // published (a go-around's runway).
+    // The aircraft's lowest point in the air, and the runway published where
+    // it flew lowest with one published up to that point (on the approach)
+    // and after it (only a go-around's climb may have one there).
     double lowestAglFt = -1;  // none
-    std::string lowestAirport;
-    std::string lowestRunway;
+    Sighting onApproach;
+    Sighting afterLowest;
     // The sink rate of the first touchdown as the plug-in's report takes it:
     // its steepest published vertical speed from the contact to the first
     // frame more than 1.5 s after it (fpm, negative descending). Unset
@@ -39,9 +52,9 @@ struct Detected {
 };
 
 // Remembers what the plug-in published: the runway while the aircraft rolls
-// on it and where the aircraft flew lowest with a runway published (a
-// go-around's runway), the approach aid during the approach, the vertical
-// speed around the first contact.
+// on it and where the aircraft flew lowest with a runway published, before
+// and after its lowest point (a go-around's runway), the approach aid during
+// the approach, the vertical speed around the first contact.
 void noteDetection(simhost::Host& host, const scenario::State& s, double halfWidth, Detected& d);
 
 }  // namespace fly

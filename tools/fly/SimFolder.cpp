@@ -199,13 +199,28 @@ bool reportAutoSave(const fs::path& folder) {
     return autoSave == report->end() || !autoSave->is_boolean() || autoSave->get<bool>();
 }
 
-void removeFlightFolder(const fs::path& out, bool keepFolder) {
-    std::error_code ec;
-    if (!keepFolder) {
-        fs::remove_all(out, ec);
-        return;
+std::vector<fs::path> foldersToMake(const fs::path& out) {
+    std::vector<fs::path> made;
+    for (fs::path folder = out; !folder.empty(); folder = folder.parent_path()) {
+        std::error_code ec;
+        // A link counts as there, even one that leads nowhere.
+        if (fs::exists(fs::symlink_status(folder, ec))) break;
+        // "a/b/" and "a/b" are one folder; "a/.." names the folder above.
+        const fs::path name = folder.filename();
+        if (!name.empty() && name != "." && name != "..") made.push_back(folder);
     }
+    return made;
+}
+
+std::vector<fs::path> removeFlightFolder(const fs::path& out, const std::vector<fs::path>& made) {
+    std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(out, ec)) fs::remove_all(entry.path(), ec);
+    std::vector<fs::path> removed;
+    for (const fs::path& folder : made) {
+        if (!fs::remove(folder, ec)) break;
+        removed.push_back(folder);
+    }
+    return removed;
 }
 
 void installAircraftProfile(const fs::path& folder, const std::string& profile) {

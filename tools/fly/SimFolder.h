@@ -61,9 +61,17 @@ int reportShowMode(const std::filesystem::path& folder);
 // report ("report"."auto_save"): true unless the key holds false.
 bool reportAutoSave(const std::filesystem::path& folder);
 
+// The folders prepareFlightFolder makes for `out`: `out` and every folder
+// above it that does not exist yet, `out` first; empty when `out` exists.
+std::vector<std::filesystem::path> foldersToMake(const std::filesystem::path& out);
+
 // Empties the flight folder `out` (links into the simulator folder are
-// removed, never followed) and removes it too unless `keepFolder`.
-void removeFlightFolder(const std::filesystem::path& out, bool keepFolder);
+// removed, never followed), then removes the folders of `made` (what
+// foldersToMake said before the flight), `out` first, each only when empty:
+// a folder that was there before stays, and so does one the caller put
+// something into. Returns the folders removed.
+std::vector<std::filesystem::path> removeFlightFolder(const std::filesystem::path& out,
+                                                      const std::vector<std::filesystem::path>& made);
 
 // Copies the aircraft profile file `profile` into `folder` as the scenarios'
 // aircraft's profile, unless the folder has one already (or `profile` is

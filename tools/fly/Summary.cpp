@@ -98,21 +98,50 @@ std::string verdict(const json& report) {
     return result;
 }
 
+// How the flight ended, from its last frame: "in the air after the
+// touch-and-go, climbing through 1702 ft", "on the runway, moving at 40 kn",
+// "off the runway (231 m from its centre line), stopped with the engines
+// running", "at the gate, stopped with the engines off".
+std::string howTheFlightEnded(const RunResult& r) {
+    const FlightEnd& end = r.end;
+    if (!end.onGround) {
+        const long long rate = std::llround(end.verticalSpeedFpm);
+        return std::string("in the air after the ") + (r.truth.touchdowns.empty() ? "go-around" : "touch-and-go") +
+               (rate > 0 ? ", climbing through " : rate < 0 ? ", descending through " : ", at ") + whole(end.aglFt) +
+               " ft";
+    }
+    const bool stopped = end.groundspeedKn < 1;
+    const std::string motion = stopped
+                                   ? std::string("stopped with the engines ") + (end.enginesRunning ? "running" : "off")
+                                   : "moving at " + whole(end.groundspeedKn) + " kn";
+    if (end.onRunway) return "on the runway, " + motion;
+    if (stopped && !end.enginesRunning) return "at the gate, " + motion;
+    return "off the runway (" + whole(std::fabs(end.centerlineM)) + " m from its centre line), " + motion;
+}
+
 // Why no report window showed although a report was made (the modes as the
-// settings window names them).
-std::string reportWindowMissing(int showMode) {
+// settings window names them). Modes 2 and 3 wait for where the flight
+// ended; "though" where it reached what they wait for.
+std::string reportWindowMissing(const RunResult& r, double runwayWidthM) {
     const std::string mode = "the settings' report show mode ";
-    switch (showMode) {
+    const FlightEnd& end = r.end;
+    const auto waited = [&](bool reached, const char* setting) {
+        return (reached ? "none showed, though " + mode + setting + " and"
+                        : "none: " + mode + setting + ", and") +
+               " the flight ended " + howTheFlightEnded(r);
+    };
+    switch (r.reportShowMode) {
         case 0:
             return "none: " + mode + "is 0 (never)";
         case 1:
             return "none showed, though " + mode + "is 1 (below taxi speed)";
         case 2:
-            return "none: " + mode + "is 2 (runway vacated), and the flight ended on the runway";
+            // The plug-in's runway is vacated beyond its width + 30 m from the centre line.
+            return waited(std::fabs(end.centerlineM) > runwayWidthM + 30, "is 2 (runway vacated)");
         case 3:
-            return "none: " + mode + "is 3 (at gate), and the flight ended before the gate";
+            return waited(end.onGround && end.groundspeedKn < 1 && !end.enginesRunning, "is 3 (at gate)");
         default:
-            return "none: " + mode + std::to_string(showMode) +
+            return "none: " + mode + std::to_string(r.reportShowMode) +
                    " is no mode (0 never, 1 below taxi speed, 2 runway vacated, 3 at gate)";
     }
 }
@@ -145,15 +174,21 @@ void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const Ru
         return d.published ? (s.empty() ? std::string("none") : s) : std::string("(not published)");
     };
 
-    // Where: the report's runway, else what was published on the ground, else at the approach's lowest point.
+    // Where: the report's runway, else what was published on the ground, else
+    // where the aircraft flew lowest with one published on the approach, else
+    // after its lowest point (a go-around's climb), said so.
     std::string airport = live(d.airport), runway = live(d.runway);
     if (report) {
         airport = text(member(analysis, "apt"), "icao", "none");
         runway = text(member(member(analysis, "rwy"), "begin"), "name", "none");
-    } else if (d.airport.empty() && !d.lowestAirport.empty()) {
-        const std::string seen = " (published at " + whole(d.lowestAglFt) + " ft)";
-        airport = d.lowestAirport + seen;
-        runway = d.lowestRunway + seen;
+    } else if (d.airport.empty() && (d.onApproach.seen() || d.afterLowest.seen())) {
+        const Sighting& seen = d.onApproach.seen() ? d.onApproach : d.afterLowest;
+        std::string when = " (published at " + whole(seen.aglFt) + " ft)";
+        if (!d.onApproach.seen())
+            when = std::string(" (published ") + (seen.verticalSpeedFpm > 0 ? "climbing through " : "at ") +
+                   whole(seen.aglFt) + " ft, after the lowest point of " + whole(d.lowestAglFt) + " ft)";
+        airport = seen.airport + when;
+        runway = seen.runway + when;
     }
     row(out, "airport", airport, field.runway.airportIcao + " (" + field.runway.airportName + ")");
     row(out, "runway", runway, field.runway.name);
@@ -212,9 +247,9 @@ void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const Ru
 }
 
 // Whether the plug-in made, showed and saved a report, and why not.
-void printReportRows(std::FILE* out, const RunResult& r) {
+void printReportRows(std::FILE* out, const Airfield& field, const RunResult& r) {
     const bool made = r.reportsMade > 0 || !r.reports.empty();
-    if (made && !r.reportShown) row(out, "report window", reportWindowMissing(r.reportShowMode), "");
+    if (made && !r.reportShown) row(out, "report window", reportWindowMissing(r, field.runway.widthM), "");
     for (const std::string& file : r.reports) row(out, "report", file, "");
     if (!r.reports.empty()) return;
     if (!made) {
@@ -252,7 +287,7 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
     std::optional<json> report;
     if (!r.reports.empty()) report = readReport(r.reports.back());
     printFigures(out, field, aidTuned, r, report);
-    printReportRows(out, r);
+    printReportRows(out, field, r);
     for (const std::string& picture : r.pictures) row(out, "picture", picture, "");
     if (!r.traceFile.empty()) row(out, "trace", r.traceFile, "");
     if (!r.truthFile.empty()) row(out, "truth", r.truthFile, "");

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tools/fly/Airfields.h"
 #include "tools/fly/Arguments.h"
@@ -73,16 +74,23 @@ std::string chooseOnlineHost() {
            ", a closed port on this machine: nothing was sent (the \"HTTP:\" ERROR lines in Log.txt are expected)";
 }
 
-// A flight stopped by a signal: what it wrote removed (a folder it made
-// with it; a folder the caller had made stays, empty as it was), one line,
+// What removing the flight's folder removed, for the line that says so:
+// `out` with the folders above it that the flight made, or what it wrote
+// into a folder that stays.
+std::string removedFolders(const fs::path& out, const std::vector<fs::path>& made) {
+    const std::vector<fs::path> removed = fly::removeFlightFolder(out, made);
+    if (removed.empty()) return "what it wrote into " + out.string() + " was removed";
+    if (removed.size() == 1) return "its folder " + out.string() + " was removed";
+    std::string above;
+    for (std::size_t i = 1; i < removed.size(); ++i) above += (i > 1 ? ", " : "") + removed[i].string();
+    return "its folder " + out.string() + " and the folders it made for it (" + above + ") were removed";
+}
+
+// A flight stopped by a signal: what it wrote removed (the folders it made
+// with it; a folder that was there before stays, empty as it was), one line,
 // and the shell's status for the signal. `out` empty: nothing was written yet.
-int stopped(const fs::path& out, bool outExisted) {
-    std::string removed = "nothing was written";
-    if (!out.empty()) {
-        fly::removeFlightFolder(out, outExisted);
-        removed = outExisted ? "what it wrote into " + out.string() + " was removed"
-                             : "its folder " + out.string() + " was removed";
-    }
+int stopped(const fs::path& out, const std::vector<fs::path>& made) {
+    const std::string removed = out.empty() ? "nothing was written" : removedFolders(out, made);
     const int signal = fly::stopSignal();
     // The progress line at a terminal has no line end yet.
     if (isatty(fileno(stderr))) std::fputc('\n', stderr);
@@ -136,12 +144,11 @@ int run(fly::Options o, const std::string& online) {
     const fs::path plugin = fs::absolute(o.plugin.empty() ? GLIDEWARD_PLUGIN : o.plugin);
     if (!fs::is_regular_file(plugin)) return fail("no plug-in file at " + plugin.string());
 
-    if (fly::stopSignal()) return stopped({}, false);
+    if (fly::stopSignal()) return stopped({}, {});
     const fs::path out = o.out.empty()
                              ? fly::freshFolderName(GLIDEWARD_FLIGHTS_DIR, o.airport + "-" + o.runway + "-" + info.name)
                              : fs::absolute(o.out);
-    std::error_code ec;
-    const bool outExisted = fs::exists(out, ec);
+    const std::vector<fs::path> made = fly::foldersToMake(out);
     try {
         fly::prepareFlightFolder(simRoot, out);
         if (!o.simRoot.empty()) {
@@ -170,10 +177,10 @@ int run(fly::Options o, const std::string& online) {
                 out.string().c_str());
     std::fflush(stdout);
     const fly::RunResult result = fly::runFlight(field.runway, field.aid, run);
-    if (result.stopped || fly::stopSignal()) return stopped(out, outExisted);
+    if (result.stopped || fly::stopSignal()) return stopped(out, made);
     if (result.notAPlugin) {
         // Nothing flew: the folder holds nothing worth keeping.
-        fly::removeFlightFolder(out, outExisted);
+        fly::removeFlightFolder(out, made);
         return fail(result.error);
     }
     if (!result.loaded) {
