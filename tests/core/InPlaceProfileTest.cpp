@@ -7,36 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "PluginInProcess.h"
+#include "PluginWithRepository.h"
 #include "PublishedProfile.h"
-#include "TestCertificates.h"
-#include "TestFiles.h"
-#include "TlsTestServer.h"
 #include "analysis/Phase.h"
 #include "analysis/Recorder.h"
 #include "analysis/Tape.h"
 #include "online/TakeOverSupport.h"
 #include "rules/AircraftConfig.h"
-#include "support/RunHostUntil.h"
 #include "ui/ControlClicks.h"
 #include "ui/PreferencesWidgets.h"
 #include "ui/PreferencesWindow.h"
 
-namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
 
-const std::string kProfileFile = "Output/preferences/Glideward/aircraftConfigs/B738_by_Zibo.gwcfg";
-const std::string kVersionTarget = "/kelvo/glideward/main/plugin_version.json";
 const std::string kNeverPublished = "late/roll";
 // Published from the start, listed after the one that is not.
 const std::string kPublished = "b738/agl";
@@ -58,17 +48,10 @@ ordered_json profileReplacingRollAndHeight(const std::string& group) {
     return profile;
 }
 
-class InPlaceProfile : public PluginInProcessTest {
+class InPlaceProfile : public PluginWithRepositoryTest {
 protected:
     void SetUp() override {
-        PluginInProcessTest::SetUp();
-        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
-        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        server.serve(kVersionTarget, {200, "{}"});
-        fs::create_directories(fs::path(kProfileFile).parent_path());
-        writeFile("Output/preferences/Glideward/general.cfg", "{}");  // online mode on
-        host.setText("sim/aircraft/view/acf_ICAO", "B738");
-        host.setText("sim/aircraft/view/acf_author", "Zibo");
+        PluginWithRepositoryTest::SetUp();
         host.defineDataRef(kPublished, 2);
         // In flight at 300 m, recorded five times a second.
         host.set("sim/flightmodel/position/y_agl", 300);
@@ -79,10 +62,7 @@ protected:
     }
     void TearDown() override {
         prefs::trackControls(nullptr);
-        plugin.disable();
-        PluginInProcessTest::TearDown();
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
-        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
+        PluginWithRepositoryTest::TearDown();
     }
 
     // Starts the plug-in with `stored` as the aircraft's profile file and
@@ -123,21 +103,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(gwtest::clickControl(host, window->GetWindowId(), spots, "\uf0c7 Apply + Save"));
     }
 
-    template <typename Condition>
-    bool runUntil(Condition condition) {
-        return gwtest::runHostUntil(host, condition, {0.1, std::chrono::milliseconds(2), std::chrono::seconds(60)});
-    }
-
     static bool held(const std::string& name) {
         const std::vector<std::string> names = recorder().liveSnapshot.heldNames();
         return std::find(names.begin(), names.end(), name) != names.end();
-    }
-
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const std::string& line : host.logLines())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
     }
 
     // What never appears for a profile applied in place, whatever it names.
@@ -148,7 +116,6 @@ protected:
         EXPECT_EQ(count("Aircraft change detected"), 1);
     }
 
-    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
     prefs::ControlSpots spots;
     const gwtest::OneStepAFrame oneStepAFrame;
 };

@@ -7,31 +7,20 @@
 // host, its take-overs one step a frame.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "PluginInProcess.h"
+#include "PluginWithRepository.h"
 #include "PublishedProfile.h"
 #include "TakeOverSupport.h"
-#include "TestCertificates.h"
-#include "TestFiles.h"
-#include "TlsTestServer.h"
-#include "support/RunHostUntil.h"
 #include "core/BackgroundSave.h"
 #include "core/JsonText.h"
 #include "rules/AircraftConfig.h"
 #include "rules/ProfileRelease.h"
 
-namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
-
-const std::string kProfiles = "Output/preferences/Glideward/aircraftConfigs/";
-const std::string kVersionTarget = "/kelvo/glideward/main/plugin_version.json";
 
 AircraftConfig& live() { return *AircraftConfig::Instance(); }
 
@@ -39,30 +28,17 @@ std::string groupInForce() {
     return live().requirementGroups.empty() ? "" : live().requirementGroups[0].getGroupName();
 }
 
-class TakeOverEnd : public PluginInProcessTest {
+class TakeOverEnd : public PluginWithRepositoryTest {
 protected:
     void SetUp() override {
-        PluginInProcessTest::SetUp();
-        ::setenv("GLIDEWARD_RAW_FILE_HOST", server.hostAndPort().c_str(), 1);
-        ::setenv("GLIDEWARD_EXTRA_CA_FILE", gwtest::testCertificates().trustedCaFile.c_str(), 1);
-        server.serve(kVersionTarget, {200, "{}"});
+        PluginWithRepositoryTest::SetUp();
         // Long enough to be at work for seconds, one step a frame.
         server.serve(gwtest::kOfficialProfileTarget,
                      {200, gwtest::profileWith(gwtest::holdingRequirements("sim/flightmodel/position/indicated_airspeed", 100),
                                                "Downloaded")
                                .dump()});
-        fs::create_directories(kProfiles);
-        writeFile("Output/preferences/Glideward/general.cfg", "{}");  // online mode on
-        writeFile(kProfiles + "B738_by_Zibo.gwcfg", stored);
-        host.setText("sim/aircraft/view/acf_ICAO", "B738");
-        host.setText("sim/aircraft/view/acf_author", "Zibo");
+        writeFile(kProfileFile, stored);
         host.set("sim/flightmodel/position/indicated_airspeed", 140);
-    }
-    void TearDown() override {
-        plugin.disable();
-        PluginInProcessTest::TearDown();
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
-        ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
     }
 
     void startEnabled() {
@@ -70,21 +46,6 @@ protected:
         ASSERT_TRUE(plugin.enable());
     }
 
-    // Lets the simulator run, a tenth of a second at a time, until the
-    // condition holds (the network works in real time); false after a minute.
-    template <typename Condition>
-    bool runUntil(Condition condition) {
-        return gwtest::runHostUntil(host, condition, {0.1, std::chrono::milliseconds(2), std::chrono::seconds(60)});
-    }
-
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const std::string& line : host.logLines())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
-    }
-
-    gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
     std::string stored = R"({"acf": {"icao": "B738", "author": "Zibo"},
         "requirementGroups": [{"name": "Mine", "requirements": [{"name": "Mine", "primaryCondition": "1"}]}]})";
     const gwtest::OneStepAFrame oneStepAFrame;
@@ -100,7 +61,7 @@ TEST_F(TakeOverEnd, ARetryOfAProfileThatFailedLetsTheDownloadArrive) {
     stored = R"({"acf": {"icao": "B738", "author": "Zibo"},
         "replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "b738/agl"}],
         "requirementGroups": [{"name": "Mine", "requirements": [{"name": "Mine", "primaryCondition": "1"}]}]})";
-    writeFile(kProfiles + "B738_by_Zibo.gwcfg", stored);
+    writeFile(kProfileFile, stored);
     ASSERT_NO_FATAL_FAILURE(startEnabled());
     ASSERT_TRUE(runUntil([] { return live().takeOverRunning(); }));
     ASSERT_EQ(count("Could not apply the aircraft profile of B738_by_Zibo"), 1);
@@ -115,7 +76,7 @@ TEST_F(TakeOverEnd, ARetryOfAProfileThatFailedLetsTheDownloadArrive) {
     EXPECT_EQ(groupInForce(), "Downloaded");
     EXPECT_FALSE(live().downloadPending);
     gw::profileSaves().finish();
-    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), gw::jsonFileText(live().to_json()));
+    EXPECT_EQ(readFile(kProfileFile), gw::jsonFileText(live().to_json()));
 }
 
 // Another aircraft's profile ends the take-over of the previous one's
@@ -126,7 +87,7 @@ TEST_F(TakeOverEnd, AnAircraftChangeEndsItAndTheNewAircraftGetsItsOwn) {
     ordered_json a320 = gwtest::profileWith({gwtest::requirement("Fast", "1")}, "A320 rules");
     a320["acf"] = {{"icao", "A320"}, {"author", "Abcdefgh"}};
     server.serve(a320Target, {200, a320.dump()});
-    writeFile(kProfiles + "A320_by_Abcde.gwcfg", R"({"acf": {"icao": "A320", "author": "Abcdefgh"}})");
+    writeFile(std::string(kProfileFolder) + "A320_by_Abcde.gwcfg", R"({"acf": {"icao": "A320", "author": "Abcdefgh"}})");
     ASSERT_NO_FATAL_FAILURE(startEnabled());
     ASSERT_TRUE(runUntil([] { return live().takeOverRunning(); }));
 
@@ -137,7 +98,7 @@ TEST_F(TakeOverEnd, AnAircraftChangeEndsItAndTheNewAircraftGetsItsOwn) {
     host.runFor(20.0);
     EXPECT_EQ(groupInForce(), "A320 rules");
     gw::profileSaves().finish();
-    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), stored);
+    EXPECT_EQ(readFile(kProfileFile), stored);
 }
 
 // A disable ends the take-over and frees its download at once; the next
@@ -156,5 +117,5 @@ TEST_F(TakeOverEnd, ADisableEndsItAndTheNextEnableAsksAgain) {
     ASSERT_TRUE(runUntil([] { return groupInForce() == "Downloaded" && !live().takeOverRunning(); }));
     EXPECT_GT(server.count(gwtest::kOfficialProfileTarget), asked);
     gw::profileSaves().finish();
-    EXPECT_EQ(readFile(kProfiles + "B738_by_Zibo.gwcfg"), gw::jsonFileText(live().to_json()));
+    EXPECT_EQ(readFile(kProfileFile), gw::jsonFileText(live().to_json()));
 }
