@@ -39,7 +39,9 @@ struct HTTPSendStruct {
     // a profile and compiling its conditions), so that the callback only
     // takes over what it made. Called only for a request with a callback.
     // Work that takes long checks `cancel` (fired by the queue's stop) and
-    // ends at once: the request is sent again after the next start.
+    // ends at once, freeing nothing, since the stop waits for it: what it
+    // made is freed by the next call (the request is sent again after the
+    // next start) or with the request.
     std::function<void(const ServerAnswer&, const HTTPCancel& cancel)> prepare;
     // Called once with the answer (no text on any failure) on the simulator
     // thread, never under queueLock; an empty function means the result is only kept.

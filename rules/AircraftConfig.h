@@ -175,12 +175,14 @@ private:
     // Every condition, in the order the readers meet them.
     std::vector<ConditionCheck*> conditionsInReadingOrder();
     // What the request queue's worker makes of a downloaded answer: its
-    // document read with readPrepared into a new profile of the aircraft;
-    // none unless the document names its aircraft and every part was read,
-    // nor when `stopRequested` holds before the copy is made.
+    // document read with readPrepared into `read`, an empty profile that
+    // becomes the aircraft's; none unless the document names its aircraft
+    // and every part was read, nor when `stopRequested` holds before the copy
+    // is made. What `read` holds then stays there for the caller to free.
     static std::optional<PreparedDownload> readDownload(const ServerAnswer& answer, const std::string& icao,
                                                         const std::string& author,
-                                                        const std::function<bool()>& stopRequested);
+                                                        const std::function<bool()>& stopRequested,
+                                                        AircraftConfig& read);
     // processDownload with the worker's reading of the answer, moved out of
     // `read` only when its take-over starts; `inFrames` spreads the take-over
     // over frames, else it is done before the return.

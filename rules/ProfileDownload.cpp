@@ -24,6 +24,17 @@ bool namesAnAircraft(const nlohmann::ordered_json& document) {
     const auto acf = document.find("acf");
     return acf != document.end() && acf->is_object();
 }
+
+// What the request queue's worker makes of a download's answer, shared by the
+// request's preparation and its callback.
+struct DownloadReading {
+    // The profile being read. One a stop of the queue cut short (thousands
+    // of compiled conditions at the answer's limits) stays here until the
+    // next preparation or the request's end.
+    AircraftConfig read;
+    // The download to take over, once a preparation has made it.
+    std::optional<PreparedDownload> prepared;
+};
 }  // namespace
 
 bool AircraftConfig::download(bool autosave, bool forceOfficial) {
@@ -81,18 +92,24 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     request.answerLimits = answerlimits::aircraftProfile;
     // The worker reads the document, compiles its conditions and makes the
     // source's copy; the simulator thread only takes the result over.
-    auto read = std::make_shared<std::optional<PreparedDownload>>();
-    request.prepare = [read, icao = icao, author = author, autosave](const ServerAnswer& answer,
-                                                                      const HTTPCancel& cancel) {
+    auto reading = std::make_shared<DownloadReading>();
+    request.prepare = [reading, icao = icao, author = author, autosave](const ServerAnswer& answer,
+                                                                         const HTTPCancel& cancel) {
         // A stop of the queue ends the preparation between two of its steps
-        // (each condition, the copy, the file's text): the request is sent
-        // again after the next start.
+        // (each condition, the copy, the file's text) and frees nothing, for
+        // the stop waits for it: the request is sent again after the next
+        // start, and that preparation frees what this one left.
         const auto stopRequested = [&cancel] { return cancel.cancelled(); };
-        *read = readDownload(answer, icao, author, stopRequested);
-        if (*read && autosave && !stopRequested()) (*read)->fileText = (*read)->profile.fileText();
+        if (stopRequested()) return;
+        *reading = DownloadReading();
+        reading->prepared = readDownload(answer, icao, author, stopRequested, reading->read);
+        if (reading->prepared && autosave && !stopRequested())
+            reading->prepared->fileText = reading->prepared->profile.fileText();
     };
     // What the completion does not take over is freed with the request.
-    request.callback = [completion = downloadCallback, read](ServerAnswer& answer) { completion(answer, *read); };
+    request.callback = [completion = downloadCallback, reading](ServerAnswer& answer) {
+        completion(answer, reading->prepared);
+    };
     ManagedSendHTTP::Instance()->send(std::move(request));
     downloadPending = true;
     return true;
@@ -139,12 +156,12 @@ void AircraftConfig::TakeOverSlot::end() noexcept {
 
 std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
                                                              const std::string& author,
-                                                             const std::function<bool()>& stopRequested) {
+                                                             const std::function<bool()>& stopRequested,
+                                                             AircraftConfig& read) {
     const nlohmann::ordered_json* document = answer.document();
     if (!document || !namesAnAircraft(*document)) return std::nullopt;
     // A profile of this aircraft: a document that any part of does not fit
     // leaves the profile that asked, and its file, as they were.
-    AircraftConfig read;
     read.icao = icao;
     read.author = author;
     bool everyPartRead = false;
@@ -160,8 +177,9 @@ bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineS
 }
 
 bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave) {
+    AircraftConfig downloaded;
     std::optional<PreparedDownload> read;
-    if (source != UNDEFINED) read = readDownload(answer, icao, author, [] { return false; });
+    if (source != UNDEFINED) read = readDownload(answer, icao, author, [] { return false; }, downloaded);
     return completeDownload(answer, read, source, autosave, false);
 }
 
