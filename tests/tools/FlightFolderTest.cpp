@@ -448,14 +448,14 @@ TEST_F(FlightFolder, ARunwayPublishedInTheAirSaysWhen) {
     const struct {
         const char* what;
         fly::Sighting onApproach, afterLowest;
-        std::string airport, runway;
+        std::string airport, runway, published;  // published: the row under them, if any
     } cases[] = {
-        {"on the approach", approach, {}, "XGAA (published at 210 ft)", "27R (published at 210 ft)"},
-        {"on the approach and after it", approach, climbing, "XGAA (published at 210 ft)", "27R (published at 210 ft)"},
-        {"only climbing after the lowest point", {}, climbing,
-         "XGAB (published climbing through 382 ft, after the lowest point of 196 ft)",
-         "27L (published climbing through 382 ft, after the lowest point of 196 ft)"},
-        {"nowhere", {}, {}, "none", "none"},
+        {"on the approach", approach, {}, "XGAA (published at 210 ft)", "27R (published at 210 ft)", ""},
+        {"on the approach and after it", approach, climbing, "XGAA (published at 210 ft)", "27R (published at 210 ft)",
+         ""},
+        {"only climbing after the lowest point", {}, climbing, "XGAB (after the lowest point)",
+         "27L (after the lowest point)", "climbing through 382 ft, after the lowest point of 196 ft"},
+        {"nowhere", {}, {}, "none", "none", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -469,6 +469,10 @@ TEST_F(FlightFolder, ARunwayPublishedInTheAirSaysWhen) {
         EXPECT_NE(summary.find("\n  airport          " + c.airport + " "), std::string::npos) << summary;
         // No true runway beside it here.
         EXPECT_NE(summary.find("\n  runway           " + c.runway + "\n"), std::string::npos) << summary;
+        if (c.published.empty())
+            EXPECT_EQ(summary.find("\n  published "), std::string::npos) << summary;
+        else
+            EXPECT_NE(summary.find("\n  published        " + c.published + "\n"), std::string::npos) << summary;
     }
     // Published on the runway, the rows are what was published there.
     fly::RunResult landed;

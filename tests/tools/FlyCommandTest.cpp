@@ -335,10 +335,9 @@ TEST_F(FlyCommand, TheSummarySaysHowTheFlightEndedAndWhenTheRunwayWasPublished) 
         {"ils-landing", 2, {"!report window"}},
         {"taxi-to-gate", 3, {"!report window"}},
         {"go-around", 2,
-         {"\n  airport          XGAA \\(published climbing through [34][0-9][0-9] ft, after the lowest point of "
-          "19[0-9] ft\\) +XGAA \\(Glideward Alpha Intl\\)\n",
-          "\n  runway           27R \\(published climbing through [34][0-9][0-9] ft, after the lowest point of "
-          "19[0-9] ft\\) +27R\n",
+         {"\n  airport          XGAA \\(after the lowest point\\) +XGAA \\(Glideward Alpha Intl\\)\n",
+          "\n  runway           27R \\(after the lowest point\\) +27R\n"
+          "  published        climbing through [34][0-9][0-9] ft, after the lowest point of 19[0-9] ft\n",
           "\n  report           none: the aircraft never touched down, and the plug-in reports landings\n",
           "!report window"}},
     };

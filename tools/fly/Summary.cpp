@@ -177,21 +177,25 @@ void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const Ru
     // Where: the report's runway, else what was published on the ground, else
     // where the aircraft flew lowest with one published on the approach, else
     // after its lowest point (a go-around's climb), said so.
-    std::string airport = live(d.airport), runway = live(d.runway);
+    std::string airport = live(d.airport), runway = live(d.runway), publishedAfterLowest;
     if (report) {
         airport = text(member(analysis, "apt"), "icao", "none");
         runway = text(member(member(analysis, "rwy"), "begin"), "name", "none");
-    } else if (d.airport.empty() && (d.onApproach.seen() || d.afterLowest.seen())) {
-        const Sighting& seen = d.onApproach.seen() ? d.onApproach : d.afterLowest;
-        std::string when = " (published at " + whole(seen.aglFt) + " ft)";
-        if (!d.onApproach.seen())
-            when = std::string(" (published ") + (seen.verticalSpeedFpm > 0 ? "climbing through " : "at ") +
-                   whole(seen.aglFt) + " ft, after the lowest point of " + whole(d.lowestAglFt) + " ft)";
-        airport = seen.airport + when;
-        runway = seen.runway + when;
+    } else if (d.airport.empty() && d.onApproach.seen()) {
+        const std::string when = " (published at " + whole(d.onApproach.aglFt) + " ft)";
+        airport = d.onApproach.airport + when;
+        runway = d.onApproach.runway + when;
+    } else if (d.airport.empty() && d.afterLowest.seen()) {
+        // Not from the approach: said so in the column, and when on a line of its own.
+        airport = d.afterLowest.airport + " (after the lowest point)";
+        runway = d.afterLowest.runway + " (after the lowest point)";
+        publishedAfterLowest = std::string(d.afterLowest.verticalSpeedFpm > 0 ? "climbing through " : "at ") +
+                               whole(d.afterLowest.aglFt) + " ft, after the lowest point of " +
+                               whole(d.lowestAglFt) + " ft";
     }
     row(out, "airport", airport, field.runway.airportIcao + " (" + field.runway.airportName + ")");
     row(out, "runway", runway, field.runway.name);
+    if (!publishedAfterLowest.empty()) row(out, "published", publishedAfterLowest, "");
 
     // The approach aid the report names, else what was published on the approach.
     std::string detectedAid = d.locIdent.empty() ? std::string() : d.locIdent + " " + frequency(d.locFreq);
