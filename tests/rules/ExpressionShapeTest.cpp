@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpressionOutcome.h"
 #include "rules/ExpressionEvaluator.h"
 #include "rules/NumberTemplate.h"
 
@@ -32,20 +33,8 @@ bool sameValue(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// What one way of evaluating gives: an exception, a refusal or a value.
-struct Outcome {
-    bool threw = false;
-    gw::ExpressionValue result;
-};
-Outcome outcomeOf(gw::ExpressionValue (*evaluate)(const std::string&), const std::string& text) {
-    Outcome outcome;
-    try {
-        outcome.result = evaluate(text);
-    } catch (const std::exception&) {
-        outcome.threw = true;
-    }
-    return outcome;
-}
+using gwtest::outcomeOf;
+using Outcome = gwtest::ExpressionOutcome;
 
 }  // namespace
 

@@ -1,0 +1,84 @@
+#include "rules/StringRanges.h"
+
+#include <cstddef>
+
+namespace gw {
+
+namespace {
+// A bracket not closed yet.
+struct OpenBracket {
+    char kind;
+    std::size_t at;
+    int choices = 0;                       // "?" waiting for their ":"
+    std::size_t colon = std::string::npos;  // a square bracket's range colon
+    bool holdsRange = false;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Where a quoted text or a comment starting at `i` ends (the position of its
+// last character); `i` itself when none starts there.
+std::size_t skipped(const std::string& text, std::size_t i) {
+    const std::size_t n = text.size();
+    const char next = i + 1 < n ? text[i + 1] : '\0';
+    if (text[i] == '\'') {
+        std::size_t j = i + 1;
+        while (j < n && text[j] != '\'') j += text[j] == '\\' ? 2 : 1;
+        return j < n ? j : n - 1;
+    }
+    if (text[i] == '#' || (text[i] == '/' && next == '/')) {
+        const std::size_t end = text.find('\n', i);
+        return end == std::string::npos ? n - 1 : end;
+    }
+    if (text[i] == '/' && next == '*') {
+        const std::size_t end = text.find("*/", i + 2);
+        return end == std::string::npos ? n - 1 : end + 1;
+    }
+    return i;
+}
+
+void addBound(const std::string& text, std::size_t begin, std::size_t end, std::vector<std::string>& bounds) {
+    std::string bound = text.substr(begin, end - begin);
+    for (char c : bound)
+        if (!isBlank(c)) {
+            bounds.push_back(std::move(bound));
+            return;
+        }
+}
+}  // namespace
+
+std::optional<std::vector<std::string>> stringRangeBounds(const std::string& text) {
+    std::vector<std::string> bounds;
+    std::vector<OpenBracket> open;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t end = skipped(text, i);
+        if (end != i) {
+            i = end;
+            continue;
+        }
+        const char c = text[i];
+        if (c == '(' || c == '[' || c == '{') {
+            open.push_back({c, i});
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (open.empty()) continue;
+            const OpenBracket closed = open.back();
+            open.pop_back();
+            if (closed.kind != '[' || closed.colon == std::string::npos) continue;
+            if (closed.holdsRange) return std::nullopt;
+            addBound(text, closed.at + 1, closed.colon, bounds);
+            addBound(text, closed.colon + 1, i, bounds);
+            for (OpenBracket& outer : open) outer.holdsRange = true;
+        } else if (c == '?' && !open.empty()) {
+            ++open.back().choices;
+        } else if (c == ':' && !open.empty() && (i + 1 == text.size() || text[i + 1] != '=')) {
+            OpenBracket& inner = open.back();
+            if (inner.choices > 0)
+                --inner.choices;
+            else if (inner.kind == '[' && inner.colon == std::string::npos)
+                inner.colon = i;
+        }
+    }
+    return bounds;
+}
+
+}  // namespace gw
