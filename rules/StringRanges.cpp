@@ -9,6 +9,9 @@ namespace {
 struct OpenBracket {
     char kind;
     std::size_t at;
+    // A square bracket after a text, a closing bracket or another range: the
+    // library reads what it holds as a range's first bound, colon or not.
+    bool afterOperand = false;
     int choices = 0;                       // "?" waiting for their ":"
     std::size_t colon = std::string::npos;  // a square bracket's range colon
     bool holdsRange = false;
@@ -50,24 +53,34 @@ void addBound(const std::string& text, std::size_t begin, std::size_t end, std::
 std::optional<std::vector<std::string>> stringRangeBounds(const std::string& text) {
     std::vector<std::string> bounds;
     std::vector<OpenBracket> open;
+    char lastSignificant = '\0';  // blanks and comments left out, a quoted text as its quote
     for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const std::size_t end = skipped(text, i);
         if (end != i) {
+            if (c == '\'') lastSignificant = c;
             i = end;
             continue;
         }
-        const char c = text[i];
+        if (isBlank(c)) continue;
         if (c == '(' || c == '[' || c == '{') {
-            open.push_back({c, i});
+            const bool afterOperand = lastSignificant == '\'' || lastSignificant == ')' || lastSignificant == ']';
+            open.push_back({c, i, c == '[' && afterOperand});
         } else if (c == ')' || c == ']' || c == '}') {
-            if (open.empty()) continue;
-            const OpenBracket closed = open.back();
-            open.pop_back();
-            if (closed.kind != '[' || closed.colon == std::string::npos) continue;
-            if (closed.holdsRange) return std::nullopt;
-            addBound(text, closed.at + 1, closed.colon, bounds);
-            addBound(text, closed.colon + 1, i, bounds);
-            for (OpenBracket& outer : open) outer.holdsRange = true;
+            if (!open.empty()) {
+                const OpenBracket closed = open.back();
+                open.pop_back();
+                const bool range = closed.kind == '[' && (closed.colon != std::string::npos || closed.afterOperand);
+                if (range && closed.holdsRange) return std::nullopt;
+                if (range && closed.colon != std::string::npos) {
+                    addBound(text, closed.at + 1, closed.colon, bounds);
+                    addBound(text, closed.colon + 1, i, bounds);
+                } else if (range) {
+                    addBound(text, closed.at + 1, i, bounds);
+                }
+                if (range)
+                    for (OpenBracket& outer : open) outer.holdsRange = true;
+            }
         } else if (c == '?' && !open.empty()) {
             ++open.back().choices;
         } else if (c == ':' && !open.empty() && (i + 1 == text.size() || text[i + 1] != '=')) {
@@ -77,6 +90,7 @@ std::optional<std::vector<std::string>> stringRangeBounds(const std::string& tex
             else if (inner.kind == '[' && inner.colon == std::string::npos)
                 inner.colon = i;
         }
+        lastSignificant = c;
     }
     return bounds;
 }

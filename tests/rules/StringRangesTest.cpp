@@ -45,6 +45,9 @@ TEST(StringRanges, ARangeBeyondItsTextOrTheIntegersNeverReadsOutsideIt) {
         {"'abc'[1 > 0 ? 1e60 : 1:2] == ''", refused},
         {"'abc'[('ab'[0:1] == 'ab'):2] == 'bc'", refused},
         {"'abc' /* a comment */ [1e60:2] == ''", refused},
+        {"('abc')[4 / 0] == 'bc'", refused},
+        {"'abc'[1 ? 1e60 : 2] == ''", refused},
+        {"[1e300] * 2 > 1", met},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -54,7 +57,8 @@ TEST(StringRanges, ARangeBeyondItsTextOrTheIntegersNeverReadsOutsideIt) {
 }
 
 // Where the reading of the text finds ranges and their bounds: quoted texts
-// and comments hold none, and a colon that closes a choice is no range's.
+// and comments hold none, a colon that closes a choice is no range's, and
+// square brackets after a text hold a bound, colon or not.
 TEST(StringRanges, BoundsAreFoundAsTheLibraryReadsThem) {
     using Bounds = std::optional<std::vector<std::string>>;
     const struct {
@@ -70,9 +74,13 @@ TEST(StringRanges, BoundsAreFoundAsTheLibraryReadsThem) {
         {"/* [1:2] */ 1", Bounds(std::vector<std::string>())},
         {"[1 ? 2 : 3]", Bounds(std::vector<std::string>())},
         {"'abc'[1 ? 2 : 3 : 4]", Bounds({"1 ? 2 : 3 ", " 4"})},
-        {"'abc'[x := 1]", Bounds(std::vector<std::string>())},
+        {"1 + [x := 1]", Bounds(std::vector<std::string>())},
         {"'abc'[('ab'[0:1] == 'a'):2]", std::nullopt},
         {"'abc'[1:2][0:1]", Bounds({"1", "2", "0", "1"})},
+        {"('abc')[4 / 2]", Bounds({"4 / 2"})},
+        {"'abc' /* [ */ [1]", Bounds({"1"})},
+        {"'abc'[]", Bounds(std::vector<std::string>())},
+        {"[1e300] * 2", Bounds(std::vector<std::string>())},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
