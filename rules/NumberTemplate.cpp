@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "rules/ExpressionBlanks.h"
+
 namespace gw {
 
 namespace {
@@ -29,8 +31,7 @@ const std::array<unsigned char, 256>& classes() {
         const auto mark = [&t](const char* chars, unsigned char flags) {
             for (const char* c = chars; *c != '\0'; ++c) t[static_cast<unsigned char>(*c)] |= flags;
         };
-        // The library's blanks.
-        mark(" \t\n\r\b\v\f", kBlank);
+        mark(kExpressionBlanks, kBlank);
         mark(kOperators, kOperator);
         mark("0123456789", kWord | kDigit);
         mark("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_.", kWord);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "rules/ExpressionBlanks.h"
+
 namespace gw {
 
 namespace {
@@ -16,8 +18,6 @@ struct OpenBracket {
     std::size_t colon = std::string::npos;  // a square bracket's range colon
     bool holdsRange = false;
 };
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Where a quoted text or a comment starting at `i` ends (the position of its
 // last character); `i` itself when none starts there.
@@ -43,7 +43,7 @@ std::size_t skipped(const std::string& text, std::size_t i) {
 void addBound(const std::string& text, std::size_t begin, std::size_t end, std::vector<std::string>& bounds) {
     std::string bound = text.substr(begin, end - begin);
     for (char c : bound)
-        if (!isBlank(c)) {
+        if (!isExpressionBlank(c)) {
             bounds.push_back(std::move(bound));
             return;
         }
@@ -62,7 +62,7 @@ std::optional<std::vector<std::string>> stringRangeBounds(const std::string& tex
             i = end;
             continue;
         }
-        if (isBlank(c)) continue;
+        if (isExpressionBlank(c)) continue;
         if (c == '(' || c == '[' || c == '{') {
             const bool afterOperand = lastSignificant == '\'' || lastSignificant == ')' || lastSignificant == ']';
             open.push_back({c, i, c == '[' && afterOperand});

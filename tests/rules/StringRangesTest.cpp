@@ -25,6 +25,7 @@ TEST(StringRanges, ARangeBeyondItsTextOrTheIntegersNeverReadsOutsideIt) {
         {"'abc'[1:2] == 'bc'", met},
         {"'abc'[0:0] == 'a'", met},
         {"'abc'[:1] == 'ab'", met},
+        {"'abc'[\b:1] == 'ab'", met},
         {"'abc'[1:] == 'bc'", met},
         {"'abc'[1 + 1:2] == 'c'", met},
         {"('ab' + 'c')[1:2] == 'b'", met},
@@ -67,6 +68,7 @@ TEST(StringRanges, BoundsAreFoundAsTheLibraryReadsThem) {
     } rows[] = {
         {"'abc'[1:2]", Bounds({"1", "2"})},
         {"'abc'[ :2]", Bounds({"2"})},
+        {"'abc'[\b:2]", Bounds({"2"})},
         {"'a[1:2]' == 'x'", Bounds(std::vector<std::string>())},
         {"'it\\'s[1:2]'[0:1]", Bounds({"0", "1"})},
         {"1 // [1:2]\n + 'ab'[0:1]", Bounds({"0", "1"})},
