@@ -499,6 +499,7 @@ TEST_F(ConditionCheckTest, NumbersTurnedIntoIntegersReadAsTheLibraryReadsThem) {
         {"{'abc'}[1e58] == 'a'", kNotCompiled},
         {"1 + {'abc'}[1e58] == 'a'", kNotCompiled},
         {"{'abc'}[0/0] == 'a'", kNotCompiled},
+        {"{'abc'}[1/0] == 'a'", kNotCompiled},
         {"switch { default: 'abc'; }[1e58] == 'a'", kNotCompiled},
         {"if (1) 'abc'; else 'xyz';[1e58] == 'a'", kNotCompiled},
         {"('ab' + 'c')[0:1e7] == 'abc'", kPastTheEnd},

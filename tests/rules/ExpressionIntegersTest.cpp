@@ -75,6 +75,7 @@ TEST(ExpressionIntegers, StringRangesReadAsTheLibraryReadsThemAndNeverBeyondThei
         {"{'abc'}[1e58] == 'a'", refused},
         {"1 + {'abc'}[1e58] == 'a'", refused},
         {"{'abc'}[0/0] == 'a'", refused},
+        {"{'abc'}[1/0] == 'a'", refused},
         {"switch { default: 'abc'; }[1e58] == 'a'", refused},
         {"if (1) 'abc'; else 'xyz';[1e58] == 'a'", refused},
     };
