@@ -1,7 +1,8 @@
 // The expression library's conversions of a number to an integer, defined for
 // every value. The library converts without checking that the value fits: the
-// bounds of a string range ('abc'[r0:r1]), vector indices and sizes, and the
-// functions trunc, frac, roundn, root, shl and shr. A value beyond the integer
+// bounds of a string range ('abc'[r0:r1]), vector indices and sizes (which no
+// condition reaches: it has no vectors), and the functions trunc, frac,
+// roundn, root, shl and shr. A value beyond the integer
 // type is undefined behaviour there, and a condition from a downloaded
 // profile may hold one. These specialisations, for the library's number type,
 // keep the library's own conversion for every value that fits and give every
