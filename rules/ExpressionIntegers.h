@@ -2,13 +2,13 @@
 // every value. The library converts without checking that the value fits: the
 // bounds of a string range ('abc'[r0:r1]), vector indices and sizes (which no
 // condition reaches: it has no vectors), and the functions trunc, frac,
-// roundn, root, shl and shr. A value beyond the integer
-// type is undefined behaviour there, and a condition from a downloaded
-// profile may hold one. These specialisations, for the library's number type,
-// keep the library's own conversion for every value that fits and give every
-// other one a defined result: a function its true value, a range bound or an
-// index one beyond every text or vector, which the library then refuses or
-// reports as a range error.
+// roundn, root, shl and shr. A value beyond the integer type is undefined
+// behaviour there, and a condition from a downloaded profile may hold one.
+// These specialisations, for the library's number type, keep the library's
+// own conversion for every value that fits and give every other one a defined
+// result: a function its true value, a range bound or an index one beyond
+// every text or vector, which the library then refuses or reports as a range
+// error.
 //
 // Included by ExpressionEvaluator.cpp only, right after the library and before
 // anything uses it (an explicit specialisation must precede the first use).
