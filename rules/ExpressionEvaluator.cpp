@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "exprtk.hpp"
+// Right after the library: it defines the library's conversions to integers.
+#include "rules/ExpressionIntegers.h"
 #include "rules/NumberTemplate.h"
-#include "rules/StringRanges.h"
 
 namespace gw {
 
@@ -39,29 +40,10 @@ Parser::settings_t conditionSettings() {
 thread_local std::size_t compilations = 0;
 std::atomic<std::size_t> processCompilations{0};
 
-// The library turns the bounds of a string range ('abc'[r0:r1]) into integers
-// without checking that they fit, which is undefined for a bound beyond them
-// (a downloaded condition may write one, or infinity): such a text does not
-// compile, as one with a negative bound does not. Each bound is compiled and
-// read on its own first; one that does not compile alone, or that holds a
-// range of its own, refuses the text too.
-bool rangeBoundsFit(Parser& parser, const std::string& text) {
-    constexpr double kIntegerLimit = 9223372036854775808.0;  // 2^63
-    const std::optional<std::vector<std::string>> bounds = stringRangeBounds(text);
-    if (!bounds) return false;
-    for (const std::string& bound : *bounds) {
-        exprtk::expression<double> alone;
-        if (!parser.compile(bound, alone)) return false;
-        const double value = alone.value();
-        if (!(value > -kIntegerLimit && value < kIntegerLimit)) return false;
-    }
-    return true;
-}
-
 bool compile(Parser& parser, const std::string& text, exprtk::expression<double>& expression) {
     ++compilations;
     ++processCompilations;
-    return rangeBoundsFit(parser, text) && parser.compile(text, expression);
+    return parser.compile(text, expression);
 }
 
 // One shape of condition text, compiled once, its numbers as variables.

@@ -39,6 +39,13 @@ BENCHMARK(BM_ConstantCondition);
 
 void BM_ShortcutCondition(benchmark::State& state) { evaluate(state, "$.ft_ARTE > 50"); }
 BENCHMARK(BM_ShortcutCondition);
+
+// A text with a string range, which no shared shape serves: compiled as
+// written at every evaluation.
+void BM_StringRangeCondition(benchmark::State& state) {
+    evaluate(state, "'27R'[0:1] == '27' and $sim/flightmodel/position/y_agl > 50");
+}
+BENCHMARK(BM_StringRangeCondition);
 }  // namespace
 
 int main(int argc, char** argv) {

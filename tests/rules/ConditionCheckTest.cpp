@@ -478,3 +478,54 @@ TEST_F(ConditionCheckTest, RepeatedEvaluationsFollowTheirSamplesTreeAndText) {
               "Error in requirement: reference at position 10003, beyond the first 10000 characters");
     EXPECT_TRUE(condition.isMetOn(small).met);
 }
+
+// Where the expression library turns numbers into integers (string range
+// bounds, a text's length, the functions that cut numbers), a condition reads
+// as the library reads it, set or prepared: nothing it reads is refused, and a
+// value beyond the integers gives the function's true value or an error.
+TEST_F(ConditionCheckTest, NumbersTurnedIntoIntegersReadAsTheLibraryReadsThem) {
+    enum Outcome { kMet, kNotMet, kNotCompiled, kPastTheEnd };
+    const struct {
+        const char* text;
+        Outcome outcome;
+    } rows[] = {
+        {"'27R'[0:'27R'[] - 2] == '27'", kMet},
+        {"'abc'[0:'xy'[] - 1] == 'ab'", kMet},
+        {"'abc'[('xy'[]) - 2:1] == 'ab'", kMet},
+        {"(2)[1e20] > 1", kMet},
+        {"(1 + 1)[1e19] > 1", kMet},
+        {"'abc'[0:(1)[1]] == 'ab'", kMet},
+        {"(2)[3] == 6", kMet},
+        {"{'abc'}[1e58] == 'a'", kNotCompiled},
+        {"1 + {'abc'}[1e58] == 'a'", kNotCompiled},
+        {"{'abc'}[0/0] == 'a'", kNotCompiled},
+        {"{'abc'}[1/0] == 'a'", kNotCompiled},
+        {"switch { default: 'abc'; }[1e58] == 'a'", kNotCompiled},
+        {"if (1) 'abc'; else 'xyz';[1e58] == 'a'", kNotCompiled},
+        {"('ab' + 'c')[0:1e7] == 'abc'", kPastTheEnd},
+        {"('abc')[1e58:2] == 'bc'", kNotCompiled},
+        {"'abc'[1/0:2] == 'c'", kNotCompiled},
+        {"trunc(1e20) == 1e20", kMet},
+        {"frac(1e20) == 0", kMet},
+        {"trunc(0/0) < 0", kNotMet},
+        {"roundn(1.25, 1e10) == 1.25", kMet},
+        {"shl(1, 1e20) > 1e300 and shr(1, 1e20) == 0", kMet},
+        {"trunc($sim/flightmodel/position/y_agl * 1e20) > 1e21", kMet},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::optional<std::string> error;
+        if (row.outcome == kNotCompiled) error = std::string("Could not parse requirement(syntax) :") + row.text;
+        if (row.outcome == kPastTheEnd) error = "Error in requirement: range error: (r1 < 0) || (r1 > size)";
+        ConditionCheck set, prepared;
+        set.setDrefSource(&sample);
+        prepared.setDrefSource(&sample);
+        EXPECT_EQ(set.setCondition(row.text), !error);
+        prepared.prepareCondition(row.text);
+        for (ConditionCheck* condition : {&set, &prepared}) {
+            const ConditionResult result = condition->isMet();
+            EXPECT_EQ(result.met, row.outcome == kMet);
+            EXPECT_EQ(result.error, error);
+        }
+    }
+}

@@ -1,6 +1,8 @@
-// What one way of evaluating a condition text gives: an exception, a refusal
-// or a value.
+// What one way of evaluating a condition text gives (an exception, a refusal
+// or a value), and values compared bit for bit.
 #pragma once
+#include <cmath>
+#include <cstring>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -22,6 +24,12 @@ inline ExpressionOutcome outcomeOf(gw::ExpressionValue (*evaluate)(const std::st
         outcome.threw = true;
     }
     return outcome;
+}
+
+// Equal values, bit for bit: the sign of zero counts, any NaN equals any NaN.
+inline bool sameValue(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // "throws", "refused" or "value " and the value.

@@ -3,9 +3,7 @@
 // text compiled as written.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -28,12 +26,8 @@ std::string rewritten(std::string pattern, const std::vector<double>& values) {
     return pattern;
 }
 
-bool sameValue(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 using gwtest::outcomeOf;
+using gwtest::sameValue;
 using Outcome = gwtest::ExpressionOutcome;
 
 }  // namespace
