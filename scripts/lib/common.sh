@@ -42,28 +42,40 @@ gw_install_packages() {
 # files of an npm package that live in the build tree, never in git. Fetched
 # with `npm pack` (no install scripts run); the tarball and MAIN (a path inside
 # the package) are checked against their pinned hashes; MAIN and the EXTRA
-# files land in DEST. Nothing is fetched while DEST holds them all.
+# files land in DEST. Nothing is fetched while DEST holds them all. The
+# temporary folder goes whatever happens, a stop of the script too.
 gw_fetch_npm_files() {
-  local package="$1" tarball_sha="$2" dest="$3" main="$4" main_sha="$5"; shift 5
-  local extras=("$@") name; name="$(basename "$main")"
+  local package="$1" dest="$3" main="$4" main_sha="$5"
+  local name; name="$(basename "$main")"
   local present=1 extra
   { [ -f "$dest/$name" ] && echo "$main_sha  $dest/$name" | sha256sum -c --status; } || present=0
-  for extra in "${extras[@]}"; do [ -f "$dest/$(basename "$extra")" ] || present=0; done
+  for extra in "${@:6}"; do [ -f "$dest/$(basename "$extra")" ] || present=0; done
   ((present)) && return 0
   gw_log "fetching $name from $package"
-  local tmp; tmp="$(mktemp -d)"
+  local tmp status=0; tmp="$(mktemp -d)"
+  GW_JOB_CLEANUP=(rm -rf -- "$tmp")
+  gw_job_start "download of $package" gw_unpack_npm_files "$tmp" "$@" </dev/null
+  gw_job_wait || status=$?
+  rm -rf -- "$tmp"
+  return "$status"
+}
+
+# gw_unpack_npm_files TMP PACKAGE TARBALL_SHA256 DEST MAIN MAIN_SHA256
+# [EXTRA...]: gw_fetch_npm_files' work, in the temporary folder TMP.
+gw_unpack_npm_files() {
+  local tmp="$1" package="$2" tarball_sha="$3" dest="$4" main="$5" main_sha="$6"; shift 6
+  local extras=("$@") name; name="$(basename "$main")"
   (cd "$tmp" && npm pack --silent "$package" >/dev/null)
   local tarball; tarball="$(ls "$tmp"/*.tgz)"
   if ! echo "$tarball_sha  $tarball" | sha256sum -c --status; then
-    echo "$package tarball hash mismatch: $(sha256sum "$tarball")" >&2; rm -rf "$tmp"; return 1
+    echo "$package tarball hash mismatch: $(sha256sum "$tarball")" >&2; return 1
   fi
   tar -xzf "$tarball" -C "$tmp" "package/$main" "${extras[@]/#/package/}"
   if ! echo "$main_sha  $tmp/package/$main" | sha256sum -c --status; then
-    echo "$name hash mismatch" >&2; rm -rf "$tmp"; return 1
+    echo "$name hash mismatch" >&2; return 1
   fi
   mkdir -p "$dest"
   cp "$tmp/package/$main" "${extras[@]/#/$tmp/package/}" "$dest/"
-  rm -rf "$tmp"
 }
 
 # The expression library's single header and its licence.
@@ -145,18 +157,9 @@ gw_build_targets() {
   local every="${GW_PROGRESS_SECONDS:-30}"
   gw_log "building $name${*:+: $*} (output in $log)"
   local start=$SECONDS
-  local previous_traps; previous_traps="$(trap -p INT TERM HUP)"
-  trap 'gw_stop_build 130' INT
-  trap 'gw_stop_build 143' TERM
-  trap 'gw_stop_build 129' HUP
-  # A process group of its own, so that stopping it reaches the build tool
-  # and the compilers it runs, and a Ctrl-C reaches this script first.
-  set -m
-  cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}" >"$log" 2>&1 </dev/null &
-  GW_BUILD_PID=$!
-  set +m
+  gw_job_start build cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}" >"$log" 2>&1 </dev/null
   local next=$((start + every)) progress
-  while kill -0 "$GW_BUILD_PID" 2>/dev/null; do
+  while kill -0 "$GW_JOB_PID" 2>/dev/null; do
     if ((tty)); then
       gw_progress_text progress "$(gw_build_step "$log")" $((SECONDS - start))
       printf '\r%s' "$progress" >&2
@@ -167,10 +170,7 @@ gw_build_targets() {
     sleep 1
   done
   local status=0
-  wait "$GW_BUILD_PID" || status=$?
-  GW_BUILD_PID=""
-  trap - INT TERM HUP
-  eval "$previous_traps"
+  gw_job_wait || status=$?
   if ((tty)); then printf '\n' >&2; fi
   if ((status)); then
     gw_build_failure "$log" >&2
@@ -201,19 +201,49 @@ gw_minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 # terminal ("== [n/N] m:ss ") into VAR, without a process of its own.
 gw_progress_text() { printf -v "$1" '== %-11s %d:%02d ' "$2" $(($3 / 60)) $(($3 % 60)); }
 
-# gw_stop_build STATUS: stops the running build (its whole process group),
-# then exits with STATUS.
-gw_stop_build() {
+# gw_job_start WHAT COMMAND...: starts COMMAND in the background, in a
+# process group of its own (GW_JOB_PID), so that stopping it reaches
+# everything it runs, and so that a Ctrl-C reaches this script first. Until
+# gw_job_wait, the script stopped (Ctrl-C, a kill, a closed terminal) stops
+# the whole group, runs GW_JOB_CLEANUP (a command, when one is set), says
+# that the WHAT was stopped with it and exits with the signal's status.
+gw_job_start() {
+  GW_JOB_WHAT="$1"; shift
+  GW_JOB_TRAPS="$(trap -p INT TERM HUP)"
+  trap 'gw_stop_job 130' INT
+  trap 'gw_stop_job 143' TERM
+  trap 'gw_stop_job 129' HUP
+  set -m
+  "$@" &
+  GW_JOB_PID=$!
+  set +m
+}
+
+# gw_job_wait: waits for the job of gw_job_start, puts the script's own
+# traps back and returns the job's status.
+gw_job_wait() {
+  local status=0
+  wait "$GW_JOB_PID" || status=$?
+  GW_JOB_PID="" GW_JOB_CLEANUP=()
+  trap - INT TERM HUP
+  eval "$GW_JOB_TRAPS"
+  return "$status"
+}
+
+# gw_stop_job STATUS: stops the running job (its whole process group), then
+# exits with STATUS.
+gw_stop_job() {
   trap '' INT TERM HUP
-  if [ -n "${GW_BUILD_PID:-}" ]; then
-    kill -TERM -- "-$GW_BUILD_PID" 2>/dev/null || true
+  if [ -n "${GW_JOB_PID:-}" ]; then
+    kill -TERM -- "-$GW_JOB_PID" 2>/dev/null || true
     local tenths=0
-    while kill -0 -- "-$GW_BUILD_PID" 2>/dev/null && ((tenths < 100)); do sleep 0.1; tenths=$((tenths + 1)); done
-    kill -KILL -- "-$GW_BUILD_PID" 2>/dev/null || true
-    wait "$GW_BUILD_PID" 2>/dev/null || true
+    while kill -0 -- "-$GW_JOB_PID" 2>/dev/null && ((tenths < 100)); do sleep 0.1; tenths=$((tenths + 1)); done
+    kill -KILL -- "-$GW_JOB_PID" 2>/dev/null || true
+    wait "$GW_JOB_PID" 2>/dev/null || true
   fi
+  ((${#GW_JOB_CLEANUP[@]} == 0)) || "${GW_JOB_CLEANUP[@]}"
   printf '\n' >&2
-  gw_log "stopped; the build was stopped with it"
+  gw_log "stopped; the $GW_JOB_WHAT was stopped with it"
   exit "$1"
 }
 
@@ -240,5 +270,7 @@ gw_contact_note() {
 
 # gw_package_zip: the path of the zip a configured package build makes.
 gw_package_zip() { cat "$GW_BUILD_ROOT/package/package-zip.txt"; }
+
+GW_JOB_CLEANUP=()
 
 gw_check_jobs || exit 2

@@ -3,7 +3,8 @@
 # it, the default profile beside lin_x64/ as the sources hold it, the pilot's
 # text with the version, the place to copy to, how to use it (the menu, its
 # commands, when reports show, also after a touch-and-go, and where they are
-# saved; where a profile's rules come from), the network switches, and
+# saved; when the approach monitor opens; where a profile's rules come from),
+# none of the sentences it once said wrongly, the network switches, and
 # the licence text of every component that EMBEDDED (package/embedded.txt)
 # lists, which ReadMe.txt names.
 #   check_contents.sh FOLDER VERSION DEFAULT_PROFILE OLDEST_GLIBC EMBEDDED
@@ -43,9 +44,23 @@ ReadMe.txt|"below taxi speed"
 ReadMe.txt|after a touch-and-go
 ReadMe.txt|Aircraft profiles
 ReadMe.txt|(default_profile.gwcfg), which has no rules
+ReadMe.txt|width plus 30 m to the side of the runway's centre line
+ReadMe.txt|opens by itself when the approach breaks a rule
+ReadMe.txt|approach that breaks no rule leaves it closed
+ReadMe.txt|does not open by itself and the reports list no cautions
 ReadMe.txt|"Auto-save reports"
 ReadMe.txt|"Output/preferences/Glideward/reports"
 $(sed -n 's/^\([^#|][^|]*\)|[^|]*|\([^|]*\)|[^|]*|\(.*\)$/licenses\/\2|\3\nReadMe.txt|\1/p' "$embedded")
+TABLE
+
+# What the plug-in does not do: the monitor opens only on a broken rule, and
+# "runway vacated" is a distance from the runway's centre line.
+while IFS='|' read -r file text; do
+  if grep -qF -- "$text" "$folder/$file" 2>/dev/null; then fault "$file says '$text', which the plug-in does not do"; fi
+done <<TABLE
+ReadMe.txt|opens by itself on every approach
+ReadMe.txt|only ever shows "STABLE"
+ReadMe.txt|once you have left the landing runway
 TABLE
 
 # Nothing in licenses/ that the list does not name.

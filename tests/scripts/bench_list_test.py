@@ -22,7 +22,7 @@ class BenchList(unittest.TestCase):
     def test_each_benchmark_in_one_line_with_what_it_measures(self):
         shutil.rmtree(WORK, ignore_errors=True)
         os.makedirs(WORK)
-        run = terminal.piped([os.path.join(SOURCE, "scripts/bench")], dict(os.environ, GW_BUILD_ROOT=WORK), timeout=60)
+        run = terminal.piped([os.path.join(SOURCE, "scripts/bench")], dict(os.environ, GW_BUILD_ROOT=WORK))
         self.assertEqual(run.status, 0, run.output)
         self.assertEqual(os.listdir(WORK), [])
         lines = run.output.splitlines()

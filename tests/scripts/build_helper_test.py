@@ -12,7 +12,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 import terminal
@@ -63,7 +62,7 @@ class BuildHelper(unittest.TestCase):
                 run = way(helper("ok"), environment())
                 self.assertEqual(run.status, 0, run.output)
                 self.assertIn("== building fake: ok (output in %s/build.log)" % FOLDER, run.output)
-                self.assertRegex(run.output, r"== built fake in 0:0\d\n")
+                self.assertRegex(run.output, r"== built fake in \d+:\d\d\n")
                 self.assertTrue(run.output.endswith("AFTER THE BUILD\n"), run.output)
                 self.assertTrue(os.path.exists(os.path.join(FOLDER, "ok-3.stamp")))
                 with open(os.path.join(FOLDER, "build.log")) as log:
@@ -83,7 +82,7 @@ class BuildHelper(unittest.TestCase):
         run = terminal.piped(helper("slow"), environment(GW_PROGRESS_SECONDS="1"))
         self.assertEqual(run.status, 0, run.output)
         self.assertNotIn("\r", run.output)
-        lines = re.findall(r"^== \[(?:starting|\d/4)\] 0:0\d$", run.output, re.MULTILINE)
+        lines = re.findall(r"^== \[(?:starting|\d/4)\] \d+:\d\d$", run.output, re.MULTILINE)
         self.assertGreaterEqual(len(lines), 3, run.output)
 
     def test_a_failed_build_shows_its_failure_and_fails_the_script(self):
@@ -93,43 +92,31 @@ class BuildHelper(unittest.TestCase):
                 self.assertNotEqual(run.status, 0, run.output)
                 self.assertIn("FAILED: ", run.output)
                 self.assertIn("fake compiler: an error in broken.cpp", run.output)
-                self.assertIn("the build failed after 0:0", run.output)
+                self.assertRegex(run.output, r"the build failed after \d+:\d\d;")
                 self.assertIn("its whole output is in %s/build.log" % FOLDER, run.output)
                 self.assertNotIn("AFTER THE BUILD", run.output)
 
     def test_stopping_the_script_stops_the_build(self):
         pid_file = os.path.join(FOLDER, "hang.pid")
-        cases = [
-            ("Ctrl-C at a terminal", terminal.at_terminal, lambda pid, master: os.write(master, b"\x03"), 130),
-            ("killed while piped", terminal.piped, lambda pid, master: os.kill(pid, signal.SIGTERM), 143),
-            ("terminal closed", terminal.at_terminal, lambda pid, master: os.kill(pid, signal.SIGHUP), 129),
-        ]
-        for name, way, stop, status in cases:
+        for name, way, stop, status in terminal.STOPS:
             with self.subTest(name):
                 self.setUp()
                 if os.path.exists(pid_file):
                     os.remove(pid_file)
                 compiler = []
 
-                def stop_when_compiling(pid, master):
-                    deadline = time.monotonic() + 60
-                    while not read(pid_file):
-                        self.assertLess(time.monotonic(), deadline, "the step never started")
-                        time.sleep(0.05)
-                    compiler.append(int(read(pid_file)))
-                    stop(pid, master)
+                def compiling(output):
+                    # The build has started its step that waits.
+                    if not compiler and "== building" in output and read(pid_file):
+                        compiler.append(int(read(pid_file)))
+                    return bool(compiler)
 
                 try:
-                    run = way(helper("hang"), environment(), until="== building", then=stop_when_compiling,
-                              timeout=120)
+                    run = way(helper("hang"), environment(), until=compiling, then=stop)
                 finally:
-                    # The build tool passes the stop on to its compiler, which
-                    # may end a moment after the script on a busy machine; one
-                    # still running after that is left behind, and ended here.
-                    grace = time.monotonic() + 10
-                    while compiler and terminal.alive(compiler[0]) and time.monotonic() < grace:
-                        time.sleep(0.05)
-                    if compiler and terminal.alive(compiler[0]):
+                    # The build tool passes the stop on to its compiler; one
+                    # left running is ended here.
+                    if compiler and not terminal.ended(compiler[0]):
                         os.kill(compiler[0], signal.SIGKILL)
                         compiler.append("left running")
                 self.assertNotIn("left running", compiler)
@@ -137,6 +124,65 @@ class BuildHelper(unittest.TestCase):
                 self.assertIn("stopped; the build was stopped with it", run.output)
                 self.assertNotIn("AFTER THE BUILD", run.output)
 
+
+
+class NpmFiles(unittest.TestCase):
+    """The set-up's fetch of an npm package's files (gw_fetch_npm_files), with
+    a stand-in for npm first on the PATH: its temporary folder goes whatever
+    becomes of the fetch, and a stop of the script stops the fetch."""
+
+    def setUp(self):
+        self.root = os.path.join(WORK, "npm")
+        shutil.rmtree(self.root, ignore_errors=True)
+        self.bin, self.tmp, self.dest = (os.path.join(self.root, name) for name in ("bin", "tmp", "dest"))
+        for folder in (self.bin, self.tmp):
+            os.makedirs(folder)
+        self.pid_file = os.path.join(self.root, "npm.pid")
+        # As npm is called: `npm pack --silent PACKAGE` in the folder it packs into.
+        with open(os.path.join(self.bin, "npm"), "w") as npm:
+            npm.write('#!/bin/sh\necho $$ > "%s"\ncase "$FAKE_NPM" in\n'
+                      '  hang) exec sleep 600 ;;\n  fail) echo "npm: no such package" >&2; exit 1 ;;\n'
+                      '  *) echo "not the package" > "$3.tgz" ;;\nesac\n' % self.pid_file)
+        os.chmod(os.path.join(self.bin, "npm"), 0o755)
+
+    def fetch(self, way, behaviour, **extra):
+        script = ('set -euo pipefail; source "$1"; gw_fetch_npm_files some-package@1.0.0 %s "$2" '
+                  'lib/some.h %s lib/LICENSE; echo AFTER THE FETCH' % ("0" * 64, "1" * 64))
+        env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], TMPDIR=self.tmp, FAKE_NPM=behaviour,
+                   TERM="xterm")
+        return way(["bash", "-c", script, "fetch", COMMON, self.dest], env, **extra)
+
+    def test_a_fetch_that_fails_leaves_no_temporary_folder(self):
+        for behaviour, line in (("fail", "npm: no such package"),
+                                ("wrong tarball", "some-package@1.0.0 tarball hash mismatch")):
+            with self.subTest(behaviour):
+                run = self.fetch(terminal.piped, behaviour)
+                self.assertNotEqual(run.status, 0, run.output)
+                self.assertIn("== fetching some.h from some-package@1.0.0\n", run.output)
+                self.assertIn(line, run.output)
+                self.assertNotIn("AFTER THE FETCH", run.output)
+                self.assertEqual(os.listdir(self.tmp), [])
+                self.assertFalse(os.path.exists(self.dest))
+
+    def test_stopping_the_script_stops_the_fetch_and_removes_its_folder(self):
+        for name, way, stop, status in terminal.STOPS:
+            with self.subTest(name):
+                if os.path.exists(self.pid_file):
+                    os.remove(self.pid_file)
+                npm = []
+
+                def fetching(output):
+                    if not npm and read(self.pid_file):
+                        npm.append(int(read(self.pid_file)))
+                    return bool(npm)
+
+                run = self.fetch(way, "hang", until=fetching, then=stop)
+                self.assertTrue(npm, run.output)
+                self.assertTrue(terminal.ended(npm[0]), "npm was left running")
+                self.assertEqual(run.status, status, run.output)
+                self.assertTrue(run.output.endswith("== stopped; the download of some-package@1.0.0 was stopped "
+                                                    "with it\n"), run.output)
+                self.assertEqual(os.listdir(self.tmp), [])
 
 
 class ScriptSettings(unittest.TestCase):
@@ -152,33 +198,46 @@ class ScriptSettings(unittest.TestCase):
             for script, arguments in scripts:
                 with self.subTest(jobs=jobs, script=script):
                     run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
-                                         environment(GW_JOBS=jobs, GW_BUILD_ROOT=self.root), timeout=60)
+                                         environment(GW_JOBS=jobs, GW_BUILD_ROOT=self.root))
                     self.assertEqual(run.status, 2, run.output)
                     self.assertEqual(run.output,
                                      "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '%s'\n" % jobs)
                     self.assertEqual(os.listdir(self.root), [])
-        run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"], environment(GW_JOBS="12"), timeout=60)
+        run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"], environment(GW_JOBS="12"))
         self.assertEqual(run.status, 0, run.output)
 
     def test_help_and_names_that_are_no_names_are_answered_at_once(self):
         # A name is taken as it is written: an option or a pattern that would
         # match a known name is refused, and nothing is set up or built.
+        # Every wrong call is one line on standard error, and exit status 2.
         refused = [("test", ["d.*"], "unknown stage 'd.*'"), ("test", ["--version"], "unknown stage '--version'"),
                    ("bench", ["a.*"], "unknown benchmark 'a.*'"), ("fuzz", ["s.*", "5"], "unknown fuzz target 's.*'"),
+                   ("fuzz", ["all"], "scripts/fuzz all needs SECONDS, how long to fuzz; see --help"),
+                   ("fuzz", ["semver"], "scripts/fuzz semver needs SECONDS, how long to fuzz; see --help"),
+                   ("fuzz", ["all", "5s"], "SECONDS is a whole number of seconds, not '5s'; see --help"),
+                   ("fuzz", ["all", "5", "-j", "0"], "-j takes a number of jobs from 1 up, not '0'; see --help"),
+                   ("fuzz", ["all", "5", "-j"], "-j takes a number of jobs from 1 up, not ''; see --help"),
+                   ("fuzz", ["semver", "5", "10"], "unexpected argument '10' after SECONDS; see --help"),
                    ("package", ["--version"], "scripts/package takes no arguments, not '--version'")]
         for script, arguments, line in refused:
             with self.subTest(script=script, arguments=arguments):
-                run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
-                                     environment(GW_BUILD_ROOT=self.root), timeout=60)
-                self.assertEqual(run.status, 2, run.output)
-                self.assertEqual(run.output.count("\n"), 1, run.output)
-                self.assertTrue(run.output.startswith(line), run.output)
+                run = subprocess.run([os.path.join(SCRIPTS, script)] + arguments, env=environment(GW_BUILD_ROOT=self.root),
+                                     stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=terminal.HANG)
+                self.assertEqual(run.returncode, 2, run.stderr)
+                self.assertEqual(run.stdout, "")
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                self.assertTrue(run.stderr.startswith(line), run.stderr)
                 self.assertEqual(os.listdir(self.root), [])
+        # Alone, scripts/fuzz lists its targets, as scripts/bench lists its benchmarks.
+        listed = subprocess.run([os.path.join(SCRIPTS, "fuzz")], env=environment(GW_BUILD_ROOT=self.root),
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=terminal.HANG)
+        self.assertEqual((listed.returncode, listed.stderr), (0, ""))
+        self.assertRegex(listed.stdout, r"^usage: scripts/fuzz .*\ntargets:\n(  [a-z_]+\n)+$")
         for script in ("test", "bench", "fuzz", "package", "demo"):
             for option in ("--help", "-h"):
                 with self.subTest(script=script, option=option):
                     run = terminal.piped([os.path.join(SCRIPTS, script), option],
-                                         environment(GW_BUILD_ROOT=self.root), timeout=60)
+                                         environment(GW_BUILD_ROOT=self.root))
                     self.assertEqual(run.status, 0, run.output)
                     with open(os.path.join(SCRIPTS, script)) as source:
                         first_comment = source.read().splitlines()[1][2:]

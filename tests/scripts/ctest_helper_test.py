@@ -10,7 +10,6 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 import terminal
@@ -78,7 +77,7 @@ class CtestHelper(unittest.TestCase):
         ]
         for name, selection, status, started, shown in cases:
             with self.subTest(name):
-                run = terminal.at_terminal(helper(*selection), environment(), timeout=120)
+                run = terminal.at_terminal(helper(*selection), environment())
                 self.assertEqual(run.status, 0, run.output)
                 progress = re.findall(r"\r== (\[[a-z0-9/]+\]) +(\d+:\d\d) ", run.output)
                 self.assertIn("[starting]", [step for step, _ in progress], run.output)
@@ -105,7 +104,7 @@ class CtestHelper(unittest.TestCase):
         # in two pieces more than a second apart, the last line unended.
         pieces = ("printf '    Start 1: a\\n1/1 Test #1: a ...***Failed  0.1 sec\\nhalf'; sleep 1.5; "
                   "printf ' and whole\\n    Start 2: b\\nno end'; exit 3")
-        run = terminal.at_terminal(runner(["sh", "-c", pieces]), environment(), timeout=60)
+        run = terminal.at_terminal(runner(["sh", "-c", pieces]), environment())
         self.assertEqual(run.status, 0, run.output)
         self.assertEqual(screen(run.output), ["1/1 Test #1: a ...***Failed  0.1 sec", "half and whole", "no end",
                                               "AFTER THE TESTS: 3"], run.output)
@@ -113,7 +112,7 @@ class CtestHelper(unittest.TestCase):
                                     "    Start 2: b\nno end")
 
     def test_piped_every_line(self):
-        run = terminal.piped(helper("-E", "^hang$"), environment(), timeout=120)
+        run = terminal.piped(helper("-E", "^hang$"), environment())
         self.assertEqual(run.status, 0, run.output)
         self.assertNotIn("\r", run.output)
         self.assertEqual(run.output, read(LOG) + "AFTER THE TESTS: 8\n")
@@ -124,28 +123,23 @@ class CtestHelper(unittest.TestCase):
             os.remove(HANG_PID)
         test = []
 
-        def stop_while_the_test_runs(pid, master):
-            deadline = time.monotonic() + 60
-            while not read(HANG_PID).strip():
-                self.assertLess(time.monotonic(), deadline, "the test never started")
-                time.sleep(0.05)
-            test.append(int(read(HANG_PID)))
-            # Long enough without a line from ctest for the clock to move.
-            time.sleep(2)
-            os.write(master, b"\x03")
+        def clock_moved_while_the_test_runs(output):
+            # Once the test has started, ctest writes nothing until it ends:
+            # the progress line's clock moves on its own (it was drawn with
+            # two times since).
+            if not test:
+                if not read(HANG_PID).strip():
+                    return False
+                test.extend([int(read(HANG_PID)), len(output)])
+            return len(set(re.findall(r"\r== \[starting\] +(\d+:\d\d) ", output[test[1]:]))) >= 2
 
-        run = terminal.at_terminal(helper("-R", "^hang$"), environment(), until="== [starting]  0:00 ",
-                                   then=stop_while_the_test_runs, timeout=120)
-        grace = time.monotonic() + 10
-        while test and terminal.alive(test[0]) and time.monotonic() < grace:
-            time.sleep(0.05)
+        run = terminal.at_terminal(helper("-R", "^hang$"), environment(), until=clock_moved_while_the_test_runs,
+                                   then=lambda pid, master: os.write(master, b"\x03"))
         self.assertTrue(test, run.output)
-        self.assertRegex(run.output, r"\r== \[starting\]  0:0[1-9] ")
-        self.assertFalse(terminal.alive(test[0]), "the test was left running")
+        self.assertTrue(terminal.ended(test[0]), "the test was left running")
         self.assertEqual(run.status, 130, run.output)
         self.assertTrue(run.output.endswith("\n== stopped; the tests were stopped with it\n"), run.output)
         self.assertNotIn("AFTER THE TESTS", run.output)
-
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

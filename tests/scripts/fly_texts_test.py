@@ -36,8 +36,7 @@ class FlyTexts(unittest.TestCase):
             for argument in ("--list", "--help", "-h"):
                 for way in (terminal.at_terminal, terminal.piped):
                     with self.subTest(script=script, argument=argument, way=way.__name__):
-                        run = way([os.path.join(SOURCE, "scripts", script), argument], environment(empty_root),
-                                  timeout=60)
+                        run = way([os.path.join(SOURCE, "scripts", script), argument], environment(empty_root))
                         self.assertEqual(run.status, 0, run.output)
                         self.assertNotIn("==", run.output)
                         self.assertEqual(os.listdir(empty_root), [])
@@ -79,6 +78,11 @@ class FlyTexts(unittest.TestCase):
             ["--seed", "+5"],
             ["--seed", "18446744073709551616"],
             ["--scenario", "loop"],
+            ["--out", ""],
+            ["--scenario", "bounce", "--sim-root", ""],
+            ["--plugin", ""],
+            ["--airport", ""],
+            ["--runway", ""],
             ["--dt", "1", "--help"],
             ["--dt", "0.1", "--x"],
             ["--dt", "0.001", "--x"],
@@ -92,8 +96,7 @@ class FlyTexts(unittest.TestCase):
         for arguments in cases:
             with self.subTest(arguments):
                 command = subprocess.run([FLY] + arguments, capture_output=True, text=True)
-                run = terminal.piped([os.path.join(SOURCE, "scripts/fly")] + arguments, environment(empty_root),
-                                     timeout=60)
+                run = terminal.piped([os.path.join(SOURCE, "scripts/fly")] + arguments, environment(empty_root))
                 self.assertEqual(command.returncode, 2, command.stderr)
                 self.assertEqual(run.status, 2, run.output)
                 self.assertEqual(run.output, command.stderr)

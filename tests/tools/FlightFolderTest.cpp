@@ -499,10 +499,18 @@ TEST_F(FlightFolder, WithoutAReportFileTheSinkRateIsThePublishedOne) {
     EXPECT_NE(summary.find("\n  sink rate        -207 fpm                           -195 fpm\n"), std::string::npos)
         << summary;
     EXPECT_NE(summary.find("\n  G                -  "), std::string::npos) << summary;
-    EXPECT_NE(summary.find("\n  (the plug-in's sink rate is its steepest smoothed vertical speed from the contact to "
-                           "the first frame past 1.5 s: typically 5-6 % steeper than the true rate at contact)\n"),
-              std::string::npos)
-        << summary;
+    // The note gives this flight's own difference, which varies with the
+    // scenario and the frame time.
+    const std::string note = "\n  (the plug-in's sink rate is its steepest smoothed vertical speed from the contact to "
+                             "the first frame past 1.5 s: here ";
+    EXPECT_NE(summary.find(note + "5.8 % steeper than the true rate at contact)\n"), std::string::npos) << summary;
+    for (const auto& [published, difference] :
+         {std::pair{-190.3, "2.5 % shallower than"}, {-195.21, "the same as"}, {-214.7, "10.0 % steeper than"}}) {
+        result.detected.sinkRateFpm = published;
+        const std::string other = summaryOf(result, work);
+        EXPECT_NE(other.find(note + difference + " the true rate at contact)\n"), std::string::npos) << other;
+    }
+    result.detected.sinkRateFpm = -206.6;
     EXPECT_NE(summary.find("\n  online services  127.0.0.1:1, closed\n"), std::string::npos);
     // No report made, or nothing published: nothing claimed.
     result.reportsMade = 0;

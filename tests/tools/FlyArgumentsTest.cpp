@@ -79,6 +79,12 @@ TEST(FlyArguments, RefusesTheFirstBadArgumentInOneLine) {
          "bounce, touch-and-go, go-around, taxi-to-gate)"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
         {{"--seed", "3", "--dt"}, "--dt needs a value"},
+        // An empty place or file is no default.
+        {{"--out", ""}, "--out needs a value, not an empty one"},
+        {{"--sim-root", ""}, "--sim-root needs a value, not an empty one"},
+        {{"--scenario", "bounce", "--plugin", ""}, "--plugin needs a value, not an empty one"},
+        {{"--airport", "", "--runway", "22"}, "--airport needs a value, not an empty one"},
+        {{"--airport", "XGBB", "--runway", ""}, "--runway needs a value, not an empty one"},
         {{"--dt", "1", "--help"}, kDt + std::string("1")},
         {{"--wind", "20", "--dt", "1"}, "unknown option --wind"},
     };

@@ -83,6 +83,12 @@ TEST_F(FlyCommand, RefusesBadInputWithoutWritingAnything) {
     expectRefused("--airport XZZZ", "unknown airport XZZZ");
     expectRefused("--airport xgdd --runway 18", "airport XGDD is in a disabled scenery pack");
     expectRefused("--runway 36", "unknown runway 36 at XGAA (runways: 09L 27R 09R 27L 14 32)");
+    // An airport alone: the scenario's default runway may not be one of its own.
+    expectRefused("--airport XGBB", "fly: XGBB has no runway 27R, the default runway of ils-landing (at XGAA); "
+                                    "choose one of XGBB's with --runway (runways: 04 22)\n");
+    expectRefused("--scenario loc-landing --airport xgaa",
+                  "fly: XGAA has no runway 22, the default runway of loc-landing (at XGBB); "
+                  "choose one of XGAA's with --runway (runways: 09L 27R 09R 27L 14 32)\n");
     expectRefused("--runway 09R", "runway 09R at XGAA has no ILS");
     expectRefused("--airport XGBB --runway 22", "runway 22 at XGBB has no ILS");  // a localizer alone
     expectRefused("--scenario loc-landing --airport XGAA --runway 27R",
@@ -186,6 +192,33 @@ TEST_F(FlyCommand, ListsTheScenarios) {
     EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 9) << list.output;
 }
 
+// The simulator folder is never written to: an output folder inside it, by
+// its real path, is refused in one line before anything is made.
+TEST_F(FlyCommand, RefusesAnOutputFolderInsideTheSimulatorFolder) {
+    const fs::path preferences = simRoot / "Output/preferences/Glideward";
+    fs::create_directories(preferences / "reports");
+    std::ofstream(preferences / "general.cfg") << "{}";
+    fs::create_directory_symlink(simRoot / "Output", work / "link");
+    before = filesBelow(work);
+    const std::string inside = "lies inside the simulator folder " + simRoot.string() +
+                               ", which a flight never changes; choose an --out outside it\n";
+    for (const auto& [out, named] : {
+             std::pair{(preferences / "out").string(), (preferences / "out").string()},
+             {simRoot.string(), simRoot.string()},
+             {(simRoot / "Output").string(), (simRoot / "Output").string()},
+             {"../sim/new/deeper", (work / "cwd/../sim/new/deeper").string()},
+             // Through a link, and through folders it would make on the way out.
+             {(work / "link/new").string(), (work / "link/new").string()},
+             {(simRoot / "made/../../elsewhere").string(), (simRoot / "made/../../elsewhere").string()},
+         }) {
+        SCOPED_TRACE(out);
+        const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + out + "' --dt 0.1", work / "cwd");
+        EXPECT_EQ(o.status, 2) << o.output;
+        EXPECT_EQ(o.output, "fly: the output folder " + named + " " + inside);
+        EXPECT_EQ(filesBelow(work), before);
+    }
+}
+
 TEST_F(FlyCommand, RefusesAnOutputFolderThatHoldsFiles) {
     fs::create_directories(work / "out");
     std::FILE* f = std::fopen((work / "out/keep.txt").c_str(), "w");
@@ -250,6 +283,18 @@ TEST_F(FlyCommand, FliesIntoItsFolderOnlyWithOrWithoutSavingTheReport) {
     const double savedRate = figureOf(o.output, "sink rate"), publishedRate = figureOf(unsaved.output, "sink rate");
     EXPECT_LT(savedRate, -100) << o.output;
     EXPECT_NEAR(publishedRate, savedRate, 1) << unsaved.output;
+    // The line under the table says how much steeper than the truth this
+    // flight's figure reads (the table's figures are rounded).
+    for (const Outcome* flown : {&o, &unsaved}) {
+        std::smatch rates, note;
+        ASSERT_TRUE(std::regex_search(flown->output, rates, std::regex("\n  sink rate +(-[0-9]+) fpm +(-[0-9]+) fpm\n")))
+            << flown->output;
+        ASSERT_TRUE(std::regex_search(flown->output, note,
+                                      std::regex("past 1\\.5 s: here ([0-9]+\\.[0-9]) % steeper than the true rate "
+                                                 "at contact\\)\n")))
+            << flown->output;
+        EXPECT_NEAR(std::stod(note[1]), (std::stod(rates[1]) / std::stod(rates[2]) - 1) * 100, 0.6) << flown->output;
+    }
 }
 
 // A simulator folder's own plug-in files are flown with as a copy: its

@@ -49,6 +49,20 @@ Place fixturePlace(scenario::Kind kind) {
     return {"XGAA", "27R"};
 }
 
+namespace {
+std::string runwayListOf(const std::string& runways) {
+    return runways.empty() ? "(it has no runways)" : "(runways: " + runways + ")";
+}
+}  // namespace
+
+UnknownRunway::UnknownRunway(const std::string& airport, const std::string& runway, const std::string& runways)
+    : std::runtime_error("unknown runway " + runway + " at " + airport + " " + runwayListOf(runways)),
+      airport(airport),
+      runway(runway),
+      runways(runways) {}
+
+std::string UnknownRunway::runwayList() const { return runwayListOf(runways); }
+
 struct NavigationData::Lists {
     std::vector<Apt_struct> airports;
     std::vector<XPNavAid> navaids;
@@ -121,9 +135,7 @@ Airfield NavigationData::find(const std::string& typedIcao, const std::string& t
         if (sameName(r.begin.name, typedRunway)) landing = &r;
         names += (names.empty() ? "" : " ") + r.begin.name;
     }
-    if (!landing)
-        throw std::runtime_error("unknown runway " + typedRunway + " at " + icao +
-                                 (names.empty() ? " (it has no runways)" : " (runways: " + names + ")"));
+    if (!landing) throw UnknownRunway(icao, typedRunway, names);
     const std::string& runwayName = landing->begin.name;
 
     Airfield field;

@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct Place {
 // whose localizer has no glideslope.
 Place fixturePlace(scenario::Kind kind);
 
+// The airport has no runway of the designator asked for.
+struct UnknownRunway : std::runtime_error {
+    UnknownRunway(const std::string& airport, const std::string& runway, const std::string& runways);
+    std::string airport;  // as the navigation files write it
+    std::string runway;   // as asked for
+    std::string runways;  // the airport's own, "09L 27R 09R", or "" when it has none
+    // "(runways: 09L 27R 09R)", or "(it has no runways)"
+    std::string runwayList() const;
+};
+
 class NavigationData {
 public:
     // Reads every airport file and the navaid file of the folder.
@@ -36,8 +47,8 @@ public:
     ~NavigationData();
 
     // The airport's runway direction by its designator, with its approach aid;
-    // code and designator in any case. Throws std::runtime_error naming what
-    // is unknown (and what there is).
+    // code and designator in any case. Throws UnknownRunway, or another
+    // std::runtime_error naming what is unknown (and what there is) or unusable.
     Airfield find(const std::string& icao, const std::string& runway) const;
     std::size_t airportCount() const;
 

@@ -61,6 +61,11 @@ Parsed parseArguments(int argc, const char* const* argv) {
         if (!known) return refuse("unknown option " + arg);
         if (i + 1 >= argc) return refuse(arg + " needs a value");
         const std::string value = argv[++i];
+        // Empty, these would mean their defaults: a value lost in the caller's
+        // shell ("--out $DIR" with DIR unset) must not fly somewhere else.
+        static const char* const kPlaces[] = {"--sim-root", "--airport", "--runway", "--out", "--plugin"};
+        for (const char* name : kPlaces)
+            if (arg == name && value.empty()) return refuse(arg + " needs a value, not an empty one");
         if (arg == "--sim-root") o.simRoot = value;
         if (arg == "--airport") o.airport = value;
         if (arg == "--runway") o.runway = value;

@@ -212,6 +212,21 @@ std::vector<fs::path> foldersToMake(const fs::path& out) {
     return made;
 }
 
+bool writesInto(const fs::path& out, const std::vector<fs::path>& made, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    if (ec) return false;
+    // "a/new/../.." makes a/new: every folder made counts, not only where it leads.
+    std::vector<fs::path> written = made;
+    written.push_back(out);
+    for (const fs::path& path : written) {
+        fs::path resolved = fs::weakly_canonical(fs::absolute(path), ec);
+        if (ec) resolved = fs::absolute(path).lexically_normal();
+        if (inside(resolved, real)) return true;
+    }
+    return false;
+}
+
 std::vector<fs::path> removeFlightFolder(const fs::path& out, const std::vector<fs::path>& made) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(out, ec)) fs::remove_all(entry.path(), ec);

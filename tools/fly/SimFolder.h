@@ -65,6 +65,12 @@ bool reportAutoSave(const std::filesystem::path& folder);
 // above it that does not exist yet, `out` first; empty when `out` exists.
 std::vector<std::filesystem::path> foldersToMake(const std::filesystem::path& out);
 
+// Whether a flight into `out`, making the folders `made` (foldersToMake),
+// would write inside `folder` or into it: real paths compared, symbolic links
+// resolved, a folder not there yet through its nearest existing parent.
+bool writesInto(const std::filesystem::path& out, const std::vector<std::filesystem::path>& made,
+                const std::filesystem::path& folder);
+
 // Empties the flight folder `out` (links into the simulator folder are
 // removed, never followed), then removes the folders of `made` (what
 // foldersToMake said before the flight), `out` first, each only when empty:

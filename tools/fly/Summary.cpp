@@ -16,10 +16,20 @@ namespace {
 
 using nlohmann::json;
 
-// Why the plug-in's sink rate reads steeper than the truth's.
-const char* const kSinkRateNote =
-    "(the plug-in's sink rate is its steepest smoothed vertical speed from the contact to the first frame past "
-    "1.5 s: typically 5-6 % steeper than the true rate at contact)";
+// Why the plug-in's sink rate reads steeper than the truth's, and by how
+// much in this flight (it varies with the scenario and the frame time).
+std::string sinkRateNote(std::optional<double> pluginFpm, double trueFpm) {
+    std::string note =
+        "(the plug-in's sink rate is its steepest smoothed vertical speed from the contact to the first frame past "
+        "1.5 s";
+    if (pluginFpm && trueFpm < 0) {
+        const double percent = std::round((*pluginFpm / trueFpm - 1) * 1000) / 10;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f %% %s than", std::fabs(percent), percent < 0 ? "shallower" : "steeper");
+        note += std::string(": here ") + (percent == 0 ? "the same as" : text) + " the true rate at contact";
+    }
+    return note + ")";
+}
 
 std::string frequency(int freq) {
     char text[16];
@@ -219,6 +229,7 @@ void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const Ru
     }
     row(out, "approach aid", detectedAid, trueAid);
 
+    std::optional<double> sinkRate;  // the plug-in's, as the table shows it
     const json& touchdowns = member(analysis, "touchdowns");
     const std::size_t reported = touchdowns.is_array() ? touchdowns.size() : 0;
     row(out, "touchdowns", report ? std::to_string(reported) : "-", std::to_string(r.truth.touchdowns.size()));
@@ -232,9 +243,9 @@ void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const Ru
         };
         const std::optional<double> centre = number(first, "centerline_dist");
         // A report made but not saved: the published vertical speed it takes the sink rate from.
-        std::string sinkRate = figure("fpm_agl", 0, " fpm");
-        if (!report && r.reportsMade > 0 && d.sinkRateFpm) sinkRate = fixed(*d.sinkRateFpm, 0, " fpm");
-        row(out, "sink rate", sinkRate, t ? fixed(td.vsAtContactFpm, 0, " fpm") : "-");
+        sinkRate = number(first, "fpm_agl");
+        if (!report && r.reportsMade > 0 && d.sinkRateFpm) sinkRate = d.sinkRateFpm;
+        row(out, "sink rate", sinkRate ? fixed(*sinkRate, 0, " fpm") : "-", t ? fixed(td.vsAtContactFpm, 0, " fpm") : "-");
         row(out, "G", figure("g_vertical", 2, " G"), t ? fixed(td.gLoad, 2, " G") : "-");
         row(out, "threshold dist", figure("threshold_dist", 0, " m"), t ? fixed(td.thresholdM, 0, " m") : "-");
         row(out, "centre line", centre ? side(*centre) : "-", t ? side(td.centerlineM) : "-");
@@ -247,7 +258,7 @@ void printFigures(std::FILE* out, const Airfield& field, bool aidTuned, const Ru
         trueGoAround ? "yes" : "no");
     if (report) row(out, "approach", verdict(*report), "");
     if (!r.truth.touchdowns.empty() && (report || (r.reportsMade > 0 && d.sinkRateFpm)))
-        std::fprintf(out, "  %s\n", kSinkRateNote);
+        std::fprintf(out, "  %s\n", sinkRateNote(sinkRate, r.truth.touchdowns[0].vsAtContactFpm).c_str());
 }
 
 // Whether the plug-in made, showed and saved a report, and why not.

@@ -121,6 +121,7 @@ std::string aidProblem(const scenario::KindInfo& info, const fly::Airfield& fiel
 int run(fly::Options o, const std::string& online) {
     const scenario::KindInfo& info = scenario::info(o.scenario);
     const fly::Place place = fly::fixturePlace(o.scenario);
+    const bool runwayGiven = !o.runway.empty();
     if (o.airport.empty()) o.airport = place.airport;
     if (o.runway.empty()) o.runway = place.runway;
     const fs::path simRoot = fs::absolute(o.simRoot.empty() ? GLIDEWARD_FIXTURE_SIM : o.simRoot);
@@ -133,6 +134,10 @@ int run(fly::Options o, const std::string& online) {
         if (nav.airportCount() == 0) return fail("no airports in the airport files of " + simRoot.string());
         try {
             field = nav.find(o.airport, o.runway);
+        } catch (const fly::UnknownRunway& e) {
+            if (runwayGiven) return fail(e.what());
+            return fail(e.airport + " has no runway " + e.runway + ", the default runway of " + info.name + " (at " +
+                        place.airport + "); choose one of " + e.airport + "'s with --runway " + e.runwayList());
         } catch (const std::exception& e) {
             return fail(e.what());
         }
@@ -149,6 +154,9 @@ int run(fly::Options o, const std::string& online) {
                              ? fly::freshFolderName(GLIDEWARD_FLIGHTS_DIR, o.airport + "-" + o.runway + "-" + info.name)
                              : fs::absolute(o.out);
     const std::vector<fs::path> made = fly::foldersToMake(out);
+    if (fly::writesInto(out, made, simRoot))
+        return fail("the output folder " + out.string() + " lies inside the simulator folder " + simRoot.string() +
+                    ", which a flight never changes; choose an --out outside it");
     try {
         fly::prepareFlightFolder(simRoot, out);
         if (!o.simRoot.empty()) {
