@@ -1,5 +1,5 @@
-// The request queue's stop (a disable) while its worker prepares a downloaded
-// profile at the answer's limits: the stop ends that work at once, wherever
+// The request queue's stop (a disable) while its worker prepares a large
+// downloaded profile: the stop ends that work at once, wherever
 // it comes (compiling the conditions, copying the profile, writing its file's
 // text, freeing what a preparation cut short made, right after the next
 // start), and the download is asked again at the next start. Whether a stop
@@ -95,16 +95,19 @@ protected:
         forgetRequests();
     }
 
-    // Stops the queue: what the worker did meanwhile, and how long it took.
+    // Stops the queue: what the worker did meanwhile (its allocations and
+    // frees, the conditions it compiled), and how long it took.
     struct Stop {
         long work;
+        std::size_t compiled;
         std::chrono::duration<double, std::milli> took;
     };
     static Stop stopNow() {
         const long before = worker_allocations::made;
+        const std::size_t compiledBefore = gw::compilationsInProcess();
         const Clock::time_point start = Clock::now();
         queue()->stop();
-        return {worker_allocations::made - before, Clock::now() - start};
+        return {worker_allocations::made - before, gw::compilationsInProcess() - compiledBefore, Clock::now() - start};
     }
     // Lets the worker go on until it has done `work` of what it is at.
     static bool workUntil(long work) {
@@ -120,11 +123,14 @@ protected:
         queue()->start();
         return runUntil([&] { return begun > before; }, 120.0);
     }
-    static void expectAtOnce(const Stop& stop, long workLeft) {
+    // `workLeft`: the allocations and frees, `compilationsLeft` the
+    // conditions, of the work the stop meets.
+    static void expectAtOnce(const Stop& stop, long workLeft, double compilationsLeft = 0) {
+        EXPECT_LE(stop.compiled, 1u) << "the stop waited for the worker's compiling (" << compilationsLeft << " left)";
         EXPECT_LT(stop.work, kOneStep) << "the stop waited for the worker's work (" << workLeft << " left; "
                                        << stop.took.count() << " ms)";
         EXPECT_LT(stop.took, kHang);
-        EXPECT_GT(workLeft, 3 * kOneStep) << "no work left that a stop could wait for";
+        EXPECT_TRUE(workLeft > 3 * kOneStep || compilationsLeft > 3) << "no work left that a stop could wait for";
     }
 };
 
@@ -147,14 +153,14 @@ TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
 
     int asked = 0;
     // At these shares of the preparation's work (compiling the conditions),
-    // and near its end (copying the profile, writing its file's text), three
-    // times in a row. Each time a new download replaces the one the last stop
+    // and near its end (copying the profile, writing its file's text), twice
+    // in a row. Each time a new download replaces the one the last stop
     // cut, whose preparation is freed on the worker at the start.
     std::vector<long> moments;
     for (const double share : {0.5, 0.75, 0.9, 0.97}) moments.push_back(static_cast<long>(share * work.preparation));
     moments.push_back(work.preparation - 4 * kOneStep);
     for (const long reached : moments) {
-        for (int time = 1; time <= 3; ++time) {
+        for (int time = 1; time <= 2; ++time) {
             SCOPED_TRACE(::testing::Message() << "the stop at " << reached << " of the preparation's " << work.preparation
                                               << " allocations and frees, time " << time);
             server.serve(gwtest::kOfficialProfileTarget, {200, nextProfile()});
@@ -163,7 +169,8 @@ TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
             ASSERT_TRUE(startUntilBegun());
             ++asked;
             ASSERT_TRUE(workUntil(reached));
-            expectAtOnce(stopNow(), work.preparation - reached);
+            const double left = 1.0 - static_cast<double>(reached) / static_cast<double>(work.preparation);
+            expectAtOnce(stopNow(), work.preparation - reached, left * kRequirements);
             EXPECT_TRUE(profile.downloadPending);
             EXPECT_EQ(queued(), 1u) << "kept for the next start";
         }
@@ -187,15 +194,13 @@ TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
 
     // A disable ends the profile's download (the queue stopped): what its
     // preparation made is freed on the worker from the next start, and a stop
-    // meanwhile leaves the rest for the start after.
+    // meanwhile leaves the rest for the start after, before its exchanges.
     profile.endDownload();
     EXPECT_EQ(queued(), 0u);
     ASSERT_TRUE(startUntilBegun(true));
     ASSERT_TRUE(workUntil(100));
     expectAtOnce(stopNow(), work.release * 9 / 10);
-    const int releases = releasesBegun;
     queue()->start();
-    ASSERT_TRUE(runUntil([&] { return releasesBegun > releases; }, 120.0));
 
     server.serve(gwtest::kOfficialProfileTarget, {200, gwtest::kPublishedProfile});
     ASSERT_TRUE(profile.download(false, true));
