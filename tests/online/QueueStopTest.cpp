@@ -36,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 // conditions is the largest, some 1,500 allocations and frees), far less than
 // what is left of the work at every moment a stop comes here.
 constexpr long kOneStep = 3000;
+// The same for a record freed, a few dozen.
+constexpr long kOneFree = 300;
 // A stop that hangs; no stop of a busy machine comes near it.
 constexpr auto kHang = std::chrono::seconds(30);
 
@@ -125,12 +127,14 @@ protected:
     }
     // `workLeft`: the allocations and frees, `compilationsLeft` the
     // conditions, of the work the stop meets.
-    static void expectAtOnce(const Stop& stop, long workLeft, double compilationsLeft = 0) {
+    // `step`: the most a short step of that work makes.
+    static void expectAtOnce(const Stop& stop, long workLeft, double compilationsLeft, long step) {
         EXPECT_LE(stop.compiled, 1u) << "the stop waited for the worker's compiling (" << compilationsLeft << " left)";
-        EXPECT_LT(stop.work, kOneStep) << "the stop waited for the worker's work (" << workLeft << " left; "
-                                       << stop.took.count() << " ms)";
+        EXPECT_LT(stop.work, step) << "the stop waited for the worker's work (" << workLeft << " left; "
+                                   << stop.took.count() << " ms)";
         EXPECT_LT(stop.took, kHang);
-        EXPECT_TRUE(workLeft > 3 * kOneStep || compilationsLeft > 3) << "no work left that a stop could wait for";
+        EXPECT_TRUE(workLeft > 3 * step || compilationsLeft > 3)
+            << "no work left that a stop could wait for: " << workLeft << ", " << compilationsLeft << " conditions";
     }
 };
 
@@ -170,21 +174,20 @@ TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
             ++asked;
             ASSERT_TRUE(workUntil(reached));
             const double left = 1.0 - static_cast<double>(reached) / static_cast<double>(work.preparation);
-            expectAtOnce(stopNow(), work.preparation - reached, left * kRequirements);
+            expectAtOnce(stopNow(), work.preparation - reached, left * kRequirements, kOneStep);
             EXPECT_TRUE(profile.downloadPending);
             EXPECT_EQ(queued(), 1u) << "kept for the next start";
         }
     }
 
-    // Right after a start, while the preparation frees what the one before
-    // made (cut at the last share).
+    // Right after a start, as the preparation begins to free what the one
+    // before made (cut near its end), before it reads the answer again.
     for (int time = 1; time <= 3; ++time) {
         SCOPED_TRACE(::testing::Message() << "right after a start, time " << time);
         server.serve(gwtest::kOfficialProfileTarget, {200, nextProfile()});
         ASSERT_TRUE(startUntilBegun());
         ++asked;
-        ASSERT_TRUE(workUntil(100));
-        expectAtOnce(stopNow(), work.release * 9 / 10);
+        expectAtOnce(stopNow(), work.release + work.preparation, kRequirements, kOneStep);
     }
 
     const long before = worker_allocations::made;
@@ -198,8 +201,7 @@ TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
     profile.endDownload();
     EXPECT_EQ(queued(), 0u);
     ASSERT_TRUE(startUntilBegun(true));
-    ASSERT_TRUE(workUntil(100));
-    expectAtOnce(stopNow(), work.release * 9 / 10);
+    expectAtOnce(stopNow(), work.release, 0, kOneFree);
     queue()->start();
 
     server.serve(gwtest::kOfficialProfileTarget, {200, gwtest::kPublishedProfile});
