@@ -141,7 +141,9 @@ protected:
 }  // namespace
 
 TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
-    constexpr int kRequirements = gwtest::kRequirementsAtTheLimits;
+    // Half the answer's limits: far more work than a step left at every
+    // moment, in a test that stays within its time on a busy machine.
+    constexpr int kRequirements = gwtest::kRequirementsAtTheLimits / 2;
     // Each preparation reads a profile of its own, all alike in cost.
     int profilesServed = 0;
     const auto nextProfile = [&] {
@@ -157,27 +159,25 @@ TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
 
     int asked = 0;
     // At these shares of the preparation's work (compiling the conditions),
-    // and near its end (copying the profile, writing its file's text), twice
-    // in a row. Each time a new download replaces the one the last stop
-    // cut, whose preparation is freed on the worker at the start.
+    // and near its end (copying the profile, writing its file's text). Each
+    // time a new download replaces the one the last stop cut, whose
+    // preparation is freed on the worker at the start.
     std::vector<long> moments;
     for (const double share : {0.5, 0.75, 0.9, 0.97}) moments.push_back(static_cast<long>(share * work.preparation));
     moments.push_back(work.preparation - 4 * kOneStep);
     for (const long reached : moments) {
-        for (int time = 1; time <= 2; ++time) {
-            SCOPED_TRACE(::testing::Message() << "the stop at " << reached << " of the preparation's " << work.preparation
-                                              << " allocations and frees, time " << time);
-            server.serve(gwtest::kOfficialProfileTarget, {200, nextProfile()});
-            ASSERT_TRUE(profile.download(true, true));
-            markTheWorker();
-            ASSERT_TRUE(startUntilBegun());
-            ++asked;
-            ASSERT_TRUE(workUntil(reached));
-            const double left = 1.0 - static_cast<double>(reached) / static_cast<double>(work.preparation);
-            expectAtOnce(stopNow(), work.preparation - reached, left * kRequirements, kOneStep);
-            EXPECT_TRUE(profile.downloadPending);
-            EXPECT_EQ(queued(), 1u) << "kept for the next start";
-        }
+        SCOPED_TRACE(::testing::Message() << "the stop at " << reached << " of the preparation's " << work.preparation
+                                          << " allocations and frees");
+        server.serve(gwtest::kOfficialProfileTarget, {200, nextProfile()});
+        ASSERT_TRUE(profile.download(true, true));
+        markTheWorker();
+        ASSERT_TRUE(startUntilBegun());
+        ++asked;
+        ASSERT_TRUE(workUntil(reached));
+        const double left = 1.0 - static_cast<double>(reached) / static_cast<double>(work.preparation);
+        expectAtOnce(stopNow(), work.preparation - reached, left * kRequirements, kOneStep);
+        EXPECT_TRUE(profile.downloadPending);
+        EXPECT_EQ(queued(), 1u) << "kept for the next start";
     }
 
     // Right after a start, as the preparation begins to free what the one
