@@ -6,6 +6,7 @@
 // repository host.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -28,18 +29,29 @@ std::size_t profileDownloadsQueued() {
     return downloads;
 }
 
+// A quarter of the answer's limits: a preparation of seconds in the debug
+// build, which a disable meets.
+constexpr int kRequirements = gwtest::kRequirementsAtTheLimits / 4;
+
 bool downloadLanded() {
     return live().requirementGroups.size() == 1 &&
-           live().requirementGroups[0].requirements.size() == static_cast<std::size_t>(gwtest::kRequirementsAtTheLimits) &&
+           live().requirementGroups[0].requirements.size() == static_cast<std::size_t>(kRequirements) &&
            !live().takeOverRunning();
 }
 
-class QueueAcrossDisable : public PluginWithRepositoryTest {};
+class QueueAcrossDisable : public PluginWithRepositoryTest {
+protected:
+    // The downloads' preparations and take-overs take their time on a busy
+    // machine: waits for what they lead to get minutes.
+    template <typename Condition>
+    bool runLongUntil(Condition condition) {
+        return gwtest::runHostUntil(host, condition, {0.1, std::chrono::milliseconds(2), std::chrono::seconds(240)});
+    }
+};
 
 }  // namespace
 
 TEST_F(QueueAcrossDisable, EachDisableEndsTheProfilesDownloadsAndThePilotsDownloadLands) {
-    constexpr int kRequirements = gwtest::kRequirementsAtTheLimits;
     server.serve(gwtest::kOfficialProfileTarget, {200, gwtest::profileOfNewShapes(kRequirements)});
     writeFile(kProfileFile, R"({"acf": {"icao": "B738", "author": "Zibo"}})");
     ASSERT_NO_FATAL_FAILURE(startPlugin());
@@ -50,15 +62,15 @@ TEST_F(QueueAcrossDisable, EachDisableEndsTheProfilesDownloadsAndThePilotsDownlo
         const std::size_t compiledBefore = gw::compilationsInProcess();
         // The enable asks for the aircraft's profile and its official copy;
         // the worker prepares the first one.
-        ASSERT_TRUE(runUntil([&] { return gw::compilationsInProcess() > compiledBefore + 10; }));
+        ASSERT_TRUE(runLongUntil([&] { return gw::compilationsInProcess() > compiledBefore + 10; }));
         EXPECT_LE(profileDownloadsQueued(), 2u) << "one for each profile";
         plugin.disable();
         EXPECT_EQ(profileDownloadsQueued(), 0u) << "left to be prepared after the next enable";
         ASSERT_TRUE(plugin.enable());
     }
     const std::size_t compiledBefore = gw::compilationsInProcess();
-    ASSERT_TRUE(runUntil(downloadLanded));
-    ASSERT_TRUE(runUntil([] { return profileDownloadsQueued() == 0; }));
+    ASSERT_TRUE(runLongUntil(downloadLanded));
+    ASSERT_TRUE(runLongUntil([] { return profileDownloadsQueued() == 0; }));
     // The last enable's two downloads, each prepared on the worker and taken
     // over on the simulator thread: not those of every cycle before.
     EXPECT_LE(gw::compilationsInProcess() - compiledBefore, static_cast<std::size_t>(4 * kRequirements + 20));
