@@ -33,9 +33,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // More than a short step of the worker makes (compiling one of these
-// conditions is the largest, some 1,500 allocations and frees), far less than
-// what is left of the work at every moment a stop comes here.
-constexpr long kOneStep = 3000;
+// conditions is the largest, up to some 2,500 allocations and frees), far
+// less than what is left of the work at every moment a stop comes here.
+constexpr long kOneStep = 5000;
 // The same for a record freed, a few dozen.
 constexpr long kOneFree = 300;
 // A stop that hangs; no stop of a busy machine comes near it.
