@@ -52,7 +52,13 @@ protected:
 }  // namespace
 
 TEST_F(QueueAcrossDisable, EachDisableEndsTheProfilesDownloadsAndThePilotsDownloadLands) {
-    server.serve(gwtest::kOfficialProfileTarget, {200, gwtest::profileOfNewShapes(kRequirements)});
+    // A profile of new conditions for each enable: none of them compiled before.
+    int served = 0;
+    const auto serveNewProfile = [&] {
+        server.serve(gwtest::kOfficialProfileTarget,
+                     {200, gwtest::profileOfNewShapes(kRequirements, ++served * kRequirements)});
+    };
+    serveNewProfile();
     writeFile(kProfileFile, R"({"acf": {"icao": "B738", "author": "Zibo"}})");
     ASSERT_NO_FATAL_FAILURE(startPlugin());
     ASSERT_TRUE(plugin.enable());
@@ -66,6 +72,7 @@ TEST_F(QueueAcrossDisable, EachDisableEndsTheProfilesDownloadsAndThePilotsDownlo
         EXPECT_LE(profileDownloadsQueued(), 2u) << "one for each profile";
         plugin.disable();
         EXPECT_EQ(profileDownloadsQueued(), 0u) << "left to be prepared after the next enable";
+        serveNewProfile();
         ASSERT_TRUE(plugin.enable());
     }
     const std::size_t compiledBefore = gw::compilationsInProcess();
