@@ -97,6 +97,12 @@ Glideward::~Glideward() {
     Log(DEBUG, "Deconstruct Glideward.class START");
     unregisterLoops();
     stopComponents();
+    // The profiles' downloads end with the queue's stop: the next enable asks
+    // again, so none is left to be prepared after it.
+    gw::guarded("AircraftConfig::endDownload", [this] {
+        AircraftConfig::Instance()->endDownload();
+        officialConfig.endDownload();
+    });
     Log(DEBUG, "Deconstructed Glideward.class END");
 }
 

@@ -22,7 +22,8 @@ using DomBuilder = nlohmann::detail::json_sax_dom_parser<ordered_json>;
 // it, in order) stays bounded too.
 class LimitedDomBuilder {
 public:
-    LimitedDomBuilder(ordered_json& result, const JsonLimits& limits) : builder(result), limits(limits) {}
+    LimitedDomBuilder(ordered_json& result, const JsonLimits& limits, const std::function<bool()>& stopRequested)
+        : builder(result), limits(limits), stopRequested(stopRequested) {}
 
     bool null() { return value() && builder.null(); }
     bool boolean(bool v) { return value() && builder.boolean(v); }
@@ -59,6 +60,7 @@ private:
         return false;
     }
     bool value() {
+        if (stopRequested && stopRequested()) return refuse("JSON document reading stopped");
         if (++values > limits.values)
             return refuse("JSON document with more than " + std::to_string(limits.values) + " values");
         return true;
@@ -83,6 +85,7 @@ private:
 
     DomBuilder builder;
     const JsonLimits& limits;
+    const std::function<bool()>& stopRequested;
     std::vector<std::size_t> members;
     std::size_t values = 0;
 };
@@ -99,9 +102,10 @@ struct FileDescriptor {
 
 }  // namespace
 
-ordered_json parseJsonDocument(std::string_view text, bool wholeText, const JsonLimits& limits) {
+ordered_json parseJsonDocument(std::string_view text, bool wholeText, const JsonLimits& limits,
+                               const std::function<bool()>& stopRequested) {
     ordered_json result;
-    LimitedDomBuilder builder(result, limits);
+    LimitedDomBuilder builder(result, limits, stopRequested);
     // Strict or not, as asked: whatever follows the first value is not read
     // unless the whole text must be the document.
     const bool complete = ordered_json::sax_parse(text.begin(), text.end(), &builder,

@@ -4,6 +4,7 @@
 // of the code that walks or writes it later.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -19,9 +20,12 @@ constexpr std::size_t kJsonFileLimit = 16 * 1024 * 1024;
 // `wholeText` asks for nothing but white space after it. Throws the JSON
 // library's parse error for text that is not JSON, and std::runtime_error
 // naming the limit for a document past one of `limits` (by default only the
-// nesting is limited, to kJsonNestingLimit levels).
+// nesting is limited, to kJsonNestingLimit levels). `stopRequested`, when
+// given, is asked before each value: once it holds, the reading ends with
+// std::runtime_error.
 nlohmann::ordered_json parseJsonDocument(std::string_view text, bool wholeText = false,
-                                         const JsonLimits& limits = JsonLimits{});
+                                         const JsonLimits& limits = JsonLimits{},
+                                         const std::function<bool()>& stopRequested = {});
 
 // The bytes of the regular file (or link to one) at `path`. Throws
 // std::runtime_error naming the reason for anything else (a folder, a FIFO, a

@@ -1,6 +1,9 @@
 #include "online/ManagedSendHTTP.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,6 +33,13 @@ ManagedSendHTTP::~ManagedSendHTTP() {
 void ManagedSendHTTP::start() {
     cancel.reset();
     worker.start();
+    bool leftToFree = false;
+    {
+        std::lock_guard<std::mutex> lock(workerLock);
+        leftToFree = !leftovers.empty();
+    }
+    // What a stop left to free (a withdrawn request's preparation) goes now.
+    if (leftToFree) worker.wake();
     XPLMRegisterFlightLoopCallback(&ManagedSendHTTP::flightLoopCallback, kFirstSendCall, this);
 }
 
@@ -54,6 +64,8 @@ void ManagedSendHTTP::stopWorker() {
     nextExchange.reset();
     exchangeInFlight = false;
     finished = false;
+    std::lock_guard<std::mutex> lock(queueLock);
+    inFlight.reset();
 }
 
 std::vector<std::pair<int, std::optional<std::string>>> ManagedSendHTTP::resultsCopy() {
@@ -61,13 +73,43 @@ std::vector<std::pair<int, std::optional<std::string>>> ManagedSendHTTP::results
     return {results.begin(), results.end()};
 }
 
-std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
-    std::lock_guard<std::mutex> lock(queueLock);
+std::map<int, std::optional<std::string>>::iterator ManagedSendHTTP::fileLocked(HTTPSendStruct request) {
     request.id = nextId;
-    auto& slot = results[request.id];
+    const auto slot = results.try_emplace(request.id).first;
     queue.push_back(std::move(request));
     ++nextId;
     return slot;
+}
+
+std::optional<std::string>& ManagedSendHTTP::send(HTTPSendStruct request) {
+    std::lock_guard<std::mutex> lock(queueLock);
+    return fileLocked(std::move(request))->second;
+}
+
+int ManagedSendHTTP::file(HTTPSendStruct request) {
+    std::lock_guard<std::mutex> lock(queueLock);
+    return fileLocked(std::move(request))->first;
+}
+
+bool ManagedSendHTTP::withdraw(int id) {
+    Leftovers withdrawn;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        if (inFlight == id) return false;
+        const auto request = std::find_if(queue.begin(), queue.end(),
+                                          [id](const HTTPSendStruct& queued) { return queued.id == id; });
+        if (request == queue.end()) return false;
+        withdrawn.request = std::move(*request);
+        queue.erase(request);
+    }
+    {
+        // Freed on the worker: a preparation a stop cut short holds thousands
+        // of conditions. While the queue is stopped it waits for the next start.
+        std::lock_guard<std::mutex> lock(workerLock);
+        leftovers.push_back(std::move(withdrawn));
+    }
+    if (worker.running()) worker.wake();
+    return true;
 }
 
 float ManagedSendHTTP::flightLoopCallback(float, float, int, void* refcon) {
@@ -93,16 +135,17 @@ void ManagedSendHTTP::deliverAndStart() {
             std::function<void(ServerAnswer&)> callback;
             {
                 std::lock_guard<std::mutex> lock(queueLock);
-                if (!queue.empty()) callback = queue.front().callback;
+                if (!queue.empty() && queue.front().id == inFlight) callback = queue.front().callback;
             }
             if (callback) gw::guarded(__PRETTY_FUNCTION__, [&] { callback(done.answer); });
         }
         {
             std::lock_guard<std::mutex> lock(queueLock);
-            if (!queue.empty()) {
+            if (!queue.empty() && queue.front().id == inFlight) {
                 done.request = std::move(queue.front());
                 queue.pop_front();
             }
+            inFlight.reset();
         }
         // What the callback did not keep (a parsed document of thousands of
         // values) is freed on the worker, not in this frame.
@@ -114,6 +157,7 @@ void ManagedSendHTTP::deliverAndStart() {
         std::lock_guard<std::mutex> lock(queueLock);
         if (queue.empty()) return;
         next = queue.front();
+        inFlight = next.id;
     }
     const OnlineEndpoints endpoints = onlineEndpoints();
     Log(DEBUG, "Starting http thread");
@@ -144,11 +188,28 @@ void ManagedSendHTTP::workerPass() {
         leftovers.clear();
         exchange = std::exchange(nextExchange, std::nullopt);
     }
-    toFree.clear();
+    if (!freeLeftovers(toFree) && cancel.cancelled()) return;
     if (!exchange) return;
     // An answer a stop kept from delivery goes here, before the next one.
     answer = ServerAnswer();
     send_thread(std::move(exchange->request), std::move(exchange->settings));
+}
+
+bool ManagedSendHTTP::freeLeftovers(std::vector<Leftovers>& toFree) {
+    std::size_t freed = 0;
+    for (; freed < toFree.size(); ++freed) {
+        const HTTPSendStruct& request = toFree[freed].request;
+        const bool released = !request.release ||
+                              gw::guardedValue(true, __PRETTY_FUNCTION__, [&] { return request.release(cancel); });
+        if (!released) break;
+        toFree[freed] = Leftovers();
+    }
+    if (freed == toFree.size()) return true;
+    // Cut by the stop: the rest goes first after the next start.
+    std::lock_guard<std::mutex> lock(workerLock);
+    leftovers.insert(leftovers.begin(), std::make_move_iterator(toFree.begin() + static_cast<std::ptrdiff_t>(freed)),
+                     std::make_move_iterator(toFree.end()));
+    return false;
 }
 
 void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings settings) {
@@ -178,7 +239,8 @@ void ManagedSendHTTP::send_thread(HTTPSendStruct request, ExchangeSettings setti
         }
         // Here, not on the simulator thread, whatever the body holds.
         if (request.callback) {
-            answer = ServerAnswer::read(std::move(result), request.answerLimits);
+            // A stop ends the reading too: the request is sent again after the next start.
+            answer = ServerAnswer::read(std::move(result), request.answerLimits, [this] { return cancel.cancelled(); });
             if (request.prepare) request.prepare(answer, cancel);
         }
     } catch (const std::exception& e) {

@@ -38,11 +38,17 @@ struct HTTPSendStruct {
     // handed over: the requester's own costly work on what arrived (reading
     // a profile and compiling its conditions), so that the callback only
     // takes over what it made. Called only for a request with a callback.
-    // Work that takes long checks `cancel` (fired by the queue's stop) and
-    // ends at once, freeing nothing, since the stop waits for it: what it
-    // made is freed by the next call (the request is sent again after the
-    // next start) or with the request.
+    // Work that takes long, freeing included, checks `cancel` (fired by the
+    // queue's stop) between short steps and ends at once, since the stop
+    // waits for it: what it leaves is freed by the next call (the request is
+    // sent again after the next start) or by `release`.
     std::function<void(const ServerAnswer&, const HTTPCancel& cancel)> prepare;
+    // Called on the worker thread before the queue lets the request go
+    // (delivered or withdrawn): frees what `prepare` made and the callback
+    // did not take, a short step at a time, and returns false at once when
+    // `cancel` fires; it is called again after the next start until it
+    // returns true. Empty: nothing of the request's is costly to free.
+    std::function<bool(const HTTPCancel& cancel)> release;
     // Called once with the answer (no text on any failure) on the simulator
     // thread, never under queueLock; an empty function means the result is only kept.
     std::function<void(ServerAnswer&)> callback;
@@ -64,6 +70,13 @@ public:
     void stop();
     // Files a copy of the request (any thread); returns its result slot.
     std::optional<std::string>& send(HTTPSendStruct request);
+    // The same; returns the request's id, which withdraw() takes.
+    int file(HTTPSendStruct request);
+    // Takes request `id` off the queue while it waits, unless it is the one
+    // handed to the worker and not yet delivered (simulator thread): it is
+    // neither sent nor delivered, its result slot stays empty, and what it
+    // holds is freed on the worker. False when no such request waits.
+    bool withdraw(int id);
 
     static float flightLoopCallback(float elapsedSinceLastCall, float elapsedSinceLastLoop,
                                     int counter, void* refcon);
@@ -83,6 +96,9 @@ private:
     // One slot per request ever filed, by id; never erased.
     std::map<int, std::optional<std::string>> results;
     int nextId = 0;
+    // The request handed to the worker, from then until it has been
+    // delivered and taken off the queue; none after a stop.
+    std::optional<int> inFlight;
 
     // What the worker takes along besides the request: read on the simulator thread.
     struct ExchangeSettings {
@@ -94,14 +110,16 @@ private:
         HTTPSendStruct request;
         ExchangeSettings settings;
     };
-    // What a delivery leaves behind, freed on the worker: the answer as the
-    // callback left it and the request taken off the queue.
+    // What a delivery or a withdrawal leaves behind, freed on the worker:
+    // the answer as the callback left it and the request taken off the queue.
     struct Leftovers {
         ServerAnswer answer;
         HTTPSendStruct request;
     };
 
     ManagedSendHTTP() = default;
+    // Files the request under queueLock; its result slot.
+    std::map<int, std::optional<std::string>>::iterator fileLocked(HTTPSendStruct request);
     // One call of the flight loop: delivers a finished exchange, starts the next.
     void deliverAndStart();
     // Hands the worker an exchange to run, or leftovers to free.
@@ -111,6 +129,10 @@ private:
     // The worker's pass: frees the leftovers handed to it and runs the
     // exchange handed to it; nothing once the stop has cancelled.
     void workerPass();
+    // Frees the leftovers, each request's own (`release`) a short step at a
+    // time; false when the stop cut it, what is left handed back for the
+    // pass after the next start.
+    bool freeLeftovers(std::vector<Leftovers>& toFree);
     // One exchange on the worker: its result stored, its answer read and prepared.
     void send_thread(HTTPSendStruct request, ExchangeSettings settings);
 

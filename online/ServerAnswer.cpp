@@ -11,7 +11,8 @@ ServerAnswer::~ServerAnswer() = default;
 ServerAnswer::ServerAnswer(ServerAnswer&&) noexcept = default;
 ServerAnswer& ServerAnswer::operator=(ServerAnswer&&) noexcept = default;
 
-ServerAnswer ServerAnswer::read(std::optional<std::string> body, const AnswerLimits& limits) {
+ServerAnswer ServerAnswer::read(std::optional<std::string> body, const AnswerLimits& limits,
+                                const std::function<bool()>& stopRequested) {
     ServerAnswer answer;
     answer.text = std::move(body);
     if (!answer.text) return answer;
@@ -21,7 +22,7 @@ ServerAnswer ServerAnswer::read(std::optional<std::string> body, const AnswerLim
     } else if (limits.json) {
         try {
             answer.parsed =
-                std::make_unique<nlohmann::ordered_json>(gw::parseJsonDocument(*answer.text, true, *limits.json));
+                std::make_unique<nlohmann::ordered_json>(gw::parseJsonDocument(*answer.text, true, *limits.json, stopRequested));
         } catch (const std::exception& e) {
             answer.unreadable = e.what();
         }

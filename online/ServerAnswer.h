@@ -4,6 +4,7 @@
 // answer its requester can read. The requesters log why in their own words.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -56,8 +57,10 @@ public:
     // JSON, or a document past its limits. Empty otherwise.
     std::string unreadable;
 
-    // Takes the body over and reads it within `limits`.
-    static ServerAnswer read(std::optional<std::string> body, const AnswerLimits& limits);
+    // Takes the body over and reads it within `limits`; `stopRequested`
+    // (asked before each JSON value) ends the reading at once, as unreadable.
+    static ServerAnswer read(std::optional<std::string> body, const AnswerLimits& limits,
+                             const std::function<bool()>& stopRequested = {});
 
 private:
     std::unique_ptr<nlohmann::ordered_json> parsed;

@@ -1,5 +1,9 @@
 #include "rules/AircraftConfig.h"
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "core/Log.h"
 
 namespace {
@@ -57,6 +61,65 @@ AircraftConfig::AircraftConfig(const std::string& icao, const std::string& autho
 AircraftConfig* AircraftConfig::Instance() {
     static AircraftConfig instance;
     return &instance;
+}
+
+bool AircraftConfig::releaseRules(const std::function<bool()>& stopRequested) {
+    // From the back, so that nothing moves.
+    while (!requirementGroups.empty()) {
+        auto& requirements = requirementGroups.back().requirements;
+        while (!requirements.empty()) {
+            if (stopRequested()) return false;
+            requirements.pop_back();
+        }
+        requirementGroups.pop_back();
+    }
+    while (!checkHeights.empty()) {
+        if (stopRequested()) return false;
+        checkHeights.pop_back();
+    }
+    while (!replaceDref.empty()) {
+        if (stopRequested()) return false;
+        replaceDref.pop_back();
+    }
+    return true;
+}
+
+bool AircraftConfig::assignInSteps(AircraftConfig& from, const std::function<bool()>& stopRequested) {
+    // `from` lends its lists while the rest is copied whole, and takes them
+    // back before they are copied a record at a time.
+    auto replacements = std::move(from.replaceDref);
+    CheckHeightsVector heights = std::move(from.checkHeights);
+    std::vector<MinVector<Requirement>> requirements;
+    const auto giveBack = [&]() noexcept {
+        from.replaceDref = std::move(replacements);
+        from.checkHeights = std::move(heights);
+        for (std::size_t i = 0; i < requirements.size(); ++i)
+            from.requirementGroups[i].requirements = std::move(requirements[i]);
+    };
+    try {
+        requirements.reserve(from.requirementGroups.size());
+        for (RequirementGroup& group : from.requirementGroups) requirements.push_back(std::move(group.requirements));
+        *this = from;
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    giveBack();
+    for (const auto& replacement : from.replaceDref) {
+        if (stopRequested()) return false;
+        replaceDref.push_back(replacement);
+    }
+    for (const CheckHeight& height : from.checkHeights) {
+        if (stopRequested()) return false;
+        checkHeights.push_back(height);
+    }
+    for (std::size_t i = 0; i < from.requirementGroups.size(); ++i) {
+        for (const Requirement& requirement : from.requirementGroups[i].requirements) {
+            if (stopRequested()) return false;
+            requirementGroups[i].requirements.push_back(requirement);
+        }
+    }
+    return true;
 }
 
 bool operator==(const AircraftConfig& a, const AircraftConfig& b) {

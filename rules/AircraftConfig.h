@@ -19,6 +19,7 @@
 class ServerAnswer;
 class ProfileTakeOver;
 struct PreparedDownload;
+struct DownloadReading;
 
 class AircraftConfig {
 public:
@@ -65,10 +66,17 @@ public:
     // condition is made ready: true ends the reading at once, with false.
     bool readPrepared(const nlohmann::ordered_json& j, bool& everyPartRead,
                       const std::function<bool()>& stopRequested);
+    // What the file holds of the taxi speed, in knots.
+    static constexpr int kMinTaxiSpeed = 3;
+    static constexpr int kMaxTaxiSpeed = 30;
     // Limits the taxi speed to 3..30 kt and writes the file atomically; false on any failure.
     bool save();
     // The text save() writes, for any thread (the taxi speed limited in the text only).
     std::string fileText() const;
+    // The same text appended to `text` a record (check height, requirement,
+    // replacement) at a time, asking `stopRequested` before each: false as
+    // soon as it holds, with part of the text written.
+    bool writeFileText(std::string& text, const std::function<bool()>& stopRequested) const;
     // save() with the text made already, written by the profile writer
     // (gw::profileSaves(); at once while it does not run).
     void saveInBackground(std::string text);
@@ -90,6 +98,21 @@ public:
     bool processDownload(std::optional<std::string>& answer, OnlineSource source, bool autosave);
     // The same for an answer the request queue's worker has read already.
     bool processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave);
+    // Ends this profile's latest download: taken off the request queue while
+    // it waits; handed to the worker already, its preparation stops and its
+    // answer is dropped (simulator thread). A disable ends the profiles' own.
+    void endDownload();
+
+    // For a worker that must stop at once when asked, whatever it is at:
+    // each asks `stopRequested` before every record (check height,
+    // requirement, replacement) and returns false as soon as it holds.
+    // Frees the rules a record at a time; true once all are gone, else what
+    // is left is still whole.
+    bool releaseRules(const std::function<bool()>& stopRequested);
+    // Makes this profile a copy of `from` (which lends its lists while its
+    // other parts are copied at once), a record at a time; true once done,
+    // else the copy is partly made, to be freed with releaseRules().
+    bool assignInSteps(AircraftConfig& from, const std::function<bool()>& stopRequested);
 
     std::string path;
     std::vector<std::pair<std::string, std::string>> replaceDref;
@@ -104,7 +127,7 @@ public:
     shiftVector<RequirementGroup> requirementGroups;
     std::string icao;
     std::string author;
-    // Called with the answer and what the worker read from it (readDownload).
+    // Called with the answer and what the worker read from it (prepareDownload).
     // It takes the reading only to take it over: one it drops (the aircraft
     // changed, the answer is refused) stays with the caller, which frees it
     // where it frees the answer (the request queue's worker).
@@ -142,6 +165,22 @@ private:
         std::shared_ptr<char> token;
     };
 
+    // The latest download request this object filed, while its preparation
+    // lives: endDownload() and a newer download end it. Per object, as the
+    // anchor: a copy, and the target of a move, start without one, and an
+    // assignment keeps the target's.
+    class LatestDownload {
+    public:
+        LatestDownload() = default;
+        LatestDownload(const LatestDownload&) noexcept {}
+        LatestDownload(LatestDownload&&) noexcept {}
+        LatestDownload& operator=(const LatestDownload&) noexcept { return *this; }
+        LatestDownload& operator=(LatestDownload&&) noexcept { return *this; }
+
+        std::weak_ptr<DownloadReading> reading;
+        int id = -1;  // in the request queue
+    };
+
     friend class ProfileTakeOver;
 
     // A downloaded profile's take-over while it works across frames. A copy,
@@ -172,17 +211,20 @@ private:
                      bool& everyPartRead);
     // Re-initialises the recorder's live snapshot, as a full reading does first.
     static void reinitialiseLiveSnapshot();
+    // to_json() with the three lists empty.
+    nlohmann::ordered_json outline() const;
     // Every condition, in the order the readers meet them.
     std::vector<ConditionCheck*> conditionsInReadingOrder();
-    // What the request queue's worker makes of a downloaded answer: its
-    // document read with readPrepared into `read`, an empty profile that
-    // becomes the aircraft's; none unless the document names its aircraft
-    // and every part was read, nor when `stopRequested` holds before the copy
-    // is made. What `read` holds then stays there for the caller to free.
-    static std::optional<PreparedDownload> readDownload(const ServerAnswer& answer, const std::string& icao,
-                                                        const std::string& author,
-                                                        const std::function<bool()>& stopRequested,
-                                                        AircraftConfig& read);
+    // What the request queue's worker makes of a downloaded answer, into
+    // `made` (empty profiles): its document read with readPrepared into the
+    // profile that becomes the aircraft's, the copy, and with `withFileText`
+    // the file's text, a short step at a time. True once all is made; false
+    // unless the document names its aircraft and every part was read, or
+    // when `stopRequested` held. What `made` holds then stays there for the
+    // caller to free (DownloadReading::release).
+    static bool prepareDownload(const ServerAnswer& answer, const std::string& icao, const std::string& author,
+                                bool withFileText, const std::function<bool()>& stopRequested,
+                                PreparedDownload& made);
     // processDownload with the worker's reading of the answer, moved out of
     // `read` only when its take-over starts; `inFrames` spreads the take-over
     // over frames, else it is done before the return.
@@ -190,6 +232,7 @@ private:
                           bool autosave, bool inFrames);
 
     Anchor anchor;
+    LatestDownload latestDownload;
     // Last: an assignment ends the take-over at work after every other member
     // is assigned, so the flag it clears is not assigned again.
     TakeOverSlot takeOver;

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
-constexpr int kMinTaxiSpeed = 3;
-constexpr int kMaxTaxiSpeed = 30;
-
 bool isEmptyValue(const ordered_json& value) {
     return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
 }
@@ -55,9 +52,9 @@ bool AircraftConfig::readyToSave() {
 }
 
 std::string AircraftConfig::fileText() const {
-    ordered_json file = to_json();
-    file["speed"]["taxi"] = std::clamp(taxiSpeed, kMinTaxiSpeed, kMaxTaxiSpeed);
-    return gw::jsonFileText(file);
+    std::string text;
+    writeFileText(text, [] { return false; });
+    return text;
 }
 
 bool AircraftConfig::save() {

@@ -1,5 +1,7 @@
 // Downloading the aircraft's profile from the virtual airline's or the
 // official repository, and taking over what arrives.
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,17 +27,33 @@ bool namesAnAircraft(const nlohmann::ordered_json& document) {
     return acf != document.end() && acf->is_object();
 }
 
-// What the request queue's worker makes of a download's answer, shared by the
-// request's preparation and its callback.
-struct DownloadReading {
-    // The profile being read. One a stop of the queue cut short (thousands
-    // of compiled conditions at the answer's limits) stays here until the
-    // next preparation or the request's end.
-    AircraftConfig read;
-    // The download to take over, once a preparation has made it.
-    std::optional<PreparedDownload> prepared;
-};
 }  // namespace
+
+// What the request queue's worker makes of a download's answer, shared by the
+// request's preparation, its release and its callback.
+struct DownloadReading {
+    // What the preparation makes: the profile read, its copy, its file's
+    // text. What one cut short made (thousands of compiled conditions at the
+    // answer's limits) stays here until the next preparation or the
+    // request's release frees it.
+    std::optional<PreparedDownload> made;
+    // Whether `made` is whole, to be taken over.
+    bool whole = false;
+    // Set on the simulator thread when a newer download of the same profile,
+    // or a disable, ends this one: its preparation stops, its answer is dropped.
+    std::atomic<bool> withdrawn{false};
+
+    // Frees what the preparations made, a record at a time, so that a stop
+    // of the queue never waits for it; false once `stopRequested` holds,
+    // what is left still whole.
+    bool release(const std::function<bool()>& stopRequested) {
+        whole = false;
+        if (!made) return true;
+        if (!made->profile.releaseRules(stopRequested) || !made->copy.releaseRules(stopRequested)) return false;
+        made.reset();
+        return true;
+    }
+};
 
 bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     VAInfo* airline = VAInfo::Instance();
@@ -65,10 +83,14 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
         return false;
     }
 
+    // At most one download of a profile is queued: this one replaces the last.
+    endDownload();
+
     // The answer may come after this object is gone or holds another
     // aircraft (an aircraft change, the main object destroyed at disable):
     // then it is dropped.
-    downloadCallback = [this, alive = anchor.watch(), icao = icao, author = author, source,
+    const std::weak_ptr<char> alive = anchor.watch();
+    downloadCallback = [this, alive, icao = icao, author = author, source,
                         autosave](const ServerAnswer& answer, std::optional<PreparedDownload>& read) {
         const std::string aircraft = icao + "_by_" + author;
         if (alive.expired()) {
@@ -93,26 +115,45 @@ bool AircraftConfig::download(bool autosave, bool forceOfficial) {
     // The worker reads the document, compiles its conditions and makes the
     // source's copy; the simulator thread only takes the result over.
     auto reading = std::make_shared<DownloadReading>();
-    request.prepare = [reading, icao = icao, author = author, autosave](const ServerAnswer& answer,
-                                                                         const HTTPCancel& cancel) {
-        // A stop of the queue ends the preparation between two of its steps
-        // (each condition, the copy, the file's text) and frees nothing, for
-        // the stop waits for it: the request is sent again after the next
-        // start, and that preparation frees what this one left.
-        const auto stopRequested = [&cancel] { return cancel.cancelled(); };
-        if (stopRequested()) return;
-        *reading = DownloadReading();
-        reading->prepared = readDownload(answer, icao, author, stopRequested, reading->read);
-        if (reading->prepared && autosave && !stopRequested())
-            reading->prepared->fileText = reading->prepared->profile.fileText();
+    request.prepare = [reading, alive, icao = icao, author = author, autosave](const ServerAnswer& answer,
+                                                                                const HTTPCancel& cancel) {
+        // A stop of the queue ends the preparation between two of its short
+        // steps (a condition compiled, a record freed, copied or written),
+        // for the stop waits for it: the request is sent again after the
+        // next start, and that preparation first frees what this one left.
+        // Nobody wants one withdrawn, or whose profile is gone.
+        const auto stopRequested = [&] { return cancel.cancelled() || reading->withdrawn || alive.expired(); };
+        if (!reading->release(stopRequested) || stopRequested()) return;
+        reading->made.emplace();
+        reading->whole = prepareDownload(answer, icao, author, autosave, stopRequested, *reading->made);
     };
-    // What the completion does not take over is freed with the request.
-    request.callback = [completion = downloadCallback, reading](ServerAnswer& answer) {
-        completion(answer, reading->prepared);
+    // What the completion does not take over is freed before the request goes.
+    request.release = [reading](const HTTPCancel& cancel) {
+        return reading->release([&cancel] { return cancel.cancelled(); });
     };
-    ManagedSendHTTP::Instance()->send(std::move(request));
+    request.callback = [completion = downloadCallback, reading, aircraft = icao + "_by_" + author](ServerAnswer& answer) {
+        if (reading->withdrawn) {
+            Log(DEBUG, "Profile download for %s dropped: a newer download replaced it", aircraft.c_str());
+            return;
+        }
+        std::optional<PreparedDownload> none;
+        completion(answer, reading->whole ? reading->made : none);
+    };
+    latestDownload.reading = reading;
+    latestDownload.id = ManagedSendHTTP::Instance()->file(std::move(request));
     downloadPending = true;
     return true;
+}
+
+void AircraftConfig::endDownload() {
+    const std::shared_ptr<DownloadReading> reading = latestDownload.reading.lock();
+    const int id = latestDownload.id;
+    latestDownload.reading.reset();
+    if (!reading) return;
+    // One handed to the worker already stops its preparation, and is
+    // dropped when it is delivered.
+    reading->withdrawn = true;
+    ManagedSendHTTP::Instance()->withdraw(id);
 }
 
 void AircraftConfig::swapRules(AircraftConfig& other) noexcept {
@@ -154,21 +195,20 @@ void AircraftConfig::TakeOverSlot::end() noexcept {
     running.reset();
 }
 
-std::optional<PreparedDownload> AircraftConfig::readDownload(const ServerAnswer& answer, const std::string& icao,
-                                                             const std::string& author,
-                                                             const std::function<bool()>& stopRequested,
-                                                             AircraftConfig& read) {
+bool AircraftConfig::prepareDownload(const ServerAnswer& answer, const std::string& icao, const std::string& author,
+                                     bool withFileText, const std::function<bool()>& stopRequested,
+                                     PreparedDownload& made) {
     const nlohmann::ordered_json* document = answer.document();
-    if (!document || !namesAnAircraft(*document)) return std::nullopt;
+    if (!document || !namesAnAircraft(*document)) return false;
     // A profile of this aircraft: a document that any part of does not fit
     // leaves the profile that asked, and its file, as they were.
+    AircraftConfig& read = made.profile;
     read.icao = icao;
     read.author = author;
     bool everyPartRead = false;
-    if (!read.readPrepared(*document, everyPartRead, stopRequested) || !everyPartRead) return std::nullopt;
-    if (stopRequested()) return std::nullopt;
-    AircraftConfig copy = read;
-    return PreparedDownload{std::move(read), std::move(copy), std::string()};
+    if (!read.readPrepared(*document, everyPartRead, stopRequested) || !everyPartRead) return false;
+    if (!made.copy.assignInSteps(read, stopRequested)) return false;
+    return !withFileText || read.writeFileText(made.fileText, stopRequested);
 }
 
 bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineSource source,
@@ -177,9 +217,9 @@ bool AircraftConfig::processDownload(std::optional<std::string>& answer, OnlineS
 }
 
 bool AircraftConfig::processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave) {
-    AircraftConfig downloaded;
-    std::optional<PreparedDownload> read;
-    if (source != UNDEFINED) read = readDownload(answer, icao, author, [] { return false; }, downloaded);
+    std::optional<PreparedDownload> read(std::in_place);
+    // The file's text is made where the profile is saved.
+    if (source == UNDEFINED || !prepareDownload(answer, icao, author, false, [] { return false; }, *read)) read.reset();
     return completeDownload(answer, read, source, autosave, false);
 }
 

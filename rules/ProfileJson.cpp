@@ -1,7 +1,10 @@
 // The JSON forms of the profile's records, as stored in profile files and
 // embedded in reports. Readers stop at the first error, keep what they read
 // before it and log; they never throw.
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
@@ -28,6 +31,19 @@ constexpr const char* kProfileReader = "bool AircraftConfig::from_json(const ord
 // would hold the aircraft's: bytes that are not UTF-8 are written replaced.
 bool sameAsWritten(const std::string& fromFile, const std::string& own) {
     return fromFile == own || fromFile == gw::asWrittenInFile(own);
+}
+
+// The profile's lists and a group's requirements in the file.
+constexpr const char* kReplacementsKey = "replace_dref";
+constexpr const char* kCheckHeightsKey = "checkHeights";
+constexpr const char* kGroupsKey = "requirementGroups";
+constexpr const char* kRequirementsKey = "requirements";
+
+ordered_json replacementJson(const std::pair<std::string, std::string>& replacement) {
+    ordered_json pair = ordered_json::object();
+    pair["old"] = replacement.first;
+    pair["new"] = replacement.second;
+    return pair;
 }
 
 ConditionReading conditionsSkippedOr(bool skipped) {
@@ -128,12 +144,16 @@ RequirementGroup::RequirementGroup(const ordered_json& j, ConditionReading condi
     read = from_json(j, conditions);
 }
 
-ordered_json RequirementGroup::to_json() const {
+ordered_json RequirementGroup::outline() const {
     ordered_json j = ordered_json::object();
     if (!groupName.empty()) j["name"] = groupName;
-    ordered_json list;  // stays null for a group without requirements
-    for (const Requirement& requirement : requirements) list.push_back(requirement.to_json());
-    j["requirements"] = std::move(list);
+    j[kRequirementsKey] = nullptr;  // stays null for a group without requirements
+    return j;
+}
+
+ordered_json RequirementGroup::to_json() const {
+    ordered_json j = outline();
+    for (const Requirement& requirement : requirements) j[kRequirementsKey].push_back(requirement.to_json());
     return j;
 }
 
@@ -162,7 +182,7 @@ bool RequirementGroup::from_json(const ordered_json& j, ConditionReading conditi
 
 // ---- AircraftConfig ----
 
-ordered_json AircraftConfig::to_json() const {
+ordered_json AircraftConfig::outline() const {
     ordered_json j = ordered_json::object();
     j["enabled"] = enabled;
     j["acf"] = ordered_json::object();
@@ -171,19 +191,68 @@ ordered_json AircraftConfig::to_json() const {
     j["speed"] = ordered_json::object();
     j["speed"]["taxi"] = taxiSpeed;
     j["autoUpdate"] = autoUpdate;
-    j["replace_dref"] = ordered_json::array();
-    for (const auto& [oldName, newName] : replaceDref) {
-        ordered_json pair = ordered_json::object();
-        pair["old"] = oldName;
-        pair["new"] = newName;
-        j["replace_dref"].push_back(std::move(pair));
-    }
-    j["checkHeights"] = ordered_json::array();
-    for (const CheckHeight& height : checkHeights) j["checkHeights"].push_back(height.to_json());
-    j["requirementGroups"] = ordered_json::array();
-    for (const RequirementGroup& group : requirementGroups)
-        j["requirementGroups"].push_back(group.to_json());
+    j[kReplacementsKey] = ordered_json::array();
+    j[kCheckHeightsKey] = ordered_json::array();
+    j[kGroupsKey] = ordered_json::array();
     return j;
+}
+
+ordered_json AircraftConfig::to_json() const {
+    ordered_json j = outline();
+    for (const auto& replacement : replaceDref) j[kReplacementsKey].push_back(replacementJson(replacement));
+    for (const CheckHeight& height : checkHeights) j[kCheckHeightsKey].push_back(height.to_json());
+    for (const RequirementGroup& group : requirementGroups) j[kGroupsKey].push_back(group.to_json());
+    return j;
+}
+
+bool AircraftConfig::writeFileText(std::string& text, const std::function<bool()>& stopRequested) const {
+    ordered_json file = outline();
+    file["speed"]["taxi"] = std::clamp(taxiSpeed, kMinTaxiSpeed, kMaxTaxiSpeed);
+    gw::JsonFileTextWriter writer(text);
+    // The lists' records one at a time, `stopRequested` asked before each;
+    // false once it holds.
+    const auto writeList = [&](const auto& records, const auto& writeRecord) {
+        writer.openArray();
+        for (const auto& record : records)
+            if (stopRequested() || !writeRecord(record)) return false;
+        writer.close();
+        return true;
+    };
+    const auto writeValue = [&writer](const ordered_json& value) {
+        writer.value(value);
+        return true;
+    };
+    const auto writeGroup = [&](const RequirementGroup& group) {
+        writer.openObject();
+        const ordered_json outline = group.outline();
+        for (const auto& [key, value] : outline.items()) {
+            writer.key(key);
+            if (key != kRequirementsKey || group.requirements.empty()) {
+                writer.value(value);
+            } else if (!writeList(group.requirements, [&](const Requirement& r) { return writeValue(r.to_json()); })) {
+                return false;
+            }
+        }
+        writer.close();
+        return true;
+    };
+    writer.openObject();
+    for (const auto& [key, value] : file.items()) {
+        writer.key(key);
+        bool written = true;
+        if (key == kReplacementsKey) {
+            written = writeList(replaceDref, [&](const auto& r) { return writeValue(replacementJson(r)); });
+        } else if (key == kCheckHeightsKey) {
+            written = writeList(checkHeights, [&](const CheckHeight& height) { return writeValue(height.to_json()); });
+        } else if (key == kGroupsKey) {
+            written = writeList(requirementGroups, writeGroup);
+        } else {
+            writer.value(value);
+        }
+        if (!written) return false;
+    }
+    writer.close();
+    return true;
 }
 
 bool AircraftConfig::from_json(const ordered_json& j, bool headerOnly) {

@@ -33,6 +33,8 @@ public:
     gw::UtcTime lastFailed() const;
 
     nlohmann::ordered_json to_json() const;
+    // to_json() with its requirements left out: "requirements" is null.
+    nlohmann::ordered_json outline() const;
     // False when the reading, or that of one of its requirements, stopped at
     // an error (logged); the group keeps what was read.
     bool from_json(const nlohmann::ordered_json& j, bool conditionsSkipped);

@@ -2,6 +2,7 @@
 // queue's lock.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ struct RequestQueueAccess {
         ManagedSendHTTP* q = ManagedSendHTTP::Instance();
         std::lock_guard<std::mutex> lock(q->queueLock);
         return {q->queue.begin(), q->queue.end()};
+    }
+    // Changes each request not yet delivered in place.
+    static void changeQueued(const std::function<void(HTTPSendStruct&)>& change) {
+        ManagedSendHTTP* q = ManagedSendHTTP::Instance();
+        std::lock_guard<std::mutex> lock(q->queueLock);
+        for (HTTPSendStruct& request : q->queue) change(request);
     }
     static std::size_t queuedCount() {
         ManagedSendHTTP* q = ManagedSendHTTP::Instance();

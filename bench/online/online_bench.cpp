@@ -9,8 +9,9 @@
 // whose conditions are new to the plug-in, up to one at the answer's limits,
 // the frames that start an exchange, the frame that adopts a downloaded
 // profile and saves it, a take-over ended before its adoption, and how
-// long the queue's stop takes while a name lookup stalls and while a
-// profile at the answer's limits is prepared.
+// long the queue's stop takes while a name lookup stalls, while a profile at
+// the answer's limits is prepared and right after a restart that follows a
+// stop late in that work.
 #include <boost/uuid/random_generator.hpp>
 
 #include <algorithm>
@@ -361,6 +362,55 @@ void stopWhilePreparing(gwtest::TlsTestServer& server) {
                 *std::max_element(stops.begin(), stops.end()));
 }
 
+// Runs the simulator frame by frame until `done` holds; ends the benchmark
+// after 120 s.
+void runFramesUntil(const std::function<bool()>& done, const char* what) {
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+        if (Clock::now() > end) {
+            std::fprintf(stderr, "%s within 120 s\n", what);
+            std::exit(1);
+        }
+        host().runFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The queue's stop right after a restart, while the worker reads the answer
+// again and frees what the preparation a stop cut late (at 95 % of a profile
+// at the answer's limits) made: stops 0 to 20 ms after the answer came, the
+// worst of them in each round.
+void stopRightAfterARestart(gwtest::TlsTestServer& server) {
+    server.serve(kProfileTarget, {200, profileOf(newDatarefConditions(requirementsAtTheLimits()))});
+    std::vector<double> worst;
+    for (int round = 0; round < kRounds; ++round) {
+        downloadProfile(false);
+        double roundWorst = 0;
+        for (int delay = 0; delay <= 20; delay += 2) {
+            const std::size_t compiledBefore = gw::compilationsInProcess();
+            runFramesUntil([&] { return gw::compilationsInProcess() >= compiledBefore + requirementsAtTheLimits() * 95 / 100; },
+                           "the worker did not prepare the profile");
+            queue()->stop();
+            const int asked = server.count(kProfileTarget);
+            queue()->start();
+            runFramesUntil([&] { return server.count(kProfileTarget) > asked; }, "the request was not sent again");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            const Clock::time_point before = Clock::now();
+            queue()->stop();
+            roundWorst = std::max(roundWorst, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+            queue()->start();
+        }
+        queue()->stop();
+        RequestQueueAccess::clear();
+        queue()->start();
+        host().runFor(3.5);
+        worst.push_back(roundWorst);
+    }
+    std::printf("stop right after a restart, while a cut preparation is freed: %.1f ms (median of %d; %.1f to %.1f)\n",
+                gw::bench::median(worst), kRounds, *std::min_element(worst.begin(), worst.end()),
+                *std::max_element(worst.begin(), worst.end()));
+}
+
 }  // namespace
 
 int main() {
@@ -470,6 +520,7 @@ int main() {
     worst = std::max(worst, exchangeStartFrames(plugin, server));
     worst = std::max(worst, adoptionFrameWithSave(plugin, server));
     stopWhilePreparing(server);
+    stopRightAfterARestart(server);
 
     // The queue's stop while the name server does not answer.
     {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "support/ThreadCounts.h"
 #include "support/WriteGate.h"
 #include "LogWatch.h"
+#include "ProfileOfNewShapes.h"
 #include "PublishedProfile.h"
 #include "OnlineTestSupport.h"
 #include "TakeOverSupport.h"
@@ -399,174 +399,6 @@ TEST_F(ProfileDownload, AProfilePutInPlaceEndsATakeOverAtWork) {
     EXPECT_FALSE(fs::exists(kFile));
 }
 
-// A profile within the answer's limits whose conditions each compile anew:
-// `count` requirements on one dataref, each of its own shape (the digits of
-// its number in base 4 choose the operators), numbered from `first` + 1 on.
-// Profiles of numbers that do not overlap share no shape, so that none is
-// kept compiled from one reading for another.
-std::string profileOfNewShapes(int count, int first = 0) {
-    std::string text = R"({"acf": {"icao": "B738", "author": "Zibo"}, "requirementGroups": [{"requirements": [)";
-    for (int i = 0; i < count; ++i) {
-        std::string condition = "$sim/flightmodel/position/indicated_airspeed";
-        for (int rest = first + i + 1; rest > 0; rest /= 4) condition += std::string(" ") + "+-*/"[rest % 4] + " 2";
-        text += (i ? "," : "") + std::string(R"({"name": "r", "primaryCondition": ")") + condition + " > 0\"}";
-    }
-    return text + "]}]}";
-}
-
-namespace {
-
-// Where a preparation of a downloaded answer stands at a moment of its
-// course: the conditions it has compiled by then, and the time since the last
-// of them. A stop at that point meets the same work however fast the machine
-// runs at the time.
-struct PreparationPoint {
-    std::size_t compiled;
-    std::chrono::duration<double> after;
-};
-
-// The course of a download request's preparation of `answer`, run to its end
-// on a thread of its own as the queue's worker runs it: its duration, and
-// the conditions compiled as it went.
-class PreparationCourse {
-public:
-    PreparationCourse(const HTTPSendStruct& request, const ServerAnswer& answer) {
-        using Clock = std::chrono::steady_clock;
-        const std::size_t compiledBefore = gw::compilationsInProcess();
-        std::atomic<bool> done{false};
-        const Clock::time_point start = Clock::now();
-        Clock::time_point end;
-        std::thread worker([&] {
-            HTTPCancel notStopped;
-            request.prepare(answer, notStopped);
-            end = Clock::now();
-            done = true;
-        });
-        while (!done) {
-            samples.push_back({Clock::now() - start, gw::compilationsInProcess() - compiledBefore});
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        worker.join();
-        duration = end - start;
-        compiled = gw::compilationsInProcess() - compiledBefore;
-    }
-
-    // Where the preparation stood at `fraction` of its duration.
-    PreparationPoint at(double fraction) const {
-        const std::chrono::duration<double> moment = fraction * duration;
-        Sample reached{std::chrono::duration<double>::zero(), 0};
-        for (const Sample& sample : samples) {
-            if (sample.time > moment) break;
-            if (sample.compiled > reached.compiled) reached = sample;
-        }
-        return {reached.compiled, moment - reached.time};
-    }
-
-    std::chrono::duration<double> duration;
-    std::size_t compiled;  // by the whole preparation
-
-private:
-    struct Sample {
-        std::chrono::duration<double> time;  // since the start
-        std::size_t compiled;
-    };
-    std::vector<Sample> samples;
-};
-
-}  // namespace
-
-// The worker compiles the conditions of a download at the answer's limits
-// for over a second, then copies the profile: a disable (the queue's stop)
-// meanwhile, however late in that work, returns at once, waiting neither for
-// the rest of it nor for the free of what it made (which waits for the next
-// start), and the download is asked again at the next start.
-TEST_F(ProfileDownload, TheQueuesStopEndsThePreparationOfADownloadAtOnce) {
-    using Clock = std::chrono::steady_clock;
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    // A sanitizer build runs ten times slower or worse: there a tenth of the
-    // requirements keeps the test within its time, and a step (a condition
-    // compiled, shapes the evaluator lets go freed) may take ten times as long.
-    constexpr int kRequirements = 272;
-    constexpr double kStopMs = 500.0;
-#else
-    constexpr int kRequirements = 2720;  // at the answer's limits: 8,192 values, three a requirement
-    constexpr double kStopMs = 50.0;
-#endif
-    // Each preparation reads a profile of its own, all alike in cost.
-    int profilesServed = 0;
-    const auto nextProfile = [&] { return profileOfNewShapes(kRequirements, ++profilesServed * kRequirements); };
-    officialOnline();
-    AircraftConfig profile("B738", "Zibo", false);
-
-    ASSERT_TRUE(profile.download(false, true));
-    std::vector<HTTPSendStruct> measured = RequestQueueAccess::queued();
-    ASSERT_EQ(measured.size(), 1u);
-    forgetRequests();
-    const PreparationCourse course(measured.front(),
-                                   ServerAnswer::read(nextProfile(), answerlimits::aircraftProfile));
-    ASSERT_GE(course.compiled, static_cast<std::size_t>(kRequirements));
-    measured.clear();
-
-    const double fractions[] = {0.5, 0.75, 0.9, 0.97};
-    constexpr int kTimesInARow = 3;
-    ASSERT_TRUE(profile.download(false, true));
-    std::size_t compiledBeforeStop = 0;
-    for (const double fraction : fractions) {
-        const PreparationPoint point = course.at(fraction);
-        for (int time = 1; time <= kTimesInARow; ++time) {
-            SCOPED_TRACE(::testing::Message() << "the stop at " << fraction * 100 << " % of "
-                                              << course.duration.count() << " s, time " << time);
-            server.serve(kOfficialTarget, {200, nextProfile()});
-            compiledBeforeStop = gw::compilationsInProcess();
-            const auto compiled = [&] { return gw::compilationsInProcess() - compiledBeforeStop; };
-            queue()->start();
-            ASSERT_TRUE(runUntil([&] { return compiled() > 0; }, 60.0)) << "the preparation did not begin";
-            const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
-            while (compiled() < point.compiled && Clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            ASSERT_GE(compiled(), point.compiled);
-            std::this_thread::sleep_for(point.after);
-
-            const Clock::time_point before = Clock::now();
-            queue()->stop();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-            EXPECT_LT(ms, kStopMs) << "the stop waited for the preparation";
-            if (point.compiled < course.compiled) {
-                EXPECT_LT(compiled(), course.compiled) << "the preparation went on to its end";
-            }
-            EXPECT_TRUE(profile.downloadPending);
-            EXPECT_EQ(queued(), 1u) << "kept for the next start";
-        }
-    }
-    const std::size_t compiled = gw::compilationsInProcess() - compiledBeforeStop;
-    host().runFor(3.0);
-    EXPECT_EQ(gw::compilationsInProcess() - compiledBeforeStop, compiled) << "nothing works on after the stop";
-    EXPECT_EQ(profile.taxiSpeed, 30);
-
-    server.serve(kOfficialTarget, {200, kPublished});
-    queue()->start();
-    ASSERT_TRUE(runUntil([&] { return !profile.downloadPending; }));
-    EXPECT_EQ(profile.taxiSpeed, 18);
-    EXPECT_EQ(server.count(kOfficialTarget), 4 * kTimesInARow + 1);
-
-    // A stop once the conditions are compiled (here a profile without any)
-    // still ends the preparation before the copy and the file's text: the
-    // worker makes no download to deliver.
-    ASSERT_TRUE(profile.download(true, true));
-    std::vector<HTTPSendStruct> request = RequestQueueAccess::queued();
-    ASSERT_EQ(request.size(), 1u);
-    forgetRequests();
-    ServerAnswer answer = ServerAnswer::read(R"({"acf": {"icao": "B738", "author": "Zibo"}, "speed": {"taxi": 12}})",
-                                             answerlimits::aircraftProfile);
-    HTTPCancel stop;
-    stop.cancel();
-    std::thread([&] { request.front().prepare(answer, stop); }).join();
-    request.front().callback(answer);
-    EXPECT_FALSE(profile.takeOverRunning());
-    host().runFrames(10);
-    EXPECT_EQ(profile.taxiSpeed, 18);
-}
-
 // The frames that deliver a download, adopt it and save it start no thread:
 // the queue's worker and the profile writer run from the enable on.
 TEST_F(ProfileDownload, AdoptingAndSavingADownloadStartsNoThreadInTheFrames) {
@@ -652,18 +484,38 @@ TEST_F(ProfileDownload, ADownloadWithoutSavingChangesOnlyTheCopyThatAsked) {
     EXPECT_FALSE(fs::exists(kFile));
 }
 
-TEST_F(ProfileDownload, TwoRequestsForOneProfileEachGetTheirAnswer) {
+// At most one download of a profile is queued: a new one replaces the one
+// waiting, and one whose answer the worker is preparing ends that work and is
+// dropped when it is delivered. The newest one's answer lands.
+TEST_F(ProfileDownload, ANewDownloadOfAProfileReplacesTheOneItHasQueued) {
     server.serve(kOfficialTarget, {200, kPublished});
     officialOnline();
     AircraftConfig profile("B738", "Zibo", false);
+    ASSERT_TRUE(profile.download(true, false));
     ASSERT_TRUE(profile.download(false, false));
-    ASSERT_TRUE(profile.download(false, false));
+    EXPECT_EQ(queued(), 1u);
     LogWatch log;
     queue()->start();
-    ASSERT_TRUE(runUntil([&] { return log.count("processDownload:") == 1; }));
-    EXPECT_FALSE(profile.downloadPending);  // although the second is still queued
-    EXPECT_EQ(queued(), 1u);
-    ASSERT_TRUE(runUntil([&] { return log.count("processDownload:") == 2; }));
+    ASSERT_TRUE(runUntil([&] { return !profile.downloadPending && queued() == 0; }));
+    EXPECT_EQ(log.count("processDownload:"), 1) << log.dump();
+    EXPECT_TRUE(log.contains("processDownload: autosave=0,done=1,source=OFFICIAL")) << log.dump();
+    EXPECT_EQ(server.count(kOfficialTarget), 1);
+
+    // The worker prepares a large download when the next one is asked.
+    server.serve(kOfficialTarget, {200, gwtest::profileOfNewShapes(gwtest::kRequirementsAtTheLimits)});
+    const std::size_t compiledBefore = gw::compilationsInProcess();
+    ASSERT_TRUE(profile.download(true, false));
+    ASSERT_TRUE(runUntil([&] { return gw::compilationsInProcess() > compiledBefore + 10; }));
+    server.serve(kOfficialTarget, {200, kPublished});
+    ASSERT_TRUE(profile.download(false, false));
+    ASSERT_TRUE(runUntil([&] { return log.count("processDownload:") == 2 && queued() == 0; }));
+    EXPECT_LT(gw::compilationsInProcess() - compiledBefore, static_cast<std::size_t>(gwtest::kRequirementsAtTheLimits))
+        << "the replaced download was prepared to its end";
+    EXPECT_TRUE(log.inOrder({"Profile download for B738_by_Zibo dropped: a newer download replaced it",
+                             "processDownload: autosave=0,done=1,source=OFFICIAL"}))
+        << log.dump();
+    EXPECT_FALSE(profile.downloadPending);
+    EXPECT_FALSE(fs::exists(kFile)) << "the replaced download was saved";
 }
 
 TEST_F(ProfileDownload, ALateAnswerReachesNoReplacedOrDestroyedProfile) {

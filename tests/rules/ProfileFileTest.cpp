@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "ProfileTestSupport.h"
 #include "Unprivileged.h"
@@ -203,6 +205,48 @@ TEST_F(ProfileFileTest, SavingLimitsTheTaxiSpeedInTheProfileToo) {
         ASSERT_TRUE(profile.save());
         EXPECT_EQ(profile.taxiSpeed, stored) << given;
         EXPECT_EQ(ordered_json::parse(readFile(kPath))["speed"]["taxi"], stored) << given;
+    }
+}
+
+// The file's text written a record at a time (for a worker that must stop
+// at once) is the text the JSON library writes for the whole document; a
+// stop leaves part of it.
+TEST_F(ProfileFileTest, TheFilesTextWrittenARecordAtATimeIsTheLibrarysText) {
+    AircraftConfig rich("A320", "Abcdefgh", false);
+    ASSERT_TRUE(rich.from_json(ordered_json::parse(R"({"acf": {"icao": "A320", "author": "Abcdefgh"},
+        "checkHeights": [{"name": "Visual", "height": 500}, {"name": "ILS", "height": 1000, "primaryCondition": "1"}],
+        "requirementGroups": [
+            {"name": "Stable", "requirements": [{"name": "Sink", "primaryCondition": "1", "tolerance": 200},
+                                                {"name": "Speed", "primaryCondition": "0", "secondaryCondition": "1 > 0",
+                                                 "description": "Line one\nline \"two\""}]},
+            {"requirements": [{"name": "Alone", "type": 0, "primaryCondition": "1"}]},
+            {"name": "Empty", "requirements": []}]})"),
+                               false));
+    ASSERT_EQ(rich.requirementGroups.size(), 3u);
+    AircraftConfig odd("A320", "Caf\xe9", false);  // an author that is not UTF-8
+    odd.taxiSpeed = 45;
+    odd.replaceDref = {{"sim/a", "zibo/a"}, {"sim/b", "zibo/\xe9"}};
+    odd.requirementGroups.emplace_back(ordered_json{{"requirements", nullptr}}, true);  // none: null
+    odd.requirementGroups.emplace_back(ordered_json{{"name", "Named"}, {"requirements", {{{"name", "R"}}}}}, true);
+    const AircraftConfig empty("B738", "Zibo", false);
+    for (const AircraftConfig* profile : {&std::as_const(rich), &std::as_const(odd), &empty}) {
+        SCOPED_TRACE(profile->getAuthor());
+        ordered_json document = profile->to_json();
+        document["speed"]["taxi"] = std::clamp(profile->taxiSpeed, 3, 30);
+        const std::string whole = document.dump(4, ' ', false, nlohmann::detail::error_handler_t::replace);
+        std::string text;
+        ASSERT_TRUE(profile->writeFileText(text, [] { return false; }));
+        EXPECT_EQ(text, whole);
+        EXPECT_EQ(profile->fileText(), whole);
+
+        int asked = 0;
+        std::string part;
+        if (!profile->requirementGroups.empty()) {
+            EXPECT_FALSE(profile->writeFileText(part, [&asked] { return ++asked > 3; }));
+            EXPECT_EQ(asked, 4);
+            EXPECT_EQ(whole.compare(0, part.size(), part), 0) << part;
+            EXPECT_LT(part.size(), whole.size());
+        }
     }
 }
 
