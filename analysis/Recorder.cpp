@@ -110,17 +110,18 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
     // The recorder's failures are FATAL; one without text still takes the
     // interval by height.
     static constexpr gw::FailureLine kLoopFailure{FATAL, "Exception in(%s) = %s", "Unknown error in Recorder"};
+    const char* const signature = __PRETTY_FUNCTION__;
     auto* recorder = static_cast<Recorder*>(refcon);
     std::optional<float> early;  // an interval that ends the call before the height is read
-    const gw::Outcome cycle = gw::guard(__PRETTY_FUNCTION__, [&] {
+    const gw::Outcome cycle = recorder->cycleGuard.guard(signature, [&] {
         if (!AircraftConfig::Instance()->enabled) {
             recorder->setAircraftEnabled(false);
             early = kWhileDisabled;
             return;
         }
         recorder->liveSnapshot.update();
-        EarthNav::Instance()->updateOnRunway();
-        EarthNav::Instance()->updateOnApproach();
+        recorder->runwayGuard.guard(signature, [] { EarthNav::Instance()->updateOnRunway(); }, kLoopFailure);
+        recorder->approachGuard.guard(signature, [] { EarthNav::Instance()->updateOnApproach(); }, kLoopFailure);
         if (recorder->liveSnapshot.getAdditional("sim/time/is_in_replay", false).val() == 1) {
             early = kDuringReplay;
             return;
@@ -132,10 +133,11 @@ float Recorder::flightLoopCallback(float, float, int, void* refcon) {
     }, kLoopFailure);
     if (cycle == gw::Outcome::Exception) return gw::kEveryFrame;
     if (early) return *early;
-    return gw::guardedValue(gw::kEveryFrame, __PRETTY_FUNCTION__, [recorder] {
-        recorder->nextCallbackReturn = recorder->intervalByHeight();
-        return recorder->nextCallbackReturn;
+    float interval = gw::kEveryFrame;
+    recorder->intervalGuard.guard(signature, [&] {
+        interval = recorder->nextCallbackReturn = recorder->intervalByHeight();
     }, kLoopFailure);
+    return interval;
 }
 
 float Recorder::intervalByHeight() {

@@ -16,6 +16,7 @@
 
 #include "analysis/Report.h"
 #include "core/AllDref.h"
+#include "core/Guard.h"
 #include "navdata/NavRecords.h"
 
 class Tape;
@@ -139,6 +140,13 @@ private:
 
     float nextCallbackReturn = -1;
     bool registered = false;
+    // The loop's steps, each failure logged once while it persists (near the
+    // ground the loop runs every frame). The runway and approach detection
+    // have their own: their failure leaves the phase and the recording to go on.
+    gw::EveryFrameGuard cycleGuard;
+    gw::EveryFrameGuard runwayGuard;
+    gw::EveryFrameGuard approachGuard;
+    gw::EveryFrameGuard intervalGuard;
 };
 
 // Shows the newest report: the short report window when it is enabled,

@@ -28,7 +28,8 @@ constexpr const char* kPitchToGround = "kelvo/glideward/postion/pitch_ground";
 constexpr const char* kGLoad = "sim/flightmodel2/misc/gforce_normal";
 
 // The first value of a dataref in one sample; with resolveAlias, of the
-// aircraft profile's replacement for it. Throws when the sample lacks it.
+// aircraft profile's replacement for it where the sample holds that. Throws
+// when the sample lacks the dataref.
 double valueAt(AllDref& sample, const std::string& name, bool resolveAlias = false);
 
 // The values of samples first..last (alias resolution off), at their indexes

@@ -106,6 +106,7 @@ AllDref::AllDref(AllDref&& other) noexcept {
     numbers = std::move(other.numbers);
     texts = std::move(other.texts);
     pending = std::move(other.pending);
+    unknown = std::move(other.unknown);
 }
 
 AllDref& AllDref::operator=(const AllDref& other) {
@@ -124,6 +125,7 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
         taken.lists = other.lists;
         taken.numbers = std::move(other.numbers);
         taken.texts = std::move(other.texts);
+        taken.unknown = std::move(other.unknown);
     }
     WriteLock target(lock);
     timestamp = taken.timestamp;
@@ -131,14 +133,29 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
     lists = taken.lists;
     numbers = std::move(taken.numbers);
     texts = std::move(taken.texts);
+    unknown = std::move(taken.unknown);
     return *this;
 }
 
 void AllDref::init(std::vector<std::string> extraNames) {
     Log(DEBUG, "Init datarefs_begin");
     clearAdditonalList();
-    for (const char* name : builtinNames) getAdditional(name, false);
-    for (auto& name : extraNames) getAdditional(std::move(name), false);
+    // Every name is looked up: one the simulator does not know (yet) is left
+    // out with its log line, once, and the first of them ends init once the
+    // others are held.
+    std::vector<AdditionalDatarefNotFoundException> unknownNames;
+    const auto add = [this, &unknownNames](std::string name) {
+        const auto same = [&name](const AdditionalDatarefNotFoundException& e) { return e.name() == name; };
+        if (std::any_of(unknownNames.begin(), unknownNames.end(), same)) return;
+        try {
+            getAdditional(std::move(name), false);
+        } catch (const AdditionalDatarefNotFoundException& e) {
+            unknownNames.push_back(e);
+        }
+    };
+    for (const char* name : builtinNames) add(name);
+    for (auto& name : extraNames) add(std::move(name));
+    if (!unknownNames.empty()) throw unknownNames.front();
     Log(DEBUG, "Init datarefs_end(%i)", 0);
 }
 
@@ -152,6 +169,7 @@ void AllDref::clearAdditonalList() {
     // Names workers asked for belong to the list being dropped (the previous
     // aircraft's profile): a new start does not add them.
     pending.clear();
+    unknown.clear();
 }
 
 void AllDref::update() {
@@ -173,15 +191,18 @@ void AllDref::takeNamesOf(const AllDref& names) {
     }
     if (this == &names) return;
     std::shared_ptr<const Layout> taken;
+    std::vector<std::string> takenUnknown;
     {
         ReadLock source(names.lock);
         taken = names.layout;
+        takenUnknown = names.unknown;
     }
     WriteLock guard(lock);
     layout = std::move(taken);
     ++lists;
     // Names asked for belong to the list being replaced, as at a re-initialisation.
     pending.clear();
+    unknown = std::move(takenUnknown);
     if (layout && layout->unresolved) resolveSlots();
     readAllSlots();
 }
@@ -214,7 +235,10 @@ void AllDref::addPendingNames() {
         if (find(name) >= 0) continue;
         ManagedDataref holder;
         holder.init(name);  // an unknown name logs its ERROR line and is dropped
-        if (holder.type() != 0) append({name, holder.dataRef(), holder.type()});
+        if (holder.type() != 0)
+            append({name, holder.dataRef(), holder.type()});
+        else
+            rememberUnknown(name);
     }
     pending.clear();
 }
@@ -226,7 +250,10 @@ void AllDref::resolveSlots() {
         if (!slot.resolved()) {
             ManagedDataref holder;
             holder.init(slot.name);  // an unknown name logs its ERROR line and is dropped
-            if (holder.type() == 0) continue;
+            if (holder.type() == 0) {
+                rememberUnknown(slot.name);
+                continue;
+            }
             slot.dataRef = holder.dataRef();
             slot.type = holder.type();
         }
@@ -258,6 +285,7 @@ void AllDref::resolveSlot(std::size_t index, XPLMDataRef dataRef, int type) {
 }
 
 void AllDref::append(Slot slot) {
+    unknown.erase(std::remove(unknown.begin(), unknown.end(), slot.name), unknown.end());
     auto grown = layout ? std::make_shared<Layout>(*layout) : std::make_shared<Layout>();
     grown->counts.push_back(readSlot(slot));
     grown->slots.push_back(std::move(slot));
@@ -291,7 +319,50 @@ std::optional<double> AllDref::heldNumber(const std::string& name, int element) 
 }
 
 ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
-    if (resolveAlias) name = replacementFor(name);
+    if (resolveAlias) {
+        const std::string replacement = replacementFor(name);
+        if (replacement != name) return replacementOrOwn(replacement, name);
+    }
+    return holderFor(std::move(name));
+}
+
+ManagedDataref AllDref::replacementOrOwn(const std::string& replacement, const std::string& own) {
+    // A replacement the simulator does not publish (yet), or that a sample
+    // was recorded without, would cost every reading of the aircraft's own
+    // dataref its value: those moments read the simulator's own instead.
+    if (mayHold(replacement)) {
+        try {
+            return holderFor(replacement);
+        } catch (const AdditionalDatarefNotFoundException&) {
+        }
+    }
+    return holderFor(own);
+}
+
+bool AllDref::mayHold(const std::string& name) const {
+    {
+        ReadLock guard(lock);
+        if (find(name) >= 0) return true;
+    }
+    // Names are looked up on the simulator thread, and by the live snapshot
+    // at its next refresh: a recorded sample on another thread holds what it
+    // recorded.
+    const AllDref* live = role == Role::Live ? this : namesGoTo;
+    if (live == nullptr) {
+        if (!gw::onSimulatorThread()) return false;
+        live = this;
+    }
+    // A name looked up in vain is not looked up again (its line was logged
+    // once); the main loop adds it once it is published.
+    ReadLock guard(live->lock);
+    return std::find(live->unknown.begin(), live->unknown.end(), name) == live->unknown.end();
+}
+
+void AllDref::rememberUnknown(const std::string& name) {
+    if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
+}
+
+ManagedDataref AllDref::holderFor(std::string name) {
     {
         ReadLock guard(lock);
         const int index = find(name);
@@ -318,7 +389,11 @@ ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
 
     ManagedDataref holder;
     holder.init(name);
-    if (holder.type() == 0) throw AdditionalDatarefNotFoundException(name);
+    if (holder.type() == 0) {
+        WriteLock guard(lock);
+        rememberUnknown(name);
+        throw AdditionalDatarefNotFoundException(name);
+    }
     WriteLock guard(lock);
     int index = find(name);  // another thread may have added it meanwhile
     if (index < 0) {

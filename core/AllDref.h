@@ -54,6 +54,8 @@ public:
     AllDref& operator=(AllDref&& other) noexcept;
 
     // Empties the holders, then adds the built-in names and the extra names.
+    // A name the simulator does not know is left out with its log line; the
+    // first of them is thrown once every other name is held.
     void init(std::vector<std::string> extraNames);
     void clearAdditonalList();
     // Refreshes every holder and stamps the time (simulator thread only).
@@ -63,7 +65,11 @@ public:
     // thread only): the live snapshot of rules adopted at once, whose names
     // were looked up beforehand.
     void takeNamesOf(const AllDref& names);
-    // A copy of the holder for the name, added on first request.
+    // A copy of the holder for the name, added on first request. With
+    // resolveAlias, of the aircraft profile's replacement for the name; when
+    // the snapshot lacks the replacement and cannot add it (the simulator does
+    // not publish it, or a recorded sample was taken without it), of the name
+    // itself, the simulator's own dataref.
     ManagedDataref getAdditional(std::string name, bool resolveAlias);
     // getAdditional(name, false).val() for a snapshot the caller keeps as it
     // is: a name it does not hold is asked of a copy.
@@ -115,6 +121,16 @@ private:
 
     // Index of the slot for the name, or -1. The caller holds the lock.
     int find(const std::string& name) const;
+    // getAdditional without the profile's replacements.
+    ManagedDataref holderFor(std::string name);
+    // The replacement's holder, or the own name's when the replacement is not
+    // to be had.
+    ManagedDataref replacementOrOwn(const std::string& replacement, const std::string& own);
+    // Whether asking for the name may give its holder: it is held, or may be
+    // looked up and was not looked up in vain under the current list of names.
+    bool mayHold(const std::string& name) const;
+    // Notes a name the simulator did not know. The caller holds the write lock.
+    void rememberUnknown(const std::string& name);
     Place placeOf(std::size_t index) const;
     // The holder of slot `index` with its values. The caller holds the lock.
     ManagedDataref holderAt(std::size_t index) const;
@@ -146,6 +162,12 @@ private:
     std::vector<float> numbers;
     std::string texts;
     std::vector<std::string> pending;
+    // Names looked up in vain on the simulator thread since the list of names
+    // was last replaced, none of them held: a read through the profile's
+    // replacements does not look them up again every cycle (each logged its
+    // line once; the main loop adds one once it is published). A copy starts
+    // without.
+    std::vector<std::string> unknown;
     // Where a worker's copy passes the names it lacks; none for other copies.
     AllDref* namesGoTo = nullptr;
     mutable std::shared_mutex lock;

@@ -14,4 +14,18 @@ void logFailure(const FailureLine& line, const char* where, const char* reason) 
 }
 #pragma GCC diagnostic pop
 
+void EveryFrameGuard::failed(const FailureLine& line, const char* where, const char* reason) noexcept {
+    const bool hasReason = reason != nullptr;
+    if (failing && hasReason == lastHadReason && (!hasReason || lastReason == reason)) return;
+    logFailure(line, where, reason);
+    failing = true;
+    lastHadReason = hasReason;
+    try {
+        lastReason = hasReason ? reason : "";
+    } catch (...) {
+        // Without room for the reason the next failure is logged again.
+        failing = false;
+    }
+}
+
 }  // namespace gw

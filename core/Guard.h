@@ -3,6 +3,7 @@
 // the place it happened and gives the caller's failure value instead.
 #pragma once
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "core/Log.h"
@@ -32,20 +33,48 @@ enum class Outcome { Completed, Exception, OtherThrow };
 // std::exception.
 void logFailure(const FailureLine& line, const char* where, const char* reason) noexcept;
 
-// Runs body() and says how it ended; a failure is logged.
-template <typename Body>
-Outcome guard(const char* where, Body&& body, const FailureLine& line = kCallbackFailure) noexcept {
+// Runs body() and says how it ended; a failure is handed to
+// failed(reason), reason null for something that is no std::exception.
+template <typename Body, typename Failed>
+Outcome runCatching(Body&& body, Failed&& failed) noexcept {
     try {
         std::forward<Body>(body)();
         return Outcome::Completed;
     } catch (const std::exception& e) {
-        logFailure(line, where, e.what());
+        failed(e.what());
         return Outcome::Exception;
     } catch (...) {
-        logFailure(line, where, nullptr);
+        failed(nullptr);
         return Outcome::OtherThrow;
     }
 }
+
+// Runs body() and says how it ended; a failure is logged.
+template <typename Body>
+Outcome guard(const char* where, Body&& body, const FailureLine& line = kCallbackFailure) noexcept {
+    return runCatching(std::forward<Body>(body), [&](const char* reason) { logFailure(line, where, reason); });
+}
+
+// Guards a step that runs every frame: a failure is logged when it first
+// happens and when its reason changes, not on every frame while it persists;
+// a call that runs through ends it.
+class EveryFrameGuard {
+public:
+    template <typename Body>
+    Outcome guard(const char* where, Body&& body, const FailureLine& line) noexcept {
+        const Outcome outcome =
+            runCatching(std::forward<Body>(body), [&](const char* reason) { failed(line, where, reason); });
+        if (outcome == Outcome::Completed) failing = false;
+        return outcome;
+    }
+
+private:
+    void failed(const FailureLine& line, const char* where, const char* reason) noexcept;
+
+    bool failing = false;
+    bool lastHadReason = false;
+    std::string lastReason;
+};
 
 // Runs body(); true when it ran through, false (logged) when it threw.
 template <typename Body>

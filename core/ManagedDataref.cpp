@@ -112,7 +112,9 @@ std::size_t readDataref(XPLMDataRef dataRef, int type, std::vector<float>& numbe
         return 1;
     }
     if (type >= 2 && type <= 7) {
-        numbers.push_back(XPLMGetDataf(dataRef));
+        // A dataref that offers a double but no float answers a float read with 0.
+        const bool doubleOnly = (type & xplmType_Double) != 0 && (type & xplmType_Float) == 0;
+        numbers.push_back(doubleOnly ? static_cast<float>(XPLMGetDatad(dataRef)) : XPLMGetDataf(dataRef));
         return 1;
     }
     if (type >= 8 && type <= 15) {

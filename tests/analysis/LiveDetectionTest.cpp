@@ -167,10 +167,11 @@ TEST_F(LiveDetectionTest, DetectionOnAnotherThreadUsesCopiesOnly) {
     EXPECT_EQ(approach[1].type, 6);
 }
 
-// A failing cycle (the profile points NAV1 at a dataref nobody publishes):
-// FATAL with the loop's signature, the runway detected before the failure
-// still renewed, and the loop runs again on the next frame.
-TEST_F(LiveDetectionTest, AFailingCycleIsLoggedAndTheLoopRunsOn) {
+// The profile points NAV1 at a dataref nobody publishes: the cycles go on,
+// the tuned navaids follow the simulator's own frequency, and the holder's
+// line comes once. Published later, the replacement is what the detection
+// reads from the main loop's next check on.
+TEST_F(LiveDetectionTest, AFrequencyReplacementNobodyPublishesReadsTheSimulatorsOwn) {
     const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
     place(fixture::onRunway(r27R, 500), r27R.rwyHDG_t);
     host.set("sim/cockpit/radios/nav1_freq_hz", 11030);
@@ -179,19 +180,24 @@ TEST_F(LiveDetectionTest, AFailingCycleIsLoggedAndTheLoopRunsOn) {
 
     AircraftConfig::Instance()->replaceDref = {{"sim/cockpit/radios/nav1_freq_hz", "acf/radios/nav1_missing"}};
     place(fixture::onRunway(r27R, 500, -100), r27R.rwyHDG_t);
-    host.clearLog();
-    host.runFrames(5);
-    const std::string fatal =
-        "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) = Dataref not found";
-    EXPECT_EQ(countLines(fatal), 5);
-    EXPECT_EQ(countLines("[ERROR] Dataref not found (ManagedDataref):acf/radios/nav1_missing"), 5);
-    EXPECT_EQ(value("live/runway/detected"), 0) << "renewed before the failure";
-    EXPECT_EQ(text("live/app/loc/ident"), "IGAA") << "kept from the last good cycle";
-
-    AircraftConfig::Instance()->replaceDref.clear();
+    host.set("sim/cockpit/radios/nav1_freq_hz", 10810);
     host.clearLog();
     host.runFrames(5);
     EXPECT_EQ(countLines("[FATAL]"), 0);
+    EXPECT_EQ(countLines("[ERROR] Dataref not found (ManagedDataref):acf/radios/nav1_missing"), 1);
+    EXPECT_EQ(value("live/runway/detected"), 0) << "renewed";
+    EXPECT_EQ(text("live/app/loc/ident"), "IGBB") << "tuned by the simulator's own frequency";
+
+    host.defineDataRef("acf/radios/nav1_missing", xplmType_Int);
+    host.set("acf/radios/nav1_missing", 11030);
+    host.runFor(1.5);
+    EXPECT_EQ(text("live/app/loc/ident"), "IGAA");
+    EXPECT_EQ(countLines("[INFO] Live snapshot takes the dataref published since its profile was applied: "
+                         "'acf/radios/nav1_missing'"),
+              1);
+    EXPECT_EQ(countLines("Dataref not found"), 1);
+    EXPECT_EQ(countLines("[FATAL]"), 0);
+    AircraftConfig::Instance()->replaceDref.clear();
 }
 
 // The landing analysis names the approach's navaids of a recorded sample by

@@ -261,6 +261,28 @@ TEST_F(RecordingTest, ATouchAndGoStartsTheNextTapeInTheSameCall) {
     EXPECT_EQ(tapeSizes(), std::vector<std::size_t>{0});
 }
 
+// A runway detection that fails on every cycle (here the plug-in's track is
+// no longer published) keeps neither the flight phase nor the recording from
+// going on, and the loop logs the failure once while it lasts.
+TEST_F(RecordingTest, AFailingDetectionLeavesThePhaseAndTheRecordingGoingOn) {
+    XPLMUnregisterDataAccessor(XPLMFindDataRef("kelvo/glideward/position/true_track"));
+    try {
+        recorder()->liveSnapshot.init({});
+    } catch (const AdditionalDatarefNotFoundException&) {
+    }
+    LogWatch log;
+    fly(50, false, 150, 1.0);
+    ASSERT_EQ(Phase::Instance()->get(), FLIGHT);
+    EXPECT_NEAR(static_cast<double>(tapeSizes().at(0)), 5, 1);
+    fly(10, false, 140, 1.0);  // every frame
+    EXPECT_GT(tapeSizes().at(0), 50u);
+    EXPECT_EQ(log.count("[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) "
+                        "= Dataref not found"),
+              1)
+        << log.dump();
+    EXPECT_EQ(log.count("[FATAL]"), 1);
+}
+
 namespace {
 
 // A north-south runway 45 m wide whose centre line lies `offsetM` metres east

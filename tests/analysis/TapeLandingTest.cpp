@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogWatch.h"
@@ -19,6 +20,7 @@
 #include "analysis/Tape.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
+#include "navdata/EarthNav.h"
 #include "navdata/FixtureWorld.h"
 #include "rules/AircraftConfig.h"
 
@@ -436,6 +438,49 @@ TEST_F(TapeLandingTest, ApproachFiguresOverTheCheckHeightWindow) {
     // Samples 4 to 29; the localizer from the profile's replacement.
     EXPECT_FLOAT_EQ(approach.gs_dev.max, 0.8f);
     EXPECT_FLOAT_EQ(approach.loc_dev.max, 1.2f);
+    EXPECT_EQ(log.count("[ERROR]"), 0) << log.dump();
+}
+
+// The aircraft's plug-in published the deviations' replacements only at
+// sample 15, where the live snapshot took them: the analysis, on its own
+// thread, reads the simulator's own deviations in the samples before.
+TEST_F(TapeLandingTest, DeviationsOfSamplesRecordedWithoutTheReplacementsAreTheSimulatorsOwn) {
+    AircraftConfig::Instance()->replaceDref = {{"sim/cockpit/radios/nav1_hdef_dot", "gw/test/hdef"},
+                                               {"sim/cockpit/radios/nav1_vdef_dot", "gw/test/vdef"}};
+    constexpr std::size_t kPublished = 15;
+    record(45, 0.5, [this](std::size_t i) {
+        Values v = approachSample(i);  // own: glideslope -0.8 at 10, localizer 2.0 at 8
+        if (i < kPublished) {
+            v.erase("gw/test/hdef");
+            return v;
+        }
+        if (i == kPublished) {
+            for (const char* name : {"gw/test/hdef", "gw/test/vdef"}) {
+                hostdata::defineFloat(name, 0);
+                samples->live.getAdditional(name, false);  // as the main loop takes them
+            }
+        }
+        v["gw/test/vdef"] = i == 20 ? 1.5 : 0.1;
+        return v;
+    });
+    markLanding({40}, std::nullopt);
+    Approach approach;
+    tape.setTimestamp(approach.begin, 4);
+    tape.setTimestamp(approach.end, 30);
+    EarthNav::Instance();  // made on the simulator thread, as the plug-in does
+    LogWatch log;
+    std::string failure;
+    std::thread analysis([&] {
+        try {
+            tape.analyzeApproach(approach);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    analysis.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_FLOAT_EQ(approach.gs_dev.max, 1.5f) << "the replacement from sample 15 on";
+    EXPECT_FLOAT_EQ(approach.loc_dev.max, 2.0f) << "the simulator's own before";
     EXPECT_EQ(log.count("[ERROR]"), 0) << log.dump();
 }
 

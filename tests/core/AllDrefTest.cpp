@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AllDref.h"
@@ -55,10 +56,10 @@ TEST_F(AllDrefTest, ExtraNamesFollowTheBuiltinsAndRepeatNothing) {
     EXPECT_EQ(snapshot.heldNames(), distinctBuiltins());
 }
 
-// Before the plug-in publishes its own datarefs, init stops at the first one.
-TEST_F(AllDrefTest, InitEndsAtTheFirstUnknownName) {
-    hostdata::reset();
-    for (int i = 0; i < 4; ++i) hostdata::defineFloat(AllDref::builtinNames[i], 1.0f);
+// Before the plug-in publishes its own datarefs, init holds the simulator's
+// and throws for the first of the plug-in's.
+TEST_F(AllDrefTest, InitThrowsForTheFirstUnknownName) {
+    hostdata::reset();  // the simulator's datarefs only
     LogWatch watch;
     AllDref snapshot;
     try {
@@ -68,8 +69,36 @@ TEST_F(AllDrefTest, InitEndsAtTheFirstUnknownName) {
         EXPECT_STREQ(ex.what(), "Dataref not found");
         EXPECT_EQ(ex.name(), "kelvo/glideward/position/altitude_msl_ft");
     }
-    EXPECT_EQ(snapshot.heldNames().size(), 4u);
+    std::vector<std::string> simulators;
+    for (const std::string& name : distinctBuiltins())
+        if (name.rfind("kelvo/", 0) != 0) simulators.push_back(name);
+    EXPECT_EQ(snapshot.heldNames(), simulators);
     EXPECT_EQ(watch.count("Dataref not found (ManagedDataref):kelvo/glideward/position/altitude_msl_ft"), 1);
+    EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):kelvo/"), 8);
+    EXPECT_EQ(watch.count("Init datarefs_end"), 0);
+}
+
+// A name the simulator does not know (yet) is left out with its line: the
+// names after it are held all the same, and the first unknown one is thrown
+// once init has looked every name up.
+TEST_F(AllDrefTest, InitHoldsTheNamesAfterAnUnknownOne) {
+    hostdata::defineFloat("b738/known", 1.0f);
+    hostdata::defineFloat("b738/vdef", 2.0f);
+    LogWatch watch;
+    AllDref snapshot;
+    try {
+        snapshot.init({"b738/known", "b738/unknown", "b738/vdef", "b738/also_unknown"});
+        FAIL() << "init completed";
+    } catch (const AdditionalDatarefNotFoundException& ex) {
+        EXPECT_EQ(ex.name(), "b738/unknown");
+    }
+    std::vector<std::string> expected = distinctBuiltins();
+    expected.push_back("b738/known");
+    expected.push_back("b738/vdef");
+    EXPECT_EQ(snapshot.heldNames(), expected);
+    EXPECT_EQ(snapshot.getAdditional("b738/vdef", false).val(), 2.0);
+    EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):b738/unknown"), 1);
+    EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):b738/also_unknown"), 1);
     EXPECT_EQ(watch.count("Init datarefs_end"), 0);
 }
 
@@ -151,6 +180,55 @@ TEST_F(AllDrefTest, AliasReplacement) {
         const ManagedDataref holder = snapshot.getAdditional(row.asked, row.resolve);
         EXPECT_EQ(holder.name(), row.held) << row.asked << " resolve " << row.resolve;
     }
+}
+
+// A replacement the simulator does not publish: a read through the
+// replacements gives the simulator's own dataref, live and in the samples
+// recorded without it, with the holder's line once. Once the live snapshot
+// takes the replacement (published as a double only), reads give its value.
+TEST_F(AllDrefTest, AReplacementNotPublishedReadsTheSimulatorsOwnDataref) {
+    const std::string own = "sim/cockpit/radios/nav1_vdef_dot";  // 103 here
+    const std::string replacement = "b738/vdef";
+    AircraftConfig::Instance()->replaceDref = {{own, replacement}};
+    LogWatch watch;
+    AllDref live(AllDref::Role::Live);
+    EXPECT_THROW(live.init({replacement}), AdditionalDatarefNotFoundException);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        live.update();
+        const ManagedDataref read = live.getAdditional(own, true);
+        EXPECT_EQ(read.name(), own);
+        EXPECT_EQ(read.val(), 103.0);
+    }
+    const AllDref recordedWithout(live);
+    AllDref fresh;  // never initialised: its first read looks the name up
+    EXPECT_EQ(fresh.getAdditional(own, true).val(), 103.0);
+    EXPECT_EQ(fresh.getAdditional(own, true).val(), 103.0);
+    EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):" + replacement), 2)
+        << "once for each snapshot";
+
+    hostdata::defineDouble(replacement, 1234.5, xplmType_Double);
+    live.update();
+    EXPECT_EQ(live.getAdditional(own, true).name(), own) << "a name looked up in vain waits for the main loop";
+    live.getAdditional(replacement, false);  // as the main loop takes it
+    live.update();
+    EXPECT_EQ(live.getAdditional(own, true).name(), replacement);
+    EXPECT_EQ(live.getAdditional(own, true).val(), 1234.5);
+    const AllDref recordedWith(live);
+    EXPECT_EQ(AllDref(recordedWith).getAdditional(own, true).val(), 1234.5);
+
+    // The analysis thread reads the recorded samples as they were recorded.
+    double without = 0;
+    double with = 0;
+    std::thread analysis([&] {
+        AllDref first(recordedWithout);
+        AllDref second(recordedWith);
+        without = first.getAdditional(own, true).val();
+        with = second.getAdditional(own, true).val();
+    });
+    analysis.join();
+    EXPECT_EQ(without, 103.0);
+    EXPECT_EQ(with, 1234.5);
+    EXPECT_EQ(watch.count("Dataref not found"), 2);
 }
 
 TEST_F(AllDrefTest, UpdateStampsTheHostTime) {

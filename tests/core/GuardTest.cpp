@@ -68,3 +68,40 @@ TEST(Guard, GivesTheResultOrTheFailureValueAndLogsWhatWasThrown) {
         EXPECT_EQ(messages(ran), expected);
     }
 }
+
+// A step run every frame: a failure is logged when it begins and when its
+// reason changes, never again while it persists; a run through ends it.
+TEST(Guard, AnEveryFrameStepLogsAFailureOnceWhileItLasts) {
+    const gw::FailureLine fatal{FATAL, "Exception in(%s) = %s", "Unknown error in Recorder"};
+    const auto fails = [](const char* reason) {
+        return [reason] { throw std::runtime_error(reason); };
+    };
+    const auto runs = [] {};
+    const auto throwsOther = [] { throw 7; };
+    struct Frame {
+        std::function<void()> step;
+        gw::Outcome outcome;
+        const char* logged;  // nullptr: no line
+    };
+    const Frame frames[] = {
+        {fails("Dataref not found"), gw::Outcome::Exception, "[FATAL] Exception in(the loop) = Dataref not found"},
+        {fails("Dataref not found"), gw::Outcome::Exception, nullptr},
+        {fails("Dataref not found"), gw::Outcome::Exception, nullptr},
+        {fails("bad_alloc"), gw::Outcome::Exception, "[FATAL] Exception in(the loop) = bad_alloc"},
+        {throwsOther, gw::Outcome::OtherThrow, "[FATAL] Unknown error in Recorder"},
+        {throwsOther, gw::Outcome::OtherThrow, nullptr},
+        {runs, gw::Outcome::Completed, nullptr},
+        {throwsOther, gw::Outcome::OtherThrow, "[FATAL] Unknown error in Recorder"},
+        {fails("bad_alloc"), gw::Outcome::Exception, "[FATAL] Exception in(the loop) = bad_alloc"},
+        {runs, gw::Outcome::Completed, nullptr},
+        {fails("bad_alloc"), gw::Outcome::Exception, "[FATAL] Exception in(the loop) = bad_alloc"},
+    };
+    gw::EveryFrameGuard step;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        LogWatch watch;
+        EXPECT_EQ(step.guard("the loop", frames[i].step, fatal), frames[i].outcome);
+        EXPECT_EQ(messages(watch), frames[i].logged ? std::vector<std::string>{frames[i].logged}
+                                                    : std::vector<std::string>{});
+    }
+}

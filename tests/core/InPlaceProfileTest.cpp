@@ -161,12 +161,15 @@ TEST_F(InPlaceProfile, ApplyAndSaveNamingADatarefNeverPublishedKeepsTheRecorderR
     ASSERT_EQ(groupInForce(), "Edited");
     ASSERT_EQ(live().replaceDref.size(), 2u);
 
+    // The snapshot holds the known name after the unknown one at once.
+    EXPECT_TRUE(held(kPublished));
+
     ASSERT_NO_FATAL_FAILURE(expectRecordingGoesOnFor(30.0));
     EXPECT_EQ(groupInForce(), "Edited");
-    // The snapshot's names end at the unknown one; the main loop takes the
-    // known one after it within a second.
     EXPECT_TRUE(held(kPublished));
     EXPECT_FALSE(held(kNeverPublished));
+    // Nothing was published since the profile was applied.
+    EXPECT_EQ(count("Live snapshot takes the dataref"), 0);
     expectNoRetryOfTheProfile();
 }
 

@@ -62,6 +62,10 @@ TEST_F(ManagedDatarefTest, UpdateReadsByTypeRange) {
         {"float", [] { hostdata::defineFloat("t", 2.5f); }, 2, {2.5}, "invalid nav"},
         {"int and float", [] { hostdata::defineFloat("t", 4.5f, 3); }, 3, {4.5}, "invalid nav"},
         {"float and double", [] { hostdata::defineDouble("t", 6.25, 6); }, 6, {6.25}, "invalid nav"},
+        // A float read of a dataref without the float type answers 0.
+        {"double", [] { hostdata::defineDouble("t", 1234.5, 4); }, 4, {1234.5}, "invalid nav"},
+        {"int and double", [] { hostdata::defineDouble("t", -7.25, 5); }, 5, {-7.25}, "invalid nav"},
+        {"int, float and double", [] { hostdata::defineDouble("t", 8.5, 7); }, 7, {8.5}, "invalid nav"},
         {"5 floats", [] { hostdata::defineFloatArray("t", ramp(5)); }, 8,
          {0.5, 1.5, 2.5, 3.5, 4.5}, "invalid nav"},
         {"float array and int", [] { hostdata::defineFloatArray("t", ramp(2), 9); }, 9,

@@ -132,11 +132,14 @@ TEST_F(EarthNavDetectionTest, Nav1FrequencyIsReadWithTheProfilesReplacement) {
     const Rwy_struct& r27R = fixture::runway("XGAA", "27R");
     EXPECT_TRUE(detect(onRunway(r27R, 500), r27R.rwyHDG_t));
 
-    // A replacement the simulator does not know is read only when there is a
-    // navaid to compare it with.
+    // A replacement the simulator does not know is looked up only when there
+    // is a navaid to compare it with; then the simulator's own frequency tunes.
     AircraftConfig::Instance()->replaceDref = {{"sim/cockpit/radios/nav1_freq_hz", "acf/nowhere"}};
+    LogWatch watch;
     EXPECT_TRUE(tuned(11030, 272, {}).empty());
-    EXPECT_THROW(tuned(11030, 272), AdditionalDatarefNotFoundException);
+    EXPECT_EQ(watch.count("Dataref not found"), 0);
+    EXPECT_EQ(tuned(11030, 272), (std::vector<std::string>{"IGAA/4", "IGAA/6"}));
+    EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):acf/nowhere"), 1);
 }
 
 // The live updates: the recorder's live snapshot against the nearby lists,
