@@ -143,19 +143,23 @@ public:
     void replaceKeepingTakeOver(const AircraftConfig& other);
 
 private:
+    // A member that belongs to its object alone: a copy, and the target of a
+    // move, start with a fresh one, and an assignment keeps the target's.
+    template <typename State>
+    struct PerObject : State {
+        PerObject() = default;
+        PerObject(const PerObject&) noexcept : State() {}
+        PerObject(PerObject&&) noexcept : State() {}
+        PerObject& operator=(const PerObject&) noexcept { return *this; }
+        PerObject& operator=(PerObject&&) noexcept { return *this; }
+    };
+
     // Tells a download's late answer whether the profile that asked still
-    // exists: every object has its own token (a copy, and the target of a
-    // move, is another object and gets a fresh one; assignment keeps the
-    // target's), made when a download first asks for it, and it dies with the
-    // object. Nothing here allocates but that first request, so moving a
-    // profile (and a report holding one) never throws.
-    class Anchor {
+    // exists: every object has its own token, made when a download first asks
+    // for it, and it dies with the object. Nothing here allocates but that
+    // first request, so moving a profile (and a report holding one) never throws.
+    class AnchorToken {
     public:
-        Anchor() = default;
-        Anchor(const Anchor&) noexcept {}
-        Anchor(Anchor&&) noexcept {}
-        Anchor& operator=(const Anchor&) noexcept { return *this; }
-        Anchor& operator=(Anchor&&) noexcept { return *this; }
         std::weak_ptr<char> watch() {
             if (!token) token = std::make_shared<char>();
             return token;
@@ -164,22 +168,15 @@ private:
     private:
         std::shared_ptr<char> token;
     };
+    using Anchor = PerObject<AnchorToken>;
 
     // The latest download request this object filed, while its preparation
-    // lives: endDownload() and a newer download end it. Per object, as the
-    // anchor: a copy, and the target of a move, start without one, and an
-    // assignment keeps the target's.
-    class LatestDownload {
-    public:
-        LatestDownload() = default;
-        LatestDownload(const LatestDownload&) noexcept {}
-        LatestDownload(LatestDownload&&) noexcept {}
-        LatestDownload& operator=(const LatestDownload&) noexcept { return *this; }
-        LatestDownload& operator=(LatestDownload&&) noexcept { return *this; }
-
+    // lives: endDownload() and a newer download end it.
+    struct DownloadRequest {
         std::weak_ptr<DownloadReading> reading;
         int id = -1;  // in the request queue
     };
+    using LatestDownload = PerObject<DownloadRequest>;
 
     friend class ProfileTakeOver;
 
