@@ -1,5 +1,10 @@
 # Helpers for test executables.
 
+# A test's time limit only ends a hang: a test under a sanitizer on two cores
+# shared with other work can take several times as long as on a quiet machine,
+# and must not be cut short there.
+set(GW_TEST_HANG_TIMEOUT 1200)
+
 if(GW_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -116,7 +121,7 @@ function(gw_add_test)
   gw_use_sanitizer_options(${T_NAME})
   # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
   # runs is a closed port unless the test names its own server.
-  set(properties TIMEOUT 300 ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")
+  set(properties TIMEOUT ${GW_TEST_HANG_TIMEOUT} ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
