@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FixtureRunway.h"
+#include "ShortIlsLanding.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
@@ -56,14 +57,7 @@ inline DownloadedProfileFlight flyAdoptingDownload(
 
     simhost::Host& host = simhost::Host::instance();
     DownloadedProfileFlight flight;
-    fly::RunOptions options;
-    options.pluginPath = GW_PLUGIN;
-    options.folder = folder.string();
-    options.dt = 0.05;
-    options.flight.kind = scenario::Kind::IlsLanding;
-    options.flight.seed = 5;
-    // Far enough out to cross the check height of 1000 ft well after the adoption.
-    options.flight.startDistanceNm = 5.0;
+    fly::RunOptions options = shortIlsLanding(folder.string(), 5);
     options.pictures = false;
     options.afterFrame = [&](const scenario::State& s, simhost::Plugin&) {
         if (afterFrame) afterFrame(s);

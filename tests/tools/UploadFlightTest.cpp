@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FixtureRunway.h"
+#include "ShortIlsLanding.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
@@ -78,14 +79,7 @@ TEST_F(UploadFlight, AnAirlinePilotsLandingIsUploadedAndTheReplyReachesTheReport
     writeFile(folder / "Output/preferences/Glideward/general.cfg", R"({"va": {"github": "air/line"}})");
 
     std::optional<bool> sourcesAnswered, replied;  // each waited for once
-    fly::RunOptions options;
-    options.pluginPath = GW_PLUGIN;
-    options.folder = folder.string();
-    options.dt = 0.05;
-    options.flight.kind = scenario::Kind::IlsLanding;
-    options.flight.seed = 11;
-    // Far enough out to cross the check height of 1000 ft: a complete report.
-    options.flight.startDistanceNm = 5.0;
+    fly::RunOptions options = gwtest::shortIlsLanding(folder.string(), 11);
     options.afterFrame = [&](const scenario::State& s, simhost::Plugin&) {
         // Both version documents, the first two requests, answered before the approach.
         if (!sourcesAnswered && s.time >= 5) sourcesAnswered = runUntilLogged("Stopping http thread", 2);
