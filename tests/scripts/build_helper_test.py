@@ -227,6 +227,7 @@ class ScriptSettings(unittest.TestCase):
             # libFuzzer reads 0 as no limit at all.
             ("test", ["fuzz"], {"GW_FUZZ_SECONDS": "0"}, "GW_FUZZ_SECONDS %s '0'" % seconds),
             ("test", ["debug", "fuzz"], {"GW_FUZZ_SECONDS": "20s"}, "GW_FUZZ_SECONDS %s '20s'" % seconds),
+            ("bench", ["a.*"], {}, "unknown benchmark 'a.*' (benchmarks: analysis, conditions, "),
             ("fuzz", ["s.*", "5"], {}, "unknown fuzz target 's.*' (targets: aircraft_profile, "),
             ("fuzz", ["all"], {}, "all needs SECONDS, how long to fuzz"),
             ("fuzz", ["semver"], {}, "semver needs SECONDS, how long to fuzz"),
@@ -239,9 +240,24 @@ class ScriptSettings(unittest.TestCase):
             ("fuzz", ["semver", "5", "10"], {}, "unexpected argument '10' after SECONDS"),
             ("fuzz", ["semver", "5", "-j", "2"], {}, "unexpected argument '-j' after SECONDS"),
             ("package", ["--version"], {}, "unexpected argument '--version' (it takes none)"),
+            # A benchmark's options, checked as its help and the benchmark
+            # library's own list of flags (bench/library-flags.txt) give them;
+            # the answer points to the benchmark's help.
+            ("bench", ["semver", "--bogus"], {}, "semver does not take '--bogus'"),
+            ("bench", ["semver", "--benchmark_filtr=BM"], {}, "semver does not take '--benchmark_filtr=BM'"),
+            ("bench", ["semver", "--benchmark_filter"], {},
+             "--benchmark_filter needs a value, as in --benchmark_filter=<regex>"),
+            ("bench", ["semver", "--benchmark_format=xml"], {}, "--benchmark_format takes console, json or csv, not 'xml'"),
+            ("bench", ["semver", "--benchmark_list_tests=yes"], {}, "--benchmark_list_tests takes true or false, not 'yes'"),
+            ("bench", ["semver", "--benchmark_repetitions=two"], {},
+             "--benchmark_repetitions takes a whole number, not 'two'"),
+            ("bench", ["semver", "--benchmark_min_time=0.5s"], {},
+             "--benchmark_min_time takes a number of seconds, not '0.5s'"),
+            ("bench", ["flight", "--benchmark_filter=BM"], {}, "flight does not take '--benchmark_filter=BM'"),
+            ("bench", ["navdata", "--sim-root", ""], {}, "--sim-root needs a value, not an empty one"),
         ]
         for script, arguments, env, problem in refused:
-            command = "scripts/" + script
+            command = "scripts/" + script + (" " + arguments[0] if script == "bench" and len(arguments) > 1 else "")
             for way in (terminal.at_terminal, terminal.piped):
                 with self.subTest(script=script, arguments=arguments, env=env, way=way.__name__):
                     run = way([os.path.join(SCRIPTS, script)] + arguments, self.scripts_environment(**env))
