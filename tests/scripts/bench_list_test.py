@@ -54,7 +54,7 @@ class BenchList(unittest.TestCase):
     def test_the_readme_names_the_benchmarks_there_are(self):
         with open(os.path.join(SOURCE, "README.md")) as f:
             readme = f.read()
-        paragraph = re.search(r"`scripts/bench` alone lists them[^:]*:(.*?)\(", readme, re.S)
+        paragraph = re.search(r"`scripts/bench` alone lists them.*?\):(.*?)\(", readme, re.S)
         self.assertTrue(paragraph, "no list of benchmarks in the README")
         self.assertEqual(sorted(re.findall(r"[a-z]+", paragraph.group(1))), benchmarks())
         performance = readme[readme.index("## Performance"):]
