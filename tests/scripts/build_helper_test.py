@@ -3,8 +3,8 @@
 as the scripts run it (bash with set -euo pipefail) at a terminal and piped,
 on a tiny build of its own (fake_build/): it waits for the build, shows its
 progress, shows a failure and stops the build with the script. Also what
-every script checks first (GW_JOBS), and the release's note on a placeholder
-contact address.
+every script checks first (GW_JOBS), how every script answers a wrong call
+and --help, and the release's note on a placeholder contact address.
     build_helper_test.py COMMON_SH FAKE_BUILD_SOURCE WORK_FOLDER"""
 import os
 import re
