@@ -1,18 +1,28 @@
 #include "bench/BenchMain.h"
 
-#include <benchmark/benchmark.h>
-
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <string>
+
+// The program's help, bench/NAME/usage.txt (gw_add_benchmark embeds it).
+extern const unsigned char gw_bench_usage_text[];
+extern const std::size_t gw_bench_usage_text_size;
 
 namespace gw::bench {
 
 namespace {
+
+const char* const kLibraryBuildWarning = "***WARNING*** Library was built as DEBUG";
+const char* const kLibraryBuildNote =
+    "              (that is the benchmark library's own build, as Debian ships it; the code measured here "
+    "is built for release)\n";
+
 // Prints like the console reporter and remembers the headline's time.
-class HeadlineReporter : public benchmark::ConsoleReporter {
+class HeadlineReporter : public Reporter {
 public:
-    explicit HeadlineReporter(std::string name)
-        : ConsoleReporter(OO_Tabular), name_(std::move(name)) {}
+    explicit HeadlineReporter(std::string name) : name_(std::move(name)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -35,12 +45,79 @@ private:
     bool found_ = false;
     double microseconds_ = 0;
 };
+
+// The benchmark's name, from its program's: bench_NAME.
+std::string benchmarkName(const char* program) {
+    std::string name = program;
+    name = name.substr(name.rfind('/') + 1);
+    return name.rfind("bench_", 0) == 0 ? name.substr(6) : name;
+}
+
+int refuse(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "scripts/bench: %s; see scripts/bench %s --help\n", problem.c_str(),
+                 benchmarkName(program).c_str());
+    return 2;
+}
+
+int refuseArgument(const char* program, const char* argument) {
+    return refuse(program, benchmarkName(program) + " does not take '" + argument + "'");
+}
+
+bool answeredHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fwrite(gw_bench_usage_text, 1, gw_bench_usage_text_size, stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool Reporter::ReportContext(const Context& context) {
+    std::ostream& err = GetErrorStream();
+    std::ostringstream text;
+    SetErrorStream(&text);
+    const bool reported = ConsoleReporter::ReportContext(context);
+    SetErrorStream(&err);
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+        err << line << '\n';
+        if (line.rfind(kLibraryBuildWarning, 0) == 0) err << kLibraryBuildNote;
+    }
+    return reported;
+}
+
+std::optional<int> takeNoArguments(int argc, char** argv) {
+    if (answeredHelp(argc, argv)) return 0;
+    if (argc > 1) return refuseArgument(argv[0], argv[1]);
+    return std::nullopt;
+}
+
+std::optional<int> takeLibraryFlags(int& argc, char** argv) {
+    if (answeredHelp(argc, argv)) return 0;
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1) return refuseArgument(argv[0], argv[1]);
+    return std::nullopt;
+}
+
+std::optional<int> takeOwnOption(int argc, char** argv, const std::string& option, std::string& value) {
+    if (answeredHelp(argc, argv)) return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != option) continue;
+        if (i + 1 >= argc) return refuse(argv[0], option + " needs a value");
+        if (!*argv[i + 1]) return refuse(argv[0], option + " needs a value, not an empty one");
+        if (argc != 3) return refuse(argv[0], option + " takes no other options with it");
+        value = argv[i + 1];
+        break;
+    }
+    return std::nullopt;
+}
 
 int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
                     const std::string& label, HeadlineUnit unit) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (const std::optional<int> end = takeLibraryFlags(argc, argv)) return *end;
     // Plain output (no colour): the headline is read by scripts.
     HeadlineReporter reporter(headlineBenchmark);
     benchmark::RunSpecifiedBenchmarks(&reporter);

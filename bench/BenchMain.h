@@ -1,7 +1,11 @@
-// Runs a benchmark executable's registered benchmarks and ends with one
-// headline line, the figure scripts/bench reports last.
+// What every benchmark program shares: its arguments, answered as
+// scripts/bench answers them, the library's console output, and the run that
+// ends with one headline line, the figure scripts/bench reports last.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +13,33 @@ namespace gw::bench {
 
 enum class HeadlineUnit { Microseconds, Milliseconds };
 
-// Runs every registered benchmark (Google Benchmark flags are accepted) and
+// Prints as the library's console reporter does, with a line under the
+// library's "***WARNING*** Library was built as DEBUG": Debian builds the
+// benchmark library itself that way; the code measured is built for release.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    Reporter() : ConsoleReporter(OO_Tabular) {}
+    bool ReportContext(const Context& context) override;
+};
+
+// The program's arguments, each reader answering as scripts/bench answers a
+// call of the benchmark before it builds anything: --help or -h anywhere
+// prints the program's help (usage.txt beside its sources); a wrong call gets
+// one line, "scripts/bench: PROBLEM; see scripts/bench NAME --help", and exit
+// status 2. Each returns the exit status when the program is to end there.
+
+// For a program that takes no arguments.
+std::optional<int> takeNoArguments(int argc, char** argv);
+
+// For a program that runs through the library: takes the library's flags
+// out of argv.
+std::optional<int> takeLibraryFlags(int& argc, char** argv);
+
+// For an option of the program's own that is a call of its own, OPTION VALUE
+// and nothing else: `value` becomes its value when the call is that one.
+std::optional<int> takeOwnOption(int argc, char** argv, const std::string& option, std::string& value);
+
+// Runs every registered benchmark (the library's flags are taken) and
 // prints, as the last line, "<label>: <value> <unit>" where value is the
 // mean real time per iteration of `headlineBenchmark` in the given unit.
 int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "tools/fly/Airfields.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
@@ -62,7 +63,8 @@ Flown flyOnce(const fly::Airfield& field) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> end = gw::bench::takeNoArguments(argc, argv)) return *end;
     const fly::Place place = fly::fixturePlace(scenario::Kind::IlsLanding);
     const fly::Airfield field = fly::NavigationData(GW_FIXTURES_DIR "/sim").find(place.airport, place.runway);
     double best = 1e9;

@@ -31,6 +31,7 @@
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
 #include "analysis/ReportHash.h"
+#include "bench/BenchMain.h"
 #include "core/JsonText.h"
 #include "tools/fly/Airfields.h"
 #include "tools/fly/FlightRun.h"
@@ -200,7 +201,8 @@ double printExchangeStarts(const std::vector<Frame>& frames) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> end = gw::bench::takeNoArguments(argc, argv)) return *end;
     const fly::Place place = fly::fixturePlace(scenario::Kind::IlsLanding);
     const fly::Airfield field = fly::NavigationData(GW_FIXTURES_DIR "/sim").find(place.airport, place.runway);
     gwtest::TlsTestServer server(gwtest::testCertificates().loopback);

@@ -1,7 +1,7 @@
 // Loading the navigation files of a world-sized simulator folder against a
 // plain line-by-line read of the same files, one nearby search over the world
 // list, and the memory the loaded lists take. With --sim-root DIR the same
-// load runs once over any simulator folder instead.
+// load runs over any simulator folder instead (bench/navdata/usage.txt).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,13 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "navdata/NavDataFiles.h"
 #include "navdata/NearbySearch.h"
 
@@ -175,10 +176,8 @@ void BM_NearbyNavaidSearchWorld(benchmark::State& state) {
 BENCHMARK(BM_NearbyNavaidSearchWorld)->Unit(benchmark::kMicrosecond);
 
 // Prints like the console reporter and keeps each benchmark's mean time.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public gw::bench::Reporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
@@ -236,8 +235,7 @@ SideBySide alternatingBest(int pairs) {
 }
 
 int runWorld(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (const std::optional<int> end = gw::bench::takeLibraryFlags(argc, argv)) return *end;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -316,14 +314,7 @@ int runSimRoot(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sim-root") == 0) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "usage: bench_navdata --sim-root DIR\n");
-                return 2;
-            }
-            return runSimRoot(argv[i + 1]);
-        }
-    }
-    return runWorld(argc, argv);
+    std::string simRoot;
+    if (const std::optional<int> end = gw::bench::takeOwnOption(argc, argv, "--sim-root", simRoot)) return *end;
+    return simRoot.empty() ? runWorld(argc, argv) : runSimRoot(simRoot);
 }

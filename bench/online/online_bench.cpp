@@ -413,7 +413,8 @@ void stopRightAfterARestart(gwtest::TlsTestServer& server) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> end = gw::bench::takeNoArguments(argc, argv)) return *end;
     hostdata::reset();
     hostdata::defineBuiltinDatarefs();
     host().makeTemporarySimRoot();

@@ -59,7 +59,8 @@ void loadEachFile() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> end = gw::bench::takeNoArguments(argc, argv)) return *end;
     hostdata::reset();
     hostdata::defineBuiltinDatarefs();
     const fs::path root = hostdata::host().makeTemporarySimRoot();

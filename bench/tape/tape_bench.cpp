@@ -40,7 +40,8 @@ std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> end = gw::bench::takeNoArguments(argc, argv)) return *end;
     hostdata::reset();
     hostdata::defineBuiltinDatarefs();
     simhost::Host& host = hostdata::host();

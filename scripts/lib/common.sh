@@ -100,24 +100,45 @@ gw_setup() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 }
 
+# The script as a person types it from the repository's root, in its answers.
+GW_SCRIPT="scripts/$(basename "$0")"
+
+# gw_refuse PROBLEM [COMMAND]: answers a wrong call, before anything is set
+# up or built, the way every script answers one: one line on standard error,
+# "scripts/NAME: PROBLEM; see COMMAND --help" (COMMAND: the script itself
+# unless a help of its own describes what was wrong), and exit status 2.
+gw_refuse() {
+  printf '%s: %s; see %s --help\n' "$GW_SCRIPT" "$1" "${2:-$GW_SCRIPT}" >&2
+  exit 2
+}
+
+# gw_list_text: the lines of its standard input as "a, b, c".
+gw_list_text() { paste -sd, | sed 's/,/, /g'; }
+
+# The line every script's help ends with: the setting they all share.
+gw_jobs_help() {
+  echo "GW_JOBS=N caps the parallel jobs of the builds (1 to 9999; default: one per core)."
+}
+
 # gw_answer_help SCRIPT ARGS...: for -h or --help as the first argument,
-# prints the comment at the top of SCRIPT and exits.
+# prints the comment at the top of SCRIPT and the line on GW_JOBS, and exits.
 gw_answer_help() {
   case "${2:-}" in
-    -h|--help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$1"; exit 0 ;;
+    -h|--help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$1"; gw_jobs_help; exit 0 ;;
   esac
 }
 
 # GW_JOBS caps the parallel jobs (several builds sharing one machine).
 gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
+# gw_is_job_count VALUE: whether VALUE is a number of parallel jobs, 1 to 9999.
+gw_is_job_count() { [[ "$1" =~ ^[1-9][0-9]{0,3}$ ]]; }
+
 # A GW_JOBS that is no number of jobs stops every script at once, in one line
 # (the build tool would answer it with its whole usage).
 gw_check_jobs() {
-  [ -z "${GW_JOBS:-}" ] && return 0
-  [[ "$GW_JOBS" =~ ^[1-9][0-9]{0,3}$ ]] && return 0
-  echo "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '$GW_JOBS'" >&2
-  return 2
+  [ -z "${GW_JOBS:-}" ] || gw_is_job_count "$GW_JOBS" ||
+    gw_refuse "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '$GW_JOBS'"
 }
 
 # gw_configure NAME [cmake args...]: configures build/NAME. The compilers (CC,
@@ -273,4 +294,4 @@ gw_package_zip() { cat "$GW_BUILD_ROOT/package/package-zip.txt"; }
 
 GW_JOB_CLEANUP=()
 
-gw_check_jobs || exit 2
+gw_check_jobs

@@ -19,6 +19,14 @@ gw_build_fuzzers() {
   gw_build_targets fuzz gw_fuzzers
 }
 
+# gw_check_fuzz_seconds WHAT VALUE: refuses a time to fuzz (WHAT names it in
+# the answer) that is no whole number of seconds from 1 up: libFuzzer reads 0
+# as no limit at all, and keeps the time in an int (nine digits at most).
+gw_check_fuzz_seconds() {
+  [[ "$2" =~ ^[1-9][0-9]{0,8}$ ]] ||
+    gw_refuse "$1 takes a whole number of seconds from 1 to 999999999, not '$2'"
+}
+
 gw_fuzz_work() { echo "$GW_BUILD_ROOT/fuzz/work/$1"; }
 
 # gw_run_fuzzer NAME SECONDS: fuzzes one target, starting from its committed

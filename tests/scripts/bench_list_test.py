@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """scripts/bench alone lists every benchmark with what it measures, before
-anything is set up or built, and the README names the same benchmarks.
+anything is set up or built, and the README names the same benchmarks. A
+benchmark's --help is its own help, its options among it, also before
+anything is set up or built.
     bench_list_test.py SOURCE_DIR WORK_FOLDER"""
 import os
 import re
@@ -31,10 +33,28 @@ class BenchList(unittest.TestCase):
         self.assertTrue(all(listed), run.output)
         self.assertEqual([m.group(1) for m in listed], benchmarks())
 
+    def test_each_benchmark_answers_help_with_its_own_options(self):
+        shutil.rmtree(WORK, ignore_errors=True)
+        os.makedirs(WORK)
+        for name in benchmarks():
+            with open(os.path.join(SOURCE, "bench", name, "usage.txt")) as f:
+                usage = f.read()
+            for way in (terminal.at_terminal, terminal.piped):
+                with self.subTest(name=name, way=way.__name__):
+                    run = way([os.path.join(SOURCE, "scripts/bench"), name, "--help"],
+                              terminal.without_builds(WORK + "-bin", dict(os.environ, GW_BUILD_ROOT=WORK, TERM="xterm")))
+                    self.assertEqual(run.status, 0, run.output)
+                    self.assertEqual(run.output, usage)
+                    self.assertEqual(os.listdir(WORK), [])
+            self.assertTrue(usage.startswith("usage: scripts/bench %s" % name), usage)
+            self.assertRegex(usage, r"\nMeasures: \S")
+        with open(os.path.join(SOURCE, "bench/navdata/usage.txt")) as f:
+            self.assertIn("\n       scripts/bench navdata --sim-root DIR\n", f.read())
+
     def test_the_readme_names_the_benchmarks_there_are(self):
         with open(os.path.join(SOURCE, "README.md")) as f:
             readme = f.read()
-        paragraph = re.search(r"`scripts/bench` alone lists them[^:]*:(.*?)\(", readme, re.S)
+        paragraph = re.search(r"`scripts/bench` alone lists them.*?\):(.*?)\(", readme, re.S)
         self.assertTrue(paragraph, "no list of benchmarks in the README")
         self.assertEqual(sorted(re.findall(r"[a-z]+", paragraph.group(1))), benchmarks())
         performance = readme[readme.index("## Performance"):]

@@ -3,8 +3,8 @@
 as the scripts run it (bash with set -euo pipefail) at a terminal and piped,
 on a tiny build of its own (fake_build/): it waits for the build, shows its
 progress, shows a failure and stops the build with the script. Also what
-every script checks first (GW_JOBS), and the release's note on a placeholder
-contact address.
+every script checks first (GW_JOBS), how every script answers a wrong call
+and --help, and the release's note on a placeholder contact address.
     build_helper_test.py COMMON_SH FAKE_BUILD_SOURCE WORK_FOLDER"""
 import os
 import re
@@ -191,57 +191,105 @@ class ScriptSettings(unittest.TestCase):
         shutil.rmtree(self.root, ignore_errors=True)
         os.makedirs(self.root)
 
+    def scripts_environment(self, **extra):
+        """The scripts' environment: an empty build root, and stand-ins for
+        the set-up and the build (terminal.without_builds)."""
+        return terminal.without_builds(os.path.join(WORK, "settings-bin"),
+                                       environment(GW_BUILD_ROOT=self.root, **extra))
+
     def test_a_job_count_that_is_no_number_stops_every_script_in_one_line(self):
         # Arguments each script answers at once (scripts/demo runs scripts/fly).
-        scripts = [("fly", ["--list"]), ("test", ["nosuchstage"]), ("bench", []), ("fuzz", [])]
+        scripts = [("fly", ["--list"]), ("demo", ["--list"]), ("test", ["nosuchstage"]), ("bench", []),
+                   ("fuzz", []), ("package", [])]
         for jobs in ("0", "abc", "-2", "2 3", "10000"):
             for script, arguments in scripts:
                 with self.subTest(jobs=jobs, script=script):
                     run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
-                                         environment(GW_JOBS=jobs, GW_BUILD_ROOT=self.root))
+                                         self.scripts_environment(GW_JOBS=jobs))
                     self.assertEqual(run.status, 2, run.output)
-                    self.assertEqual(run.output,
-                                     "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '%s'\n" % jobs)
+                    self.assertEqual(run.output, "scripts/%s: GW_JOBS must be a number of parallel jobs from 1 to 9999, "
+                                                 "not '%s'; see scripts/%s --help\n" % (script, jobs, script))
                     self.assertEqual(os.listdir(self.root), [])
         run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"], environment(GW_JOBS="12"))
         self.assertEqual(run.status, 0, run.output)
 
-    def test_help_and_names_that_are_no_names_are_answered_at_once(self):
+    def test_every_wrong_call_is_answered_alike_before_anything_is_built(self):
         # A name is taken as it is written: an option or a pattern that would
-        # match a known name is refused, and nothing is set up or built.
-        # Every wrong call is one line on standard error, and exit status 2.
-        refused = [("test", ["d.*"], "unknown stage 'd.*'"), ("test", ["--version"], "unknown stage '--version'"),
-                   ("bench", ["a.*"], "unknown benchmark 'a.*'"), ("fuzz", ["s.*", "5"], "unknown fuzz target 's.*'"),
-                   ("fuzz", ["all"], "scripts/fuzz all needs SECONDS, how long to fuzz; see --help"),
-                   ("fuzz", ["semver"], "scripts/fuzz semver needs SECONDS, how long to fuzz; see --help"),
-                   ("fuzz", ["all", "5s"], "SECONDS is a whole number of seconds, not '5s'; see --help"),
-                   ("fuzz", ["all", "5", "-j", "0"], "-j takes a number of jobs from 1 up, not '0'; see --help"),
-                   ("fuzz", ["all", "5", "-j"], "-j takes a number of jobs from 1 up, not ''; see --help"),
-                   ("fuzz", ["semver", "5", "10"], "unexpected argument '10' after SECONDS; see --help"),
-                   ("package", ["--version"], "scripts/package takes no arguments, not '--version'")]
-        for script, arguments, line in refused:
-            with self.subTest(script=script, arguments=arguments):
-                run = subprocess.run([os.path.join(SCRIPTS, script)] + arguments, env=environment(GW_BUILD_ROOT=self.root),
-                                     stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=terminal.HANG)
-                self.assertEqual(run.returncode, 2, run.stderr)
-                self.assertEqual(run.stdout, "")
-                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
-                self.assertTrue(run.stderr.startswith(line), run.stderr)
-                self.assertEqual(os.listdir(self.root), [])
+        # match a known name is refused. Every wrong call is one line on
+        # standard error, "scripts/NAME: what is wrong; see COMMAND --help",
+        # with exit status 2, at a terminal as piped, and nothing is set up
+        # or built.
+        stages = "(stages: debug, asan, tsan, fuzz, package)"
+        seconds = "takes a whole number of seconds from 1 to 999999999, not"
+        refused = [
+            ("test", ["d.*"], {}, "unknown stage 'd.*' %s" % stages),
+            ("test", ["--version"], {}, "unknown stage '--version' %s" % stages),
+            # libFuzzer reads 0 as no limit at all.
+            ("test", ["fuzz"], {"GW_FUZZ_SECONDS": "0"}, "GW_FUZZ_SECONDS %s '0'" % seconds),
+            ("test", ["debug", "fuzz"], {"GW_FUZZ_SECONDS": "20s"}, "GW_FUZZ_SECONDS %s '20s'" % seconds),
+            ("bench", ["a.*"], {}, "unknown benchmark 'a.*' (benchmarks: analysis, conditions, "),
+            ("fuzz", ["s.*", "5"], {}, "unknown fuzz target 's.*' (targets: aircraft_profile, "),
+            ("fuzz", ["all"], {}, "all needs SECONDS, how long to fuzz"),
+            ("fuzz", ["semver"], {}, "semver needs SECONDS, how long to fuzz"),
+            ("fuzz", ["semver", "0"], {}, "SECONDS %s '0'" % seconds),
+            ("fuzz", ["all", "5s"], {}, "SECONDS %s '5s'" % seconds),
+            ("fuzz", ["all", "05"], {}, "SECONDS %s '05'" % seconds),
+            ("fuzz", ["all", "1234567890"], {}, "SECONDS %s '1234567890'" % seconds),
+            ("fuzz", ["all", "5", "-j", "0"], {}, "-j takes a number of parallel jobs from 1 to 9999, not '0'"),
+            ("fuzz", ["all", "5", "-j"], {}, "-j takes a number of parallel jobs from 1 to 9999, not ''"),
+            ("fuzz", ["semver", "5", "10"], {}, "unexpected argument '10' after SECONDS"),
+            ("fuzz", ["semver", "5", "-j", "2"], {}, "unexpected argument '-j' after SECONDS"),
+            ("package", ["--version"], {}, "unexpected argument '--version' (it takes none)"),
+            # A benchmark's options, checked as its help and the benchmark
+            # library's own list of flags (bench/library-flags.txt) give them;
+            # the answer points to the benchmark's help.
+            ("bench", ["semver", "--bogus"], {}, "semver does not take '--bogus'"),
+            ("bench", ["semver", "--benchmark_filtr=BM"], {}, "semver does not take '--benchmark_filtr=BM'"),
+            ("bench", ["semver", "--benchmark_filter"], {},
+             "--benchmark_filter needs a value, as in --benchmark_filter=<regex>"),
+            ("bench", ["semver", "--benchmark_format=xml"], {}, "--benchmark_format takes console, json or csv, not 'xml'"),
+            ("bench", ["semver", "--benchmark_list_tests=yes"], {}, "--benchmark_list_tests takes true or false, not 'yes'"),
+            ("bench", ["semver", "--benchmark_repetitions=two"], {},
+             "--benchmark_repetitions takes a whole number, not 'two'"),
+            ("bench", ["semver", "--benchmark_min_time=0.5s"], {},
+             "--benchmark_min_time takes a number of seconds, not '0.5s'"),
+            ("bench", ["flight", "--benchmark_filter=BM"], {}, "flight does not take '--benchmark_filter=BM'"),
+            ("bench", ["navdata", "--sim-root", ""], {}, "--sim-root needs a value, not an empty one"),
+        ]
+        for script, arguments, env, problem in refused:
+            command = "scripts/" + script + (" " + arguments[0] if script == "bench" and len(arguments) > 1 else "")
+            for way in (terminal.at_terminal, terminal.piped):
+                with self.subTest(script=script, arguments=arguments, env=env, way=way.__name__):
+                    run = way([os.path.join(SCRIPTS, script)] + arguments, self.scripts_environment(**env))
+                    self.assertEqual(run.status, 2, run.output)
+                    self.assertTrue(run.output.startswith("scripts/%s: %s" % (script, problem)), run.output)
+                    self.assertTrue(run.output.endswith("; see %s --help\n" % command), run.output)
+                    self.assertEqual(run.output.count("\n"), 1, run.output)
+                    self.assertEqual(os.listdir(self.root), [])
+            with self.subTest(script=script, arguments=arguments, env=env, stream="standard error"):
+                run = subprocess.run([os.path.join(SCRIPTS, script)] + arguments,
+                                     env=self.scripts_environment(**env), stdin=subprocess.DEVNULL,
+                                     capture_output=True, text=True, timeout=terminal.HANG)
+                self.assertEqual((run.returncode, run.stdout), (2, ""))
+                self.assertTrue(run.stderr.startswith("scripts/%s: " % script), run.stderr)
+
+    def test_help_and_lists_are_answered_at_once(self):
         # Alone, scripts/fuzz lists its targets, as scripts/bench lists its benchmarks.
-        listed = subprocess.run([os.path.join(SCRIPTS, "fuzz")], env=environment(GW_BUILD_ROOT=self.root),
+        listed = subprocess.run([os.path.join(SCRIPTS, "fuzz")], env=self.scripts_environment(),
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=terminal.HANG)
         self.assertEqual((listed.returncode, listed.stderr), (0, ""))
         self.assertRegex(listed.stdout, r"^usage: scripts/fuzz .*\ntargets:\n(  [a-z_]+\n)+$")
         for script in ("test", "bench", "fuzz", "package", "demo"):
             for option in ("--help", "-h"):
                 with self.subTest(script=script, option=option):
-                    run = terminal.piped([os.path.join(SCRIPTS, script), option],
-                                         environment(GW_BUILD_ROOT=self.root))
+                    run = terminal.piped([os.path.join(SCRIPTS, script), option], self.scripts_environment())
                     self.assertEqual(run.status, 0, run.output)
                     with open(os.path.join(SCRIPTS, script)) as source:
                         first_comment = source.read().splitlines()[1][2:]
                     self.assertTrue(run.output.startswith(first_comment + "\n"), run.output)
+                    # What a wrong GW_JOBS points to.
+                    self.assertTrue(run.output.endswith("\nGW_JOBS=N caps the parallel jobs of the builds "
+                                                        "(1 to 9999; default: one per core).\n"), run.output)
                     self.assertEqual(os.listdir(self.root), [])
 
     def test_the_release_says_when_its_contact_address_is_a_placeholder(self):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """scripts/fly --help and --list (and scripts/demo's) answer at once, before
 anything is set up or built, at a terminal and piped, and say what the fly
-command itself says (the demo's --help says what the demo does); so does a
-bad argument, with the command's own line.
+command itself says (the demo's --help says what the demo does; the scripts'
+help adds the line on GW_JOBS); so does a bad argument, with the command's
+own line, which has the form of every script's answer to a wrong call.
     fly_texts_test.py SOURCE_DIR GLIDEWARD_FLY WORK_FOLDER"""
 import os
 import shutil
@@ -18,7 +19,8 @@ TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(FLY))))
 
 
 def environment(build_root):
-    return dict(os.environ, GW_BUILD_ROOT=build_root, TERM="xterm")
+    # Stand-ins for the set-up and the build: what is answered at once never needs them.
+    return terminal.without_builds(WORK + "-bin", dict(os.environ, GW_BUILD_ROOT=build_root, TERM="xterm"))
 
 
 class FlyTexts(unittest.TestCase):
@@ -57,6 +59,9 @@ class FlyTexts(unittest.TestCase):
                 command = subprocess.run([FLY, argument], capture_output=True, text=True, check=True).stdout
                 script = subprocess.run([os.path.join(SOURCE, "scripts/fly"), argument], capture_output=True,
                                         text=True, check=True, env=environment(root)).stdout
+                if argument == "--help":
+                    # The script builds: its help ends with what every script's does.
+                    command += "GW_JOBS=N caps the parallel jobs of the builds (1 to 9999; default: one per core).\n"
                 self.assertEqual(script.replace(os.path.join(root, "debug"), "BUILD"),
                                  command.replace(TREE, "BUILD"))
 
@@ -83,6 +88,9 @@ class FlyTexts(unittest.TestCase):
             ["--plugin", ""],
             ["--airport", ""],
             ["--runway", ""],
+            ["--scenario", ""],
+            ["--dt", ""],
+            ["--seed", "4", "--seed", ""],
             ["--dt", "1", "--help"],
             ["--dt", "0.1", "--x"],
             ["--dt", "0.001", "--x"],
@@ -94,15 +102,24 @@ class FlyTexts(unittest.TestCase):
             ["--airport", "XZZZ", "--runway", "99", "--out", "/nonexistent", "--x"],
         ]
         for arguments in cases:
-            with self.subTest(arguments):
-                command = subprocess.run([FLY] + arguments, capture_output=True, text=True)
-                run = terminal.piped([os.path.join(SOURCE, "scripts/fly")] + arguments, environment(empty_root))
-                self.assertEqual(command.returncode, 2, command.stderr)
-                self.assertEqual(run.status, 2, run.output)
-                self.assertEqual(run.output, command.stderr)
-                self.assertEqual(run.output.count("\n"), 1, run.output)
-                self.assertTrue(run.output.startswith("fly: ") and run.output.endswith("; see --help\n"), run.output)
-                self.assertEqual(os.listdir(empty_root), [])
+            command = subprocess.run([FLY] + arguments, capture_output=True, text=True)
+            self.assertEqual(command.returncode, 2, command.stderr)
+            # scripts/demo passes its arguments to scripts/fly, which answers.
+            for script, way in (("fly", terminal.piped), ("fly", terminal.at_terminal), ("demo", terminal.piped)):
+                with self.subTest(arguments=arguments, script=script, way=way.__name__):
+                    run = way([os.path.join(SOURCE, "scripts", script)] + arguments, environment(empty_root))
+                    self.assertEqual(run.status, 2, run.output)
+                    self.assertEqual(run.output, command.stderr)
+                    self.assertEqual(run.output.count("\n"), 1, run.output)
+                    self.assertTrue(run.output.startswith("scripts/fly: ") and
+                                    run.output.endswith("; see scripts/fly --help\n"), run.output)
+                    self.assertEqual(os.listdir(empty_root), [])
+        # An empty value is refused alike after every option.
+        for option in ("--scenario", "--dt", "--seed", "--out"):
+            with self.subTest(option=option):
+                run = terminal.piped([os.path.join(SOURCE, "scripts/fly"), option, ""], environment(empty_root))
+                self.assertEqual(run.output, "scripts/fly: %s needs a value, not an empty one; "
+                                             "see scripts/fly --help\n" % option)
 
 
 if __name__ == "__main__":

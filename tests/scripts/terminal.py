@@ -122,3 +122,16 @@ STOPS = [
     ("killed while piped", piped, lambda pid, master: os.kill(pid, signal.SIGTERM), 143),
     ("terminal closed", at_terminal, lambda pid, master: os.kill(pid, signal.SIGHUP), 129),
 ]
+
+
+def without_builds(folder, env):
+    """`env` with stand-ins for the set-up's fetch and the build tools (npm,
+    cmake, ninja), made in `folder`, first on its PATH: a script that should
+    answer at once and goes on to set up or build fails fast, with status 97,
+    instead of building."""
+    os.makedirs(folder, exist_ok=True)
+    for tool in ("cmake", "ninja", "npm"):
+        with open(os.path.join(folder, tool), "w") as stand_in:
+            stand_in.write('#!/bin/sh\necho "stand-in $0: the script went on to set up or build" >&2\nexit 97\n')
+        os.chmod(os.path.join(folder, tool), 0o755)
+    return dict(env, PATH=folder + os.pathsep + env.get("PATH", os.defpath))

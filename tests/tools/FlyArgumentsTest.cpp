@@ -51,8 +51,8 @@ TEST(FlyArguments, TakesTheRangesAndNamesAPersonMayType) {
     }
 }
 
-// The first bad argument refuses the line with one line that points to the
-// help; --help or --list before it answers instead.
+// The first bad argument refuses the line with what is wrong; --help or
+// --list before it answers instead.
 TEST(FlyArguments, RefusesTheFirstBadArgumentInOneLine) {
     const char* const kDt = "--dt takes a frame time from 0.001 to 0.1 seconds, not ";
     const char* const kSeed = "--seed takes a whole number from 0 to 18446744073709551615, not ";
@@ -73,18 +73,20 @@ TEST(FlyArguments, RefusesTheFirstBadArgumentInOneLine) {
         {{"--seed", "18446744073709551616"}, kSeed + std::string("18446744073709551616")},
         {{"--seed", "-3"}, kSeed + std::string("-3")},
         {{"--seed", "+5"}, kSeed + std::string("+5")},
-        {{"--seed", ""}, kSeed},
         {{"--scenario", "loop"},
          "unknown scenario loop (scenarios: ils-landing, loc-landing, visual-landing, fast-approach, crosswind, "
          "bounce, touch-and-go, go-around, taxi-to-gate)"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
         {{"--seed", "3", "--dt"}, "--dt needs a value"},
-        // An empty place or file is no default.
+        // An empty value is no default, whichever option it follows.
         {{"--out", ""}, "--out needs a value, not an empty one"},
         {{"--sim-root", ""}, "--sim-root needs a value, not an empty one"},
         {{"--scenario", "bounce", "--plugin", ""}, "--plugin needs a value, not an empty one"},
         {{"--airport", "", "--runway", "22"}, "--airport needs a value, not an empty one"},
         {{"--airport", "XGBB", "--runway", ""}, "--runway needs a value, not an empty one"},
+        {{"--scenario", ""}, "--scenario needs a value, not an empty one"},
+        {{"--dt", ""}, "--dt needs a value, not an empty one"},
+        {{"--seed", ""}, "--seed needs a value, not an empty one"},
         {{"--dt", "1", "--help"}, kDt + std::string("1")},
         {{"--wind", "20", "--dt", "1"}, "unknown option --wind"},
     };
@@ -92,7 +94,7 @@ TEST(FlyArguments, RefusesTheFirstBadArgumentInOneLine) {
         SCOPED_TRACE(joined(c.arguments));
         const fly::Parsed parsed = parse(c.arguments);
         EXPECT_EQ(parsed.action, fly::Parsed::Action::Refuse);
-        EXPECT_EQ(parsed.error, c.error + "; see --help");
+        EXPECT_EQ(parsed.error, c.error);
     }
     EXPECT_EQ(parse({"--help", "--dt", "1"}).action, fly::Parsed::Action::Help);
     EXPECT_EQ(parse({"--seed", "2", "-h"}).action, fly::Parsed::Action::Help);

@@ -95,15 +95,15 @@ TEST_F(FlyCommand, RefusesBadInputWithoutWritingAnything) {
                   "runway 27R at XGAA has an ILS, but loc-landing needs a localizer without glideslope");
     expectRefused("--scenario loc-landing --airport XGAA --runway 09R", "runway 09R at XGAA has no localizer");
     expectRefused("--plugin /nonexistent/Glideward.xpl", "no plug-in file at /nonexistent/Glideward.xpl");
-    // A bad argument: its one line, without the usage.
+    // A bad argument: its one line, without the usage, as every script answers one.
     for (const auto& [arguments, line] :
          {std::pair{"--scenario loop", "unknown scenario loop (scenarios: ils-landing, "},
-          {"--dt 0.25", "--dt takes a frame time from 0.001 to 0.1 seconds, not 0.25; see --help\n"},
-          {"--seed -3", "--seed takes a whole number from 0 to 18446744073709551615, not -3; see --help\n"},
-          {"--wind 20", "unknown option --wind; see --help\n"}}) {
+          {"--dt 0.25", "--dt takes a frame time from 0.001 to 0.1 seconds, not 0.25; see scripts/fly --help\n"},
+          {"--seed -3", "--seed takes a whole number from 0 to 18446744073709551615, not -3; see scripts/fly --help\n"},
+          {"--wind 20", "unknown option --wind; see scripts/fly --help\n"}}) {
         const Outcome o = runFly(arguments, work / "cwd");
         EXPECT_EQ(o.status, 2) << o.output;
-        EXPECT_EQ(o.output.rfind(std::string("fly: ") + line, 0), 0u) << o.output;
+        EXPECT_EQ(o.output.rfind(std::string("scripts/fly: ") + line, 0), 0u) << o.output;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
     }
 }

@@ -9,12 +9,10 @@
 namespace fly {
 namespace {
 
-const char* const kSeeHelp = "; see --help";
-
 Parsed refuse(const std::string& problem) {
     Parsed parsed;
     parsed.action = Parsed::Action::Refuse;
-    parsed.error = problem + kSeeHelp;
+    parsed.error = problem;
     return parsed;
 }
 
@@ -45,6 +43,8 @@ std::string frameRange() {
 
 }  // namespace
 
+std::string refusal(const std::string& problem) { return "scripts/fly: " + problem + "; see scripts/fly --help\n"; }
+
 Parsed parseArguments(int argc, const char* const* argv) {
     Parsed parsed;
     Options& o = parsed.options;
@@ -61,11 +61,9 @@ Parsed parseArguments(int argc, const char* const* argv) {
         if (!known) return refuse("unknown option " + arg);
         if (i + 1 >= argc) return refuse(arg + " needs a value");
         const std::string value = argv[++i];
-        // Empty, these would mean their defaults: a value lost in the caller's
-        // shell ("--out $DIR" with DIR unset) must not fly somewhere else.
-        static const char* const kPlaces[] = {"--sim-root", "--airport", "--runway", "--out", "--plugin"};
-        for (const char* name : kPlaces)
-            if (arg == name && value.empty()) return refuse(arg + " needs a value, not an empty one");
+        // Empty, a value lost in the caller's shell ("--out $DIR" with DIR
+        // unset) would make a place its default and fly somewhere else.
+        if (value.empty()) return refuse(arg + " needs a value, not an empty one");
         if (arg == "--sim-root") o.simRoot = value;
         if (arg == "--airport") o.airport = value;
         if (arg == "--runway") o.runway = value;

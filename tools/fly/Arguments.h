@@ -26,12 +26,17 @@ struct Options {
 struct Parsed {
     enum class Action { Fly, Help, List, Refuse };
     Action action = Action::Fly;
-    std::string error;  // with Refuse: one line, without the "fly: " in front
+    std::string error;  // with Refuse: what is wrong, for refusal()
     Options options;
 };
 
 // Reads the arguments after the command's name; the first bad one refuses
 // the whole line, and --help or --list answers when it comes before any.
 Parsed parseArguments(int argc, const char* const* argv);
+
+// The answer to a wrong call, as every script gives one and scripts/fly gives
+// this one before it builds anything: "scripts/fly: PROBLEM; see scripts/fly
+// --help" and a line end.
+std::string refusal(const std::string& problem);
 
 }  // namespace fly

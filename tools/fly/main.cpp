@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
             list(stdout);
             return 0;
         case fly::Parsed::Action::Refuse:
-            return fail(parsed.error);
+            std::fputs(fly::refusal(parsed.error).c_str(), stderr);
+            return 2;
         case fly::Parsed::Action::Fly:
             break;
     }
