@@ -64,6 +64,8 @@ void Recorder::start() {
     XPLMRegisterFlightLoopCallback(&Recorder::flightLoopCallback, kFirstRecorderCall, this);
     registered = true;
     tapes.push_back(std::make_shared<Tape>());
+    // A failure that goes on through a stop and start is logged again.
+    for (gw::EveryFrameGuard* step : {&cycleGuard, &runwayGuard, &approachGuard, &intervalGuard}) step->restart();
 }
 
 void Recorder::setAircraftEnabled(bool enabled) {

@@ -140,9 +140,10 @@ private:
 
     float nextCallbackReturn = -1;
     bool registered = false;
-    // The loop's steps, each failure logged once while it persists (near the
-    // ground the loop runs every frame). The runway and approach detection
-    // have their own: their failure leaves the phase and the recording to go on.
+    // The loop's steps, each with a short log however it fails (near the
+    // ground the loop runs every frame), begun anew at each start. The runway
+    // and approach detection have their own: their failure leaves the phase
+    // and the recording to go on.
     gw::EveryFrameGuard cycleGuard;
     gw::EveryFrameGuard runwayGuard;
     gw::EveryFrameGuard approachGuard;

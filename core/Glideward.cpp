@@ -121,6 +121,11 @@ void Glideward::stopComponents() {
     // A download still taken over ends with the queue that delivered it, and
     // every profile file asked for is on the disk before the plug-in stops.
     AircraftConfig::Instance()->stopTakeOver();
+    // The settings window lives until the plug-in stops: its copy's download
+    // ends here too, queued or taken over.
+    gw::guarded("PreferencesWindow::endDownload", [] {
+        if (PreferencesWindow* window = WindowInstance<PreferencesWindow>::existing()) window->endDownload();
+    });
     gw::guarded("ProfileRelease::stop", [] { ProfileRelease::Instance().stop(); });
     gw::guarded("profileSaves().stop", [] { gw::profileSaves().stop(); });
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });

@@ -100,7 +100,8 @@ public:
     bool processDownload(const ServerAnswer& answer, OnlineSource source, bool autosave);
     // Ends this profile's latest download: taken off the request queue while
     // it waits; handed to the worker already, its preparation stops and its
-    // answer is dropped (simulator thread). A disable ends the profiles' own.
+    // answer is dropped (simulator thread); no download is pending then but
+    // one still taken over. A disable ends the profiles' own.
     void endDownload();
 
     // For a worker that must stop at once when asked, whatever it is at:

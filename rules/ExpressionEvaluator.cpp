@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "exprtk.hpp"
@@ -68,11 +71,50 @@ std::shared_ptr<CompiledShape> compileShape(Parser& parser, const NumberTemplate
 // Shapes kept at most; a profile has a few dozen conditions.
 constexpr std::size_t kMostShapes = 512;
 
+// The compiled shapes by their text, the one used last first. Beyond
+// kMostShapes the one unused longest goes, one per new shape: no call frees
+// more than one (the hundreds at once took a call milliseconds, and a stop of
+// the request queue waits for its worker's call). The caller holds the
+// evaluator's lock.
+class KeptShapes {
+public:
+    // The shape kept for the text, now the one used last; null when none is.
+    std::shared_ptr<CompiledShape> find(const std::string& text) {
+        const auto found = byText.find(text);
+        if (found == byText.end()) return nullptr;
+        order.splice(order.begin(), order, found->second);
+        return found->second->second;
+    }
+    // Keeps `shape` for the text (which none is kept for) as the one used
+    // last; gives back the shape let go to make room, for the caller to free
+    // outside the lock.
+    std::shared_ptr<CompiledShape> keep(const std::string& text, std::shared_ptr<CompiledShape> shape) {
+        order.emplace_front(text, std::move(shape));
+        try {
+            byText.emplace(order.front().first, order.begin());
+        } catch (...) {
+            order.pop_front();
+            throw;
+        }
+        if (order.size() <= kMostShapes) return nullptr;
+        std::shared_ptr<CompiledShape> unused = std::move(order.back().second);
+        byText.erase(order.back().first);
+        order.pop_back();
+        return unused;
+    }
+
+private:
+    using Order = std::list<std::pair<std::string, std::shared_ptr<CompiledShape>>>;
+    Order order;
+    // Views of the texts in `order`, whose elements never move.
+    std::unordered_map<std::string_view, Order::iterator> byText;
+};
+
 struct Evaluator {
     Parser parser{conditionSettings()};
     exprtk::expression<double> expression;
     // Shared with the prepared expressions that were compiled for them.
-    std::unordered_map<std::string, std::shared_ptr<CompiledShape>> shapes;
+    KeptShapes shapes;
     std::mutex lock;
 
     ExpressionValue asWritten(const std::string& text) {
@@ -82,17 +124,14 @@ struct Evaluator {
         return result;
     }
 
-    // The shape's expression, compiled on first use. The caller holds the lock.
-    CompiledShape& shape(const NumberTemplate& form) {
-        const auto found = shapes.find(form.text);
-        if (found != shapes.end()) return *found->second;
-        if (shapes.size() >= kMostShapes) shapes.clear();
-        return *shapes.emplace(form.text, compileShape(parser, form)).first->second;
-    }
-    // The shape kept for the form's texts, or none. The caller holds the lock.
-    std::shared_ptr<CompiledShape> kept(const std::string& shapeText) const {
-        const auto found = shapes.find(shapeText);
-        return found == shapes.end() ? nullptr : found->second;
+    // The shape's expression, compiled on first use; a shape let go for it
+    // goes to `unused`. The caller holds the lock.
+    CompiledShape& shape(const NumberTemplate& form, std::shared_ptr<CompiledShape>& unused) {
+        if (const std::shared_ptr<CompiledShape> found = shapes.find(form.text)) return *found;
+        std::shared_ptr<CompiledShape> compiled = compileShape(parser, form);
+        CompiledShape& made = *compiled;
+        unused = shapes.keep(form.text, std::move(compiled));
+        return made;
     }
 };
 
@@ -138,13 +177,15 @@ ExpressionValue evaluateExpression(const std::string& text, PreparedExpression* 
     const std::optional<NumberTemplate> form = numberTemplate(text);
     const std::optional<std::vector<double>> numbers = form ? numbersOf(*form) : std::nullopt;
     Evaluator& e = evaluator();
+    // Freed after the lock is released.
+    std::shared_ptr<CompiledShape> unused;
     std::lock_guard<std::mutex> guard(e.lock);
     if (numbers && prepared && prepared->shape && prepared->shapeText == form->text) {
         std::copy(numbers->begin(), numbers->end(), prepared->shape->numbers.begin());
         return ExpressionValue{true, prepared->shape->expression.value()};
     }
     if (numbers) {
-        CompiledShape& shape = e.shape(*form);
+        CompiledShape& shape = e.shape(*form, unused);
         if (shape.compiled) {
             std::copy(numbers->begin(), numbers->end(), shape.numbers.begin());
             return ExpressionValue{true, shape.expression.value()};
@@ -162,21 +203,20 @@ std::shared_ptr<PreparedExpression> prepareExpression(const std::string& text, b
         std::shared_ptr<CompiledShape> shape;
         if (numbers) {
             std::lock_guard<std::mutex> guard(e.lock);
-            shape = e.kept(form->text);
+            shape = e.shapes.find(form->text);
         }
         // A parser of its own: the shared one is not held while this compiles.
         std::optional<Parser> parser;
         if (numbers && !shape) {
             shape = compileShape(parser.emplace(conditionSettings()), *form);
-            // Kept by the evaluator for every condition of this shape. Shapes
-            // it lets go are freed here, outside its lock.
-            decltype(e.shapes) dropped;
+            // Kept by the evaluator for every condition of this shape. The
+            // shape it lets go is freed here, outside its lock.
+            std::shared_ptr<CompiledShape> unused;
             std::lock_guard<std::mutex> guard(e.lock);
-            if (const std::shared_ptr<CompiledShape> other = e.kept(form->text)) {
+            if (const std::shared_ptr<CompiledShape> other = e.shapes.find(form->text)) {
                 shape = other;
             } else {
-                if (e.shapes.size() >= kMostShapes) dropped.swap(e.shapes);
-                e.shapes.emplace(form->text, shape);
+                unused = e.shapes.keep(form->text, shape);
             }
         }
         if (shape && !shape->compiled) shape.reset();

@@ -154,6 +154,8 @@ void AircraftConfig::endDownload() {
     // dropped when it is delivered.
     reading->withdrawn = true;
     ManagedSendHTTP::Instance()->withdraw(id);
+    // None is queued now; one delivered may still be taken over.
+    downloadPending = takeOverRunning();
 }
 
 void AircraftConfig::swapRules(AircraftConfig& other) noexcept {

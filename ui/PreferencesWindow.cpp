@@ -54,6 +54,11 @@ void PreferencesWindow::updateGCContent() {
     generalSaveFailed = false;
 }
 
+void PreferencesWindow::endDownload() {
+    aircraftCopy.stopTakeOver();
+    aircraftCopy.endDownload();
+}
+
 void PreferencesWindow::rescanRequirementList() {
     selectedIndex = 0;
     previousSelectedIndex = -1;

@@ -30,6 +30,9 @@ public:
     // Reloads the general settings from their file into the live settings and
     // the working copy.
     void updateGCContent();
+    // Ends the working copy's download, queued or taken over (the plug-in's
+    // disable ends every profile's download; this window lives on).
+    void endDownload();
     // Selects the first entry of the requirement list on its next drawing.
     void rescanRequirementList();
     void buildInterface() override;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,45 @@ TEST_F(RecordingTest, AFailingDetectionLeavesThePhaseAndTheRecordingGoingOn) {
               1)
         << log.dump();
     EXPECT_EQ(log.count("[FATAL]"), 1);
+}
+
+// The same failure through a minute near the ground, where the loop runs
+// every frame: one line. The recorder stopped and started again (a disable
+// and enable, an aircraft change) says it again, after the count of those
+// it did not log.
+TEST_F(RecordingTest, AFailureThatGoesOnIsLoggedOnceAMinuteAndAgainAfterARestart) {
+    const std::string failure =
+        "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) = Dataref not found";
+    XPLMUnregisterDataAccessor(XPLMFindDataRef("kelvo/glideward/position/true_track"));
+    try {
+        recorder()->liveSnapshot.init({});
+    } catch (const AdditionalDatarefNotFoundException&) {
+    }
+    // The counter notes a cycle in the next frame: the last one before the
+    // failures ran through.
+    const int cyclesAtStart = cycles + 1;
+    LogWatch before;
+    fly(50, false, 150, 1.0);
+    fly(10, false, 140, 60.0);
+    ASSERT_EQ(Phase::Instance()->get(), FLIGHT);
+    EXPECT_GT(tapeSizes().at(0), 3000u) << "every frame";
+    EXPECT_EQ(before.count("[FATAL]"), 1) << before.dump();
+    EXPECT_EQ(before.count(failure), 1);
+
+    recorder()->stop();
+    host().runFrames(1);  // the counter notes the last cycle
+    const int failedCycles = cycles - cyclesAtStart;
+    recorder()->start();
+    LogWatch after;
+    fly(10, false, 140, 3.1 + 60.0);
+    EXPECT_EQ(after.count(failure), 1) << after.dump();
+    EXPECT_EQ(after.count("[FATAL]"), 2);
+    std::smatch counted;
+    const std::string lines = after.dump();
+    ASSERT_TRUE(std::regex_search(lines, counted, std::regex(R"(\[FATAL\] (\d+) further failures in \(static float Recorder::flightLoopCallback\(float, float, int, void\*\)\) were not logged)")))
+        << lines;
+    EXPECT_EQ(std::stoi(counted[1]), failedCycles - 1) << "every cycle since failed, the first one logged";
+    EXPECT_TRUE(after.inOrder({"further failures in", failure})) << lines;
 }
 
 namespace {

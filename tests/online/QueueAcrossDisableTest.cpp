@@ -1,21 +1,28 @@
 // The request queue across the plug-in's disables and enables while a large
 // aircraft profile is downloaded and prepared: a disable ends the profiles'
-// downloads (the next enable asks again), so none is left queued to be
-// prepared later, and the download the pilot waits for lands. The plug-in
-// runs in-process against a TLS server on 127.0.0.1 standing in for the
-// repository host.
+// downloads (the next enable asks again) and the settings window's, so none is
+// left queued to be prepared later, and the download the pilot waits for
+// lands. The plug-in runs in-process against a TLS server on 127.0.0.1
+// standing in for the repository host.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "PluginWithRepository.h"
 #include "ProfileOfNewShapes.h"
 #include "PublishedProfile.h"
 #include "RequestQueueAccess.h"
+#include "TakeOverSupport.h"
+#include "online/OnlineInfo.h"
 #include "rules/AircraftConfig.h"
 #include "rules/ExpressionEvaluator.h"
+#include "rules/ProfileRelease.h"
+#include "ui/ControlClicks.h"
+#include "ui/PreferencesWidgets.h"
+#include "ui/PreferencesWindow.h"
 
 namespace {
 
@@ -81,4 +88,96 @@ TEST_F(QueueAcrossDisable, EachDisableEndsTheProfilesDownloadsAndThePilotsDownlo
     // The last enable's two downloads, each prepared on the worker and taken
     // over on the simulator thread: not those of every cycle before.
     EXPECT_LE(gw::compilationsInProcess() - compiledBefore, static_cast<std::size_t>(4 * kRequirements + 20));
+}
+
+namespace {
+
+// The settings window the pilot opened on its Aircraft tab; it lives on
+// across disables, as in the simulator.
+class SettingsWindowAcrossDisable : public QueueAcrossDisable {
+protected:
+    void TearDown() override {
+        prefs::trackControls(nullptr);
+        QueueAcrossDisable::TearDown();
+    }
+    const AircraftConfig& copy() const { return window->getAircraftCopy(); }
+
+    // Enables the plug-in and waits until the product's source is online and
+    // the main loop has loaded the aircraft's profile (which refreshes the
+    // window's copy).
+    void enableAndWait() {
+        const int loaded = count("Aircraft change detected");
+        ASSERT_TRUE(plugin.enable());
+        ASSERT_TRUE(runLongUntil(
+            [&] { return OnlineInfo::Instance()->isOnline() && count("Aircraft change detected") > loaded; }));
+    }
+    // The same, then presses the window's "download official profile" button.
+    void enableAndPressDownload() {
+        ASSERT_NO_FATAL_FAILURE(enableAndWait());
+        if (!window) {
+            prefs::trackControls(&spots);
+            window = PreferencesWindow::Instance();
+            window->show(true);
+            host.runFrames(2);
+            ASSERT_NO_FATAL_FAILURE(gwtest::clickControl(host, window->GetWindowId(), spots, "Aircraft"));
+        }
+        ASSERT_NO_FATAL_FAILURE(gwtest::clickControl(host, window->GetWindowId(), spots, "\uf381 download official profile"));
+        ASSERT_TRUE(copy().downloadPending);
+    }
+
+    PreferencesWindow* window = nullptr;
+    prefs::ControlSpots spots;
+    // Take-overs go one step a frame: at work for many frames.
+    const gwtest::OneStepAFrame oneStepAFrame;
+};
+
+}  // namespace
+
+// The window's download ends at a disable wherever it is: waiting in the
+// queue, being prepared on the worker, being taken over into the copy. None
+// of it is sent or prepared after the next enable, and the window offers the
+// download again, which lands.
+TEST_F(SettingsWindowAcrossDisable, ADisableEndsItsDownloadAndTheNextPressLands) {
+    writeFile(kProfileFile, R"({"acf": {"icao": "B738", "author": "Zibo"}, "autoUpdate": false})");
+    ASSERT_NO_FATAL_FAILURE(startPlugin());
+    struct Moment {
+        const char* what;
+        std::function<bool(std::size_t compiledBefore)> reached;
+    };
+    const Moment moments[] = {
+        {"queued", [](std::size_t) { return true; }},
+        {"being prepared", [](std::size_t before) { return gw::compilationsInProcess() > before + 10; }},
+        {"being taken over", [this](std::size_t) { return copy().takeOverRunning(); }},
+    };
+    int served = 0;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.what);
+        server.serve(gwtest::kOfficialProfileTarget,
+                     {200, gwtest::profileOfNewShapes(kRequirements, ++served * kRequirements)});
+        ASSERT_NO_FATAL_FAILURE(enableAndPressDownload());
+        const std::size_t compiledBefore = gw::compilationsInProcess();
+        ASSERT_TRUE(runLongUntil([&] { return moment.reached(compiledBefore); }));
+        const int asked = server.count(gwtest::kOfficialProfileTarget);
+        plugin.disable();
+        EXPECT_EQ(profileDownloadsQueued(), 0u);
+        EXPECT_FALSE(copy().takeOverRunning());
+        EXPECT_FALSE(copy().downloadPending);
+        EXPECT_TRUE(ProfileRelease::Instance().empty());
+
+        // The next enable, until the queue has delivered all it holds: a
+        // request left behind would be sent, prepared and taken over by then.
+        const std::size_t compiledBeforeEnable = gw::compilationsInProcess();
+        ASSERT_NO_FATAL_FAILURE(enableAndWait());
+        ASSERT_TRUE(runLongUntil([] { return RequestQueueAccess::queuedCount() == 0; }));
+        EXPECT_EQ(server.count(gwtest::kOfficialProfileTarget), asked) << "sent again";
+        EXPECT_LT(gw::compilationsInProcess() - compiledBeforeEnable, static_cast<std::size_t>(kRequirements / 2))
+            << "prepared after the enable";
+        EXPECT_FALSE(copy().downloadPending);
+        EXPECT_FALSE(copy().takeOverRunning());
+        plugin.disable();
+    }
+    server.serve(gwtest::kOfficialProfileTarget, {200, gwtest::kPublishedProfile});
+    ASSERT_NO_FATAL_FAILURE(enableAndPressDownload());
+    ASSERT_TRUE(runLongUntil([this] { return !copy().downloadPending && copy().taxiSpeed == 18; }));
+    EXPECT_EQ(live().taxiSpeed, 30) << "the copy's until applied";
 }
