@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "DownloadedProfileFlight.h"
+#include "ProfileFlight.h"
 
 using nlohmann::json;
 
@@ -70,8 +70,8 @@ class ReplacementFlight : public ::testing::TestWithParam<ReplacementCase> {};
 TEST_P(ReplacementFlight, TheLandingGetsItsReportWithABoundedLog) {
     const ReplacementCase& c = GetParam();
     simhost::Host& host = simhost::Host::instance();
-    const gwtest::DownloadedProfileFlight flight =
-        gwtest::flyAdoptingDownload(profileReplacing(c), [&](const scenario::State& s) {
+    const gwtest::ProfileFlight flight =
+        gwtest::flyAdoptingDownload(profileReplacing(c), [&](const scenario::State& s, simhost::Plugin&) {
             if (!c.publishedAtS || s.time < *c.publishedAtS) return;
             // The aircraft's plug-in publishes it from here, holding what the
             // simulator's own holds.
