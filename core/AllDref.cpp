@@ -72,7 +72,7 @@ std::shared_ptr<const AllDref::Layout> AllDref::builtinLayout() {
         for (const char* name : builtinNames) {
             const auto held = [name](const Slot& slot) { return slot.name == name; };
             if (std::any_of(made->slots.begin(), made->slots.end(), held)) continue;
-            made->slots.push_back(Slot{name, nullptr, 0});
+            made->slots.push_back(Slot{name, nullptr, 0, true});
             made->counts.push_back(0);
         }
         made->unresolved = true;
@@ -242,7 +242,7 @@ void AllDref::dropWithdrawnSlots() {
     std::shared_ptr<Layout> kept;  // made only when a slot is dropped
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         const Slot& slot = layout->slots[i];
-        if (!slot.resolved() || XPLMIsDataRefGood(slot.dataRef) != 0) {
+        if (slot.builtin || !slot.resolved() || XPLMIsDataRefGood(slot.dataRef) != 0) {
             if (kept) {
                 kept->slots.push_back(slot);
                 kept->counts.push_back(layout->counts[i]);
@@ -326,6 +326,8 @@ void AllDref::resolveSlot(std::size_t index, XPLMDataRef dataRef, int type) {
 
 void AllDref::append(Slot slot) {
     unknown.erase(std::remove(unknown.begin(), unknown.end(), slot.name), unknown.end());
+    const auto named = [&slot](const char* builtin) { return slot.name == builtin; };
+    slot.builtin = std::any_of(builtinNames.begin(), builtinNames.end(), named);
     auto grown = layout ? std::make_shared<Layout>(*layout) : std::make_shared<Layout>();
     grown->counts.push_back(readSlot(slot));
     grown->slots.push_back(std::move(slot));

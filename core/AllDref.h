@@ -116,6 +116,9 @@ private:
         std::string name;
         XPLMDataRef dataRef = nullptr;
         int type = 0;
+        // One of the built-in names: the simulator's own datarefs and the
+        // plug-in's, never withdrawn while the live snapshot is refreshed.
+        bool builtin = false;
         bool resolved() const { return type != 0; }
     };
     // The names a snapshot holds and how many values each had at the last
