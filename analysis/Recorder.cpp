@@ -1,6 +1,5 @@
 #include "analysis/Recorder.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "core/FlightLoopInterval.h"
 #include "core/Guard.h"
 #include "core/Log.h"
-#include "core/ManagedDataref.h"
 #include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
@@ -21,6 +19,15 @@ namespace {
 constexpr float kFirstRecorderCall = 3.0f;
 constexpr float kDuringReplay = 0.1f;
 constexpr float kWhileDisabled = 1.0f;
+
+// The new names of the process-wide profile's replacements, in profile order.
+// On the main thread, possibly inside the profile reader, which may hold the
+// profile lock already.
+std::vector<std::string> replacementNames() {
+    std::vector<std::string> names;
+    for (const auto& pair : AircraftConfig::Instance()->replaceDref) names.push_back(pair.second);
+    return names;
+}
 }  // namespace
 
 Recorder* Recorder::Instance() {
@@ -36,26 +43,19 @@ void Recorder::init() {
         Log(DEBUG, "Live snapshot not re-initialised off the simulator thread");
         return;
     }
-    // On the main thread, possibly inside the profile reader, which may hold
-    // the profile lock already.
-    std::vector<std::string> replacements;
-    for (const auto& pair : AircraftConfig::Instance()->replaceDref)
-        replacements.push_back(pair.second);
-    liveSnapshot.init(std::move(replacements));
+    try {
+        liveSnapshot.init(replacementNames());
+    } catch (const AdditionalDatarefNotFoundException&) {
+        // A name the simulator does not publish (yet) is left out, its line
+        // logged once by the snapshot, and the recorder records with the
+        // others: reads through the replacements take the simulator's own
+        // meanwhile, and the main loop's check takes the name once published.
+    }
 }
 
-void Recorder::takePublishedReplacements() {
-    const auto held = [this](const std::string& name) {
-        const std::vector<std::string> names = liveSnapshot.heldNames();
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    for (const auto& pair : AircraftConfig::Instance()->replaceDref) {
-        const std::string& name = pair.second;
-        // Looked up quietly: the snapshot logged the name's absence once.
-        if (held(name) || !datarefPublished(name)) continue;
-        liveSnapshot.getAdditional(name, false);
+void Recorder::takePublishedDatarefs() {
+    for (const std::string& name : liveSnapshot.takePublished(replacementNames()))
         Log(INFO, "Live snapshot takes the dataref published since its profile was applied: '%s'", name.c_str());
-    }
 }
 
 void Recorder::start() {

@@ -72,14 +72,16 @@ public:
     // Empties the list (the detailed report window's "Hide all reports").
     void clearReports();
 
-    // Re-initialises the live snapshot with the profile's replacement datarefs;
-    // does nothing off the simulator thread.
+    // Re-initialises the live snapshot with the profile's replacement datarefs,
+    // leaving out those the simulator does not publish (yet); does nothing
+    // off the simulator thread.
     void init();
     // Adds to the live snapshot each replacement dataref of the rules in force
-    // that it lacks and that the simulator publishes by now (an aircraft's own
-    // plug-in may publish one after the profile was applied): the tape being
-    // recorded goes on, with that name from here. Simulator thread.
-    void takePublishedReplacements();
+    // that it lacks, and each name it looked up in vain or saw withdrawn, that
+    // the simulator publishes by now (an aircraft's own plug-in may publish
+    // one late, or again after a reload): the tape being recorded goes on,
+    // with that name from here. Simulator thread.
+    void takePublishedDatarefs();
     // Registers the recorder's loop, first called 3 s later.
     void start();
     // Starts (true) or stops (false) recording for the current aircraft; the

@@ -72,7 +72,7 @@ std::shared_ptr<const AllDref::Layout> AllDref::builtinLayout() {
         for (const char* name : builtinNames) {
             const auto held = [name](const Slot& slot) { return slot.name == name; };
             if (std::any_of(made->slots.begin(), made->slots.end(), held)) continue;
-            made->slots.push_back(Slot{name, nullptr, 0});
+            made->slots.push_back(Slot{name, nullptr, 0, true});
             made->counts.push_back(0);
         }
         made->unresolved = true;
@@ -95,6 +95,14 @@ AllDref AllDref::workerCopy() {
     copy.namesGoTo = this;
     return copy;
 }
+
+AllDref AllDref::gatheringFor(AllDref& live) {
+    AllDref gathering;
+    gathering.namesGoTo = &live;
+    return gathering;
+}
+
+AllDref* AllDref::liveSource() { return role == Role::Live ? this : namesGoTo; }
 
 AllDref::AllDref(AllDref&& other) noexcept {
     WriteLock source(other.lock);
@@ -125,6 +133,7 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
         taken.lists = other.lists;
         taken.numbers = std::move(other.numbers);
         taken.texts = std::move(other.texts);
+        taken.pending = std::move(other.pending);
         taken.unknown = std::move(other.unknown);
     }
     WriteLock target(lock);
@@ -133,6 +142,7 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
     lists = taken.lists;
     numbers = std::move(taken.numbers);
     texts = std::move(taken.texts);
+    pending = std::move(taken.pending);
     unknown = std::move(taken.unknown);
     return *this;
 }
@@ -167,9 +177,10 @@ void AllDref::clearAdditonalList() {
     numbers.clear();
     texts.clear();
     // Names workers asked for belong to the list being dropped (the previous
-    // aircraft's profile): a new start does not add them.
+    // aircraft's profile): a new start does not add them. The names looked up
+    // in vain stay remembered: the same profile applied again (each reading
+    // of its file) does not log them again.
     pending.clear();
-    unknown.clear();
 }
 
 void AllDref::update() {
@@ -202,7 +213,7 @@ void AllDref::takeNamesOf(const AllDref& names) {
     ++lists;
     // Names asked for belong to the list being replaced, as at a re-initialisation.
     pending.clear();
-    unknown = std::move(takenUnknown);
+    for (const std::string& name : takenUnknown) rememberUnknown(name);
     if (layout && layout->unresolved) resolveSlots();
     readAllSlots();
 }
@@ -212,6 +223,7 @@ void AllDref::readAllSlots() {
     numbers.clear();
     texts.clear();
     if (!layout) return;
+    dropWithdrawnSlots();
     std::shared_ptr<Layout> changed;  // made only when a count differs
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         const std::uint8_t count = readSlot(layout->slots[i]);
@@ -220,6 +232,33 @@ void AllDref::readAllSlots() {
         changed->counts[i] = count;
     }
     if (changed) layout = std::move(changed);
+}
+
+void AllDref::dropWithdrawnSlots() {
+    // A dataref whose publisher unregistered it (an aircraft's plug-in reloaded
+    // or gone) keeps its handle, which reads 0: no value of it is read from
+    // here, and reads through the replacements take the simulator's own, as
+    // for a name never published, until the main loop's check takes it again.
+    std::shared_ptr<Layout> kept;  // made only when a slot is dropped
+    for (std::size_t i = 0; i < layout->slots.size(); ++i) {
+        const Slot& slot = layout->slots[i];
+        if (slot.builtin || !slot.resolved() || XPLMIsDataRefGood(slot.dataRef) != 0) {
+            if (kept) {
+                kept->slots.push_back(slot);
+                kept->counts.push_back(layout->counts[i]);
+            }
+            continue;
+        }
+        if (!kept) {
+            kept = std::make_shared<Layout>();
+            kept->slots.assign(layout->slots.begin(), layout->slots.begin() + static_cast<std::ptrdiff_t>(i));
+            kept->counts.assign(layout->counts.begin(), layout->counts.begin() + static_cast<std::ptrdiff_t>(i));
+            kept->unresolved = layout->unresolved;
+        }
+        rememberUnknown(slot.name);
+        Log(ERROR, "Live snapshot drops the dataref no longer published: '%s'", slot.name.c_str());
+    }
+    if (kept) layout = std::move(kept);
 }
 
 std::uint8_t AllDref::readSlot(const Slot& slot) {
@@ -232,7 +271,7 @@ std::uint8_t AllDref::readSlot(const Slot& slot) {
 
 void AllDref::addPendingNames() {
     for (auto& name : pending) {
-        if (find(name) >= 0) continue;
+        if (find(name) >= 0 || lookedUpInVainLocked(name)) continue;
         ManagedDataref holder;
         holder.init(name);  // an unknown name logs its ERROR line and is dropped
         if (holder.type() != 0)
@@ -248,6 +287,7 @@ void AllDref::resolveSlots() {
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         Slot slot = layout->slots[i];
         if (!slot.resolved()) {
+            if (lookedUpInVainLocked(slot.name)) continue;
             ManagedDataref holder;
             holder.init(slot.name);  // an unknown name logs its ERROR line and is dropped
             if (holder.type() == 0) {
@@ -286,6 +326,8 @@ void AllDref::resolveSlot(std::size_t index, XPLMDataRef dataRef, int type) {
 
 void AllDref::append(Slot slot) {
     unknown.erase(std::remove(unknown.begin(), unknown.end(), slot.name), unknown.end());
+    const auto named = [&slot](const char* builtin) { return slot.name == builtin; };
+    slot.builtin = std::any_of(builtinNames.begin(), builtinNames.end(), named);
     auto grown = layout ? std::make_shared<Layout>(*layout) : std::make_shared<Layout>();
     grown->counts.push_back(readSlot(slot));
     grown->slots.push_back(std::move(slot));
@@ -339,7 +381,7 @@ ManagedDataref AllDref::replacementOrOwn(const std::string& replacement, const s
     return holderFor(own);
 }
 
-bool AllDref::mayHold(const std::string& name) const {
+bool AllDref::mayHold(const std::string& name) {
     {
         ReadLock guard(lock);
         if (find(name) >= 0) return true;
@@ -347,19 +389,27 @@ bool AllDref::mayHold(const std::string& name) const {
     // Names are looked up on the simulator thread, and by the live snapshot
     // at its next refresh: a recorded sample on another thread holds what it
     // recorded.
-    const AllDref* live = role == Role::Live ? this : namesGoTo;
+    const AllDref* live = liveSource();
     if (live == nullptr) {
         if (!gw::onSimulatorThread()) return false;
         live = this;
     }
     // A name looked up in vain is not looked up again (its line was logged
     // once); the main loop adds it once it is published.
-    ReadLock guard(live->lock);
-    return std::find(live->unknown.begin(), live->unknown.end(), name) == live->unknown.end();
+    return !live->lookedUpInVain(name);
+}
+
+bool AllDref::lookedUpInVain(const std::string& name) const {
+    ReadLock guard(lock);
+    return lookedUpInVainLocked(name);
+}
+
+bool AllDref::lookedUpInVainLocked(const std::string& name) const {
+    return std::find(unknown.begin(), unknown.end(), name) != unknown.end();
 }
 
 void AllDref::rememberUnknown(const std::string& name) {
-    if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
+    if (!lookedUpInVainLocked(name)) unknown.push_back(name);
 }
 
 ManagedDataref AllDref::holderFor(std::string name) {
@@ -371,6 +421,7 @@ ManagedDataref AllDref::holderFor(std::string name) {
     }
     if (name.empty()) throw AdditionalDatarefNotFoundException(name);
 
+    AllDref* live = liveSource();
     if (!gw::onSimulatorThread()) {
         // Only the main thread may ask the simulator. A recorded sample holds
         // what it recorded; the live snapshot, also for a worker's copy of it,
@@ -382,16 +433,26 @@ ManagedDataref AllDref::holderFor(std::string name) {
                 return holderAt(static_cast<std::size_t>(index));
         }
         // A name held but not looked up yet is looked up at the next refresh.
-        AllDref* live = role == Role::Live ? this : namesGoTo;
         if (live != nullptr) live->askForName(name);
         throw AdditionalDatarefNotFoundException(name);
     }
+    // A name read every cycle (a condition evaluated live, a component's
+    // reading) is looked up in vain once, with its line; the main loop's
+    // check takes it once it is published.
+    if (live != nullptr && live->lookedUpInVain(name)) throw AdditionalDatarefNotFoundException(name);
+    return lookUp(std::move(name));
+}
 
+ManagedDataref AllDref::lookUp(std::string name) {
     ManagedDataref holder;
     holder.init(name);
     if (holder.type() == 0) {
-        WriteLock guard(lock);
-        rememberUnknown(name);
+        // A recorded snapshot that looks names up for itself remembers them
+        // for its reads through the replacements only.
+        AllDref* live = liveSource();
+        AllDref& remembering = live != nullptr ? *live : *this;
+        WriteLock guard(remembering.lock);
+        remembering.rememberUnknown(name);
         throw AdditionalDatarefNotFoundException(name);
     }
     WriteLock guard(lock);
@@ -414,10 +475,33 @@ double AllDref::valueOf(const std::string& name) const {
 void AllDref::askForName(const std::string& name) {
     if (role != Role::Live) return;
     WriteLock guard(lock);
-    if (find(name) >= 0) return;
+    if (find(name) >= 0 || lookedUpInVainLocked(name)) return;
     if (std::find(pending.begin(), pending.end(), name) != pending.end()) return;
     pending.push_back(name);
     Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh", name.c_str());
+}
+
+std::vector<std::string> AllDref::takePublished(const std::vector<std::string>& wanted) {
+    if (!gw::onSimulatorThread()) return {};
+    std::vector<std::string> names;
+    {
+        ReadLock guard(lock);
+        names = unknown;
+        for (const std::string& name : wanted)
+            if (find(name) < 0 && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+    }
+    std::vector<std::string> taken;
+    for (const std::string& name : names) {
+        // Asked quietly: the snapshot logged the name's absence once.
+        if (!datarefPublished(name)) continue;
+        try {
+            lookUp(name);
+            taken.push_back(name);
+        } catch (const AdditionalDatarefNotFoundException&) {
+        }
+    }
+    return taken;
 }
 
 std::uint64_t AllDref::listsReplaced() const {

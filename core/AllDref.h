@@ -48,23 +48,40 @@ public:
     // and a name it lacks is passed on to this snapshot, which (when live)
     // adds it at its next refresh.
     AllDref workerCopy();
+    // An empty snapshot that gathers names for `live` (the names of rules
+    // about to be adopted) on the simulator thread: it does not look up again
+    // a name `live` looked up in vain, and `live` remembers one it looks up
+    // in vain.
+    static AllDref gatheringFor(AllDref& live);
     AllDref(AllDref&& other) noexcept;
-    // Assignment takes the values and keeps this snapshot's role.
+    // Assignment takes the values, the names asked for and those looked up in
+    // vain, and keeps this snapshot's role.
     AllDref& operator=(const AllDref& other);
     AllDref& operator=(AllDref&& other) noexcept;
 
     // Empties the holders, then adds the built-in names and the extra names.
-    // A name the simulator does not know is left out with its log line; the
-    // first of them is thrown once every other name is held.
+    // A name the simulator does not know is left out with its log line (once,
+    // for the live snapshot); the first of them is thrown once every other
+    // name is held.
     void init(std::vector<std::string> extraNames);
     void clearAdditonalList();
-    // Refreshes every holder and stamps the time (simulator thread only).
+    // Refreshes every holder and stamps the time (simulator thread only). A
+    // dataref its publisher withdrew (XPLMIsDataRefGood 0: its handle reads 0)
+    // is dropped with a log line and counts as looked up in vain.
     void update();
     // Takes the names `names` holds in place of its own, their values read
     // now and the time stamp kept, as a re-initialisation leaves it (simulator
     // thread only): the live snapshot of rules adopted at once, whose names
     // were looked up beforehand.
     void takeNamesOf(const AllDref& names);
+    // Takes each name looked up in vain, and each name of `wanted` this
+    // snapshot lacks, that the simulator publishes now, asked without a log
+    // line; returns the names taken (simulator thread only): the main loop's
+    // check each second.
+    std::vector<std::string> takePublished(const std::vector<std::string>& wanted);
+    // Whether the name was looked up in vain on the simulator thread and is
+    // not looked up again until it is published.
+    bool lookedUpInVain(const std::string& name) const;
     // A copy of the holder for the name, added on first request. With
     // resolveAlias, of the aircraft profile's replacement for the name; when
     // the snapshot lacks the replacement and cannot add it (the simulator does
@@ -99,6 +116,9 @@ private:
         std::string name;
         XPLMDataRef dataRef = nullptr;
         int type = 0;
+        // One of the built-in names: the simulator's own datarefs and the
+        // plug-in's, never withdrawn while the live snapshot is refreshed.
+        bool builtin = false;
         bool resolved() const { return type != 0; }
     };
     // The names a snapshot holds and how many values each had at the last
@@ -123,14 +143,22 @@ private:
     int find(const std::string& name) const;
     // getAdditional without the profile's replacements.
     ManagedDataref holderFor(std::string name);
+    // Looks the name up in the simulator and adds its holder, or remembers
+    // it as looked up in vain and throws. Simulator thread, no lock held.
+    ManagedDataref lookUp(std::string name);
+    // The live snapshot that looks names up for this one: itself, the one a
+    // worker's copy or a gathering snapshot was made for, or none.
+    AllDref* liveSource();
     // The replacement's holder, or the own name's when the replacement is not
     // to be had.
     ManagedDataref replacementOrOwn(const std::string& replacement, const std::string& own);
     // Whether asking for the name may give its holder: it is held, or may be
     // looked up and was not looked up in vain under the current list of names.
-    bool mayHold(const std::string& name) const;
+    bool mayHold(const std::string& name);
     // Notes a name the simulator did not know. The caller holds the write lock.
     void rememberUnknown(const std::string& name);
+    // lookedUpInVain for a caller that holds the lock.
+    bool lookedUpInVainLocked(const std::string& name) const;
     Place placeOf(std::size_t index) const;
     // The holder of slot `index` with its values. The caller holds the lock.
     ManagedDataref holderAt(std::size_t index) const;
@@ -139,6 +167,9 @@ private:
     std::uint8_t readSlot(const Slot& slot);
     // Reads every slot's values anew. Simulator thread, write lock held.
     void readAllSlots();
+    // Drops the slots whose dataref is no longer good, each with its log line,
+    // as names looked up in vain. Simulator thread, write lock held.
+    void dropWithdrawnSlots();
     // Adds a slot with its values read now. Simulator thread, write lock held.
     void append(Slot slot);
     // Looks the names of unresolved slots up; a name the simulator does not
@@ -162,13 +193,14 @@ private:
     std::vector<float> numbers;
     std::string texts;
     std::vector<std::string> pending;
-    // Names looked up in vain on the simulator thread since the list of names
-    // was last replaced, none of them held: a read through the profile's
-    // replacements does not look them up again every cycle (each logged its
-    // line once; the main loop adds one once it is published). A copy starts
-    // without.
+    // Names looked up in vain on the simulator thread, none of them held, and
+    // withdrawn datarefs: the live snapshot does not look them up again, for
+    // a read of its own nor for a worker, whatever list of names it is given
+    // (each logged its line once), until the main loop's check finds one
+    // published and takes it. A copy starts without.
     std::vector<std::string> unknown;
-    // Where a worker's copy passes the names it lacks; none for other copies.
+    // Where a worker's copy passes the names it lacks, and where a gathering
+    // snapshot's lookups are remembered; none for other copies.
     AllDref* namesGoTo = nullptr;
     mutable std::shared_mutex lock;
 };

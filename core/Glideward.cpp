@@ -10,13 +10,11 @@
 #include "analysis/ApproachMonitor.h"
 #include "analysis/Recorder.h"
 #include "analysis/TouchdownIndicator.h"
-#include "core/AllDref.h"
 #include "core/BackgroundSave.h"
 #include "core/Clock.h"
 #include "core/GeneralConfig.h"
 #include "core/Guard.h"
 #include "core/Log.h"
-#include "core/ManagedDataref.h"
 #include "core/Version.h"
 #include "navdata/EarthNav.h"
 #include "online/ManagedSendHTTP.h"
@@ -38,11 +36,6 @@ constexpr std::chrono::seconds kAnalysisWaitAtDisable{10};
 
 void sendUpdateMenuMessage() {
     XPLMSendMessageToPlugin(XPLMGetMyID(), kUpdateMenuMessage, nullptr);
-}
-
-// Why a profile could not be applied, for want of the dataref `e` names.
-std::string notFoundReason(const AdditionalDatarefNotFoundException& e) {
-    return std::string(e.what()) + ": '" + e.name() + "'";
 }
 }  // namespace
 
@@ -152,14 +145,14 @@ void Glideward::detectChanges() {
     // while the rest of this loop goes on with the profile in place.
     const bool retry = profileRetry.pending() && profileRetry.aircraft() == aircraft;
     const bool aircraftChanged = lastConfig.getICAO() != icao || lastConfig.getAuthor() != author;
-    if (retry ? profileRetry.due(gw::utcMicroseconds()) || missingDatarefAppeared() : aircraftChanged) {
+    if (retry ? profileRetry.due(gw::utcMicroseconds()) : aircraftChanged) {
         applyAircraftChange(icao, author, retry);
         // Applied or not, the new aircraft's profile is the one in place now:
         // the menu follows it.
         sendUpdateMenuMessage();
         rememberProfile();
     } else if (!retry) {
-        takeLateReplacements();
+        takeLateDatarefs();
     }
     // A profile changed in place (download, settings window) reaches the menu here.
     bool profileChanged = false;
@@ -177,12 +170,10 @@ void Glideward::detectChanges() {
     }
 }
 
-void Glideward::takeLateReplacements() {
+void Glideward::takeLateDatarefs() {
     // A disabled aircraft's recorder takes no names.
-    if (AircraftConfig::Instance()->enabled) Recorder::Instance()->takePublishedReplacements();
+    if (AircraftConfig::Instance()->enabled) Recorder::Instance()->takePublishedDatarefs();
 }
-
-bool Glideward::missingDatarefAppeared() const { return datarefPublished(profileRetry.missingDataref()); }
 
 static_assert(std::is_nothrow_move_assignable_v<AircraftConfig>,
               "rememberProfile relies on a move that cannot fail");
@@ -198,31 +189,25 @@ void Glideward::rememberProfile() {
 }
 
 void Glideward::applyAircraftChange(const std::string& icao, const std::string& author, bool retry) {
-    // A profile that cannot be applied yet (typically a replacement dataref that
-    // the aircraft's own plug-in publishes a little later) is tried again with
-    // back-off, logged once, and without asking the repository again.
+    // A profile that cannot be applied (the memory ran out) is tried again with
+    // back-off, logged once, and without asking the repository again. A
+    // replacement dataref the aircraft does not publish (yet) is no such
+    // cause: the profile applies without it and the recorder records.
     const std::string aircraft = icao + "_by_" + author;
     if (!retry)
         Log(INFO, "Aircraft change detected:%s_by_%s->%s_by_%s;", lastConfig.getICAO().c_str(),
             lastConfig.getAuthor().c_str(), icao.c_str(), author.c_str());
-    std::string reason;
-    std::string missing;
     try {
         loadAircraftConfig(!retry);
         if (retry) Log(INFO, "Aircraft profile of %s applied.", aircraft.c_str());
         profileRetry.clear();
-        return;
-    } catch (const AdditionalDatarefNotFoundException& e) {
-        reason = notFoundReason(e);
-        missing = e.name();
     } catch (const std::exception& e) {
-        reason = e.what();
+        retryLater(aircraft, e.what());
     }
-    retryLater(aircraft, reason, missing);
 }
 
-void Glideward::retryLater(const std::string& aircraft, const std::string& reason, const std::string& missingDataref) {
-    if (profileRetry.failed(aircraft, gw::utcMicroseconds(), missingDataref))
+void Glideward::retryLater(const std::string& aircraft, const std::string& reason) {
+    if (profileRetry.failed(aircraft, gw::utcMicroseconds()))
         Log(ERROR, "Could not apply the aircraft profile of %s: %s. Trying again in %lld s, then less often.",
             aircraft.c_str(), reason.c_str(), static_cast<long long>(profileRetry.delaySeconds()));
 }

@@ -29,7 +29,8 @@ public:
 
     // Replaces the process-wide profile by the one of the aircraft now loaded;
     // `downloads` also asks the repository for it (not on a retry). Throws when
-    // the profile cannot be applied (e.g. an unknown replacement dataref).
+    // the profile cannot be applied (the memory ran out); a replacement dataref
+    // the simulator does not publish is left out.
     void loadAircraftConfig(bool downloads = true);
 
     void TogglePreferencesWindow();
@@ -49,15 +50,12 @@ private:
     // retry; `retry` when that aircraft's earlier try failed.
     void applyAircraftChange(const std::string& icao, const std::string& author, bool retry);
     // Arranges a later retry of the profile of `aircraft`, which could not be
-    // applied for `reason`, for want of `missingDataref` when one is named;
-    // the aircraft's first failure is logged.
-    void retryLater(const std::string& aircraft, const std::string& reason, const std::string& missingDataref);
-    // Rules applied in place (a download taken over, the settings window)
-    // keep the recorder recording whatever replacement datarefs they name;
-    // one the simulator publishes late joins the live snapshot once it does.
-    static void takeLateReplacements();
-    // Whether the dataref a pending retry waits for exists now.
-    bool missingDatarefAppeared() const;
+    // applied for `reason`; the aircraft's first failure is logged.
+    void retryLater(const std::string& aircraft, const std::string& reason);
+    // Rules in force keep the recorder recording whatever replacement
+    // datarefs they name; one the simulator publishes late (or again, after
+    // its publisher withdrew it) joins the live snapshot once it does.
+    static void takeLateDatarefs();
     void unregisterLoops();
     static void stopComponents();
 

@@ -13,6 +13,14 @@ constexpr int kEmptyTextBlanks = 93;
 
 bool isNumericType(int type) { return type >= 1 && type <= 31; }
 
+// The handle of a dataref someone publishes now. A handle stays valid when
+// its publisher unregisters it (an aircraft's plug-in reloaded): it is not
+// good then, and reads 0. Simulator thread.
+XPLMDataRef findPublished(const std::string& name) {
+    const XPLMDataRef ref = XPLMFindDataRef(name.c_str());
+    return ref != nullptr && XPLMIsDataRefGood(ref) != 0 ? ref : nullptr;
+}
+
 // Simulator reads are refused off the main thread; the caller's mistake is
 // logged rather than turned into a call the simulator does not allow.
 bool mayCallSimulator(const char* operation, const std::string& name) {
@@ -75,7 +83,7 @@ void ManagedDataref::init(std::string name, bool nameOnly) {
     bool found = false;
     {
         std::unique_lock<std::shared_mutex> guard(lock);
-        handle = XPLMFindDataRef(name.c_str());
+        handle = findPublished(name);
         if (handle != nullptr) {
             found = true;
             dataType = XPLMGetDataRefTypes(handle);
@@ -194,6 +202,6 @@ bool ManagedDataref::hasName(const std::string& name) const {
 
 bool datarefPublished(const std::string& name) {
     if (name.empty() || !mayCallSimulator("Lookup", name)) return false;
-    const XPLMDataRef ref = XPLMFindDataRef(name.c_str());
+    const XPLMDataRef ref = findPublished(name);
     return ref != nullptr && XPLMGetDataRefTypes(ref) != xplmType_Unknown;
 }

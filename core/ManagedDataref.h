@@ -23,7 +23,8 @@ public:
     ManagedDataref& operator=(const ManagedDataref& other);
     ~ManagedDataref() = default;
 
-    // Looks the name up in the simulator. An empty name changes nothing.
+    // Looks the name up in the simulator; a dataref its publisher withdrew is
+    // not found. An empty name changes nothing.
     void init(std::string name);
     // With nameOnly, stores the name without a lookup.
     void init(std::string name, bool nameOnly);
@@ -63,7 +64,8 @@ private:
 // ManagedDataref::maxTextLength characters, in `text`.
 std::size_t readDataref(XPLMDataRef dataRef, int type, std::vector<float>& numbers, std::string& text);
 
-// Whether the simulator publishes a dataref of this name now, asked without a
-// log line: an aircraft's own plug-in may publish its datarefs late.
+// Whether the simulator publishes a dataref of this name now (found and
+// good), asked without a log line: an aircraft's own plug-in may publish its
+// datarefs late, or withdraw them and publish them again.
 // Simulator thread only (false elsewhere).
 bool datarefPublished(const std::string& name);

@@ -207,8 +207,6 @@ private:
     // The readers of from_json and readPrepared.
     bool readProfile(const nlohmann::ordered_json& j, bool headerOnly, ConditionReading conditions,
                      bool& everyPartRead);
-    // Re-initialises the recorder's live snapshot, as a full reading does first.
-    static void reinitialiseLiveSnapshot();
     // to_json() with the three lists empty.
     nlohmann::ordered_json outline() const;
     // Every condition, in the order the readers meet them.

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "analysis/Recorder.h"
-#include "core/AllDref.h"
 #include "core/JsonDocument.h"
 #include "core/JsonNumbers.h"
 #include "core/JsonReader.h"
@@ -274,19 +273,6 @@ bool AircraftConfig::readPrepared(const ordered_json& j, bool& everyPartRead,
     return read && !stopped;
 }
 
-void AircraftConfig::reinitialiseLiveSnapshot() {
-    // A replacement dataref that the simulator does not know (yet) says
-    // nothing about this file: it must not make the file count as rejected
-    // and be replaced by the default. At an aircraft change, applying the
-    // profile fails on it and is retried; rules read in place keep the
-    // recorder recording, and the main loop adds the name once it is published.
-    try {
-        Recorder::Instance()->init();
-    } catch (const AdditionalDatarefNotFoundException& e) {
-        Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
-    }
-}
-
 std::vector<ConditionCheck*> AircraftConfig::conditionsInReadingOrder() {
     std::vector<ConditionCheck*> conditions;
     for (CheckHeight& height : checkHeights) conditions.push_back(&height.primaryCondition);
@@ -330,7 +316,9 @@ bool AircraftConfig::readProfile(const ordered_json& j, bool headerOnly, Conditi
         autoUpdate = j.value("autoUpdate", true);
         if (headerOnly) return true;
 
-        if (conditions.mode == ConditionReading::evaluated) reinitialiseLiveSnapshot();
+        // A replacement the simulator does not publish (yet) is left out of
+        // the live snapshot: it says nothing about this file.
+        if (conditions.mode == ConditionReading::evaluated) Recorder::Instance()->init();
 
         std::vector<CheckHeight> heights;
         for (const ordered_json& value : gw::jsonMember(j, "checkHeights", gw::nullJson())) {

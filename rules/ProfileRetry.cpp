@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-bool ProfileRetry::failed(const std::string& aircraft, std::int64_t nowMicros, const std::string& missingDataref) {
+bool ProfileRetry::failed(const std::string& aircraft, std::int64_t nowMicros) {
     const bool first = !isPending || aircraft != waiting;
     delay = first ? kFirstDelaySeconds : std::min(delay * 2, kMaxDelaySeconds);
     isPending = true;
     waiting = aircraft;
-    missing = missingDataref;
     nextAttempt = nowMicros + delay * 1000000;
     return first;
 }
@@ -15,7 +14,6 @@ bool ProfileRetry::failed(const std::string& aircraft, std::int64_t nowMicros, c
 void ProfileRetry::clear() {
     isPending = false;
     waiting.clear();
-    missing.clear();
     delay = 0;
     nextAttempt = 0;
 }

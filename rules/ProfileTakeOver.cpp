@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "XPLMProcessing.h"
@@ -65,7 +66,8 @@ ProfileTakeOver::ProfileTakeOver(AircraftConfig& owner, PreparedDownload downloa
       source(source),
       autosave(autosave),
       inFrames(inFrames),
-      rulesInForce(&owner == AircraftConfig::Instance()) {
+      rulesInForce(&owner == AircraftConfig::Instance()),
+      names(AllDref::gatheringFor(Recorder::Instance()->liveSnapshot)) {
     conditions = this->download.profile.conditionsInReadingOrder();
 }
 
@@ -103,18 +105,19 @@ void ProfileTakeOver::step() {
 bool ProfileTakeOver::lookUpNextName() {
     // As the recorder re-initialises its live snapshot: the built-in names,
     // then the replacements. One the simulator does not know yet (an
-    // aircraft's plug-in publishes it later) is left out with its log line and
-    // the others still taken; the main loop adds it to the live snapshot once
-    // it is published.
+    // aircraft's plug-in publishes it later) is left out with its log lines,
+    // once, and the others still taken; the main loop adds it to the live
+    // snapshot once it is published.
     const std::size_t builtins = AllDref::builtinNames.size();
     const auto& replacements = download.profile.replaceDref;
     if (!rulesInForce || lookedUp >= builtins + replacements.size()) return false;
     const std::size_t next = lookedUp++;
+    const std::string name = next < builtins ? AllDref::builtinNames[next] : replacements[next - builtins].second;
+    const bool missingBefore = Recorder::Instance()->liveSnapshot.lookedUpInVain(name);
     try {
-        names.getAdditional(next < builtins ? AllDref::builtinNames[next] : replacements[next - builtins].second,
-                            false);
+        names.getAdditional(name, false);
     } catch (const AdditionalDatarefNotFoundException& e) {
-        Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
+        if (!missingBefore) Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
     }
     return true;
 }

@@ -90,7 +90,8 @@ private:
     Stage stage = Stage::lookingUp;
     // The live snapshot's names after the adoption: the built-in ones, the
     // download's replacements, and every name its conditions read, looked up
-    // here while the live snapshot keeps serving the rules in force.
+    // here while the live snapshot keeps serving the rules in force (which
+    // remembers the names looked up in vain).
     AllDref names;
     std::size_t lookedUp = 0;
     std::vector<ConditionCheck*> conditions;  // of download.profile, in reading order

@@ -25,6 +25,7 @@
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
+#include "support/AircraftPluginDataref.h"
 #include "support/ComponentState.h"
 #include "ui/HUDWindow.h"
 
@@ -468,6 +469,33 @@ TEST_F(ApproachMonitorTest, ANameTheLiveSnapshotLacksIsAddedOnTheSimulatorThread
     const auto held = Recorder::Instance()->liveSnapshot.heldNames();
     EXPECT_NE(std::find(held.begin(), held.end(), name), held.end());
     EXPECT_TRUE(linesAre({{kGreen, -1, "Late"}}));
+    EXPECT_TRUE(host().offMainThreadCalls().empty());
+}
+
+// A condition the monitor evaluates live names a dataref the aircraft's
+// plug-in withdrew before the profile was read again: every pass of a
+// minute's descent asks the live snapshot for it, which looks it up once,
+// with the holder's line, while the condition fails with its error. Published
+// again, the main loop's check takes it and the rule holds (an error is no
+// false moment: the group's last failure is long ago, so it shows as stable).
+TEST_F(ApproachMonitorTest, ANameNoLongerPublishedIsLookedUpOnceWhileEveryPassAsksForIt) {
+    const char* const name = "monitortest/withdrawn";
+    gwtest::AircraftPluginDataref published(name, host().plugins().front());
+    published.publish(1);
+    setGroups({group("Withdrawn", {requirement("Withdrawn value", 2, "$monitortest/withdrawn == 1")})});
+    published.withdraw();
+    Recorder::Instance()->liveSnapshot.init({});
+    LogWatch log;
+    fly(-700, 1200, 120);
+    EXPECT_TRUE(linesAre({{kOrange, 2, "Withdrawn value"}}));
+    EXPECT_TRUE(log.contains("[ERROR] Error in requirement: Dataref not found"));
+    EXPECT_EQ(log.count("[ERROR] Dataref not found (ManagedDataref):monitortest/withdrawn"), 1) << log.dump();
+
+    published.publish(1);
+    Recorder::Instance()->takePublishedDatarefs();
+    fly(-700, 1200, 2);
+    EXPECT_TRUE(linesAre({{kGreen, -1, "----- STABLE -----"}}));
+    EXPECT_EQ(log.count("Dataref not found (ManagedDataref)"), 1);
     EXPECT_TRUE(host().offMainThreadCalls().empty());
 }
 

@@ -1,6 +1,7 @@
 // The dataref snapshot on the simulator's main thread, against host datarefs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/HostDatarefs.h"
 #include "rules/AircraftConfig.h"
+#include "support/AircraftPluginDataref.h"
 #include "support/ComponentState.h"
 
 namespace {
@@ -209,7 +211,7 @@ TEST_F(AllDrefTest, AReplacementNotPublishedReadsTheSimulatorsOwnDataref) {
     hostdata::defineDouble(replacement, 1234.5, xplmType_Double);
     live.update();
     EXPECT_EQ(live.getAdditional(own, true).name(), own) << "a name looked up in vain waits for the main loop";
-    live.getAdditional(replacement, false);  // as the main loop takes it
+    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{replacement});  // the main loop's check
     live.update();
     EXPECT_EQ(live.getAdditional(own, true).name(), replacement);
     EXPECT_EQ(live.getAdditional(own, true).val(), 1234.5);
@@ -229,6 +231,97 @@ TEST_F(AllDrefTest, AReplacementNotPublishedReadsTheSimulatorsOwnDataref) {
     EXPECT_EQ(without, 103.0);
     EXPECT_EQ(with, 1234.5);
     EXPECT_EQ(watch.count("Dataref not found"), 2);
+}
+
+// A name the live snapshot looked up in vain, read every cycle for a
+// simulated minute at 60 frames a second on the simulator thread, asked for
+// by a worker's copy twice a second and named again by each reading of the
+// profile: the holder's line comes once, and the reads fail meanwhile. The
+// main loop's check takes it once published, without a line.
+TEST_F(AllDrefTest, ANameLookedUpInVainIsLookedUpAgainOnlyOncePublished) {
+    const std::string read = "acf/read_every_cycle";
+    const std::string asked = "acf/asked_by_a_worker";
+    const std::string replacement = "acf/replacement";
+    AllDref live(AllDref::Role::Live);
+    LogWatch watch;
+    for (int frame = 0; frame < 3600; ++frame) {
+        live.update();
+        EXPECT_THROW(live.getAdditional(read, false), AdditionalDatarefNotFoundException);
+        if (frame % 30 == 0) {
+            AllDref copy = live.workerCopy();
+            std::thread worker([&copy, &asked] {
+                EXPECT_THROW(copy.getAdditional(asked, false), AdditionalDatarefNotFoundException);
+            });
+            worker.join();
+        }
+        if (frame % 600 == 0) {
+            EXPECT_THROW(live.init({replacement}), AdditionalDatarefNotFoundException);
+        }
+    }
+    for (const std::string& name : {read, asked, replacement}) {
+        EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):" + name), 1) << name;
+        EXPECT_TRUE(live.lookedUpInVain(name)) << name;
+    }
+    EXPECT_EQ(watch.count("Dataref not found"), 3);
+    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{}) << "nothing published yet";
+
+    hostdata::defineFloat(read, 1.0f);
+    hostdata::defineFloat(asked, 2.0f);
+    hostdata::defineFloat(replacement, 3.0f);
+    std::vector<std::string> taken = live.takePublished({replacement});
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, (std::vector<std::string>{asked, read, replacement}));
+    live.update();
+    EXPECT_EQ(live.getAdditional(read, false).val(), 1.0);
+    EXPECT_EQ(live.heldNumber(asked), 2.0);
+    EXPECT_EQ(live.heldNumber(replacement), 3.0);
+    EXPECT_FALSE(live.lookedUpInVain(read));
+    EXPECT_EQ(watch.count("Dataref not found"), 3);
+    EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
+}
+
+// A replacement its publisher withdraws (XPLMIsDataRefGood 0, its handle
+// reading 0) is dropped at the next refresh with one line: reads through the
+// replacements take the simulator's own, live and in the samples recorded
+// from then on, and the replacement is not looked up again. Registered
+// again, the main loop's check takes it; withdrawn again, the line comes anew.
+TEST_F(AllDrefTest, AWithdrawnReplacementReadsTheSimulatorsOwnUntilRegisteredAgain) {
+    const std::string own = "sim/cockpit/radios/nav1_freq_hz";  // 120 here
+    const std::string replacement = "a320/radios/nav1_freq";
+    AircraftConfig::Instance()->replaceDref = {{own, replacement}};
+    gwtest::AircraftPluginDataref published(replacement);
+    published.publish(11030);
+    LogWatch watch;
+    AllDref live(AllDref::Role::Live);
+    live.init({replacement});
+    live.update();
+    EXPECT_EQ(live.getAdditional(own, true).val(), 11030.0);
+
+    published.withdraw();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        live.update();
+        const AllDref recorded(live);
+        EXPECT_EQ(recorded.heldNumber(replacement), std::nullopt) << "no sample holds the dead 0";
+        const ManagedDataref read = live.getAdditional(own, true);
+        EXPECT_EQ(read.name(), own);
+        EXPECT_EQ(read.val(), 120.0);
+        EXPECT_THROW(live.getAdditional(replacement, false), AdditionalDatarefNotFoundException);
+    }
+    EXPECT_TRUE(live.lookedUpInVain(replacement));
+    EXPECT_EQ(watch.count("[ERROR] Live snapshot drops the dataref no longer published: '" + replacement + "'"), 1);
+    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{});
+
+    published.publish(11090);
+    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{replacement});
+    live.update();
+    EXPECT_EQ(live.getAdditional(own, true).name(), replacement);
+    EXPECT_EQ(live.getAdditional(own, true).val(), 11090.0);
+
+    published.withdraw();
+    live.update();
+    EXPECT_EQ(live.getAdditional(own, true).val(), 120.0);
+    EXPECT_EQ(watch.count("Live snapshot drops the dataref no longer published"), 2);
+    EXPECT_EQ(watch.count("Dataref not found"), 0);
 }
 
 TEST_F(AllDrefTest, UpdateStampsTheHostTime) {

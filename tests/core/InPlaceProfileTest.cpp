@@ -19,6 +19,7 @@
 #include "analysis/Tape.h"
 #include "online/TakeOverSupport.h"
 #include "rules/AircraftConfig.h"
+#include "support/AircraftPluginDataref.h"
 #include "ui/ControlClicks.h"
 #include "ui/PreferencesWidgets.h"
 #include "ui/PreferencesWindow.h"
@@ -199,4 +200,41 @@ TEST_F(InPlaceProfile, AReplacementPublishedLaterIsTakenWithTheRecordingKept) {
 
     ASSERT_NO_FATAL_FAILURE(expectRecordingGoesOnFor(10.0));
     EXPECT_EQ(count("Live snapshot takes the dataref"), 1);
+}
+
+// Each round of opening the settings window and "Apply + Save" reads the
+// profile file again and re-initialises the live snapshot: the replacement
+// never published is looked up once, with the holder's line, whatever the
+// rounds. Published, the main loop's check takes it; withdrawn by the
+// aircraft's plug-in, the snapshot drops it with a line of its own, and the
+// rounds after that say nothing more.
+TEST_F(InPlaceProfile, RoundsOfApplyAndSaveLogAReplacementNeverPublishedOnce) {
+    ASSERT_NO_FATAL_FAILURE(startRecording(storedWithoutDownloads()));
+    writeFile(kProfileFile, profileReplacingRollAndHeight("Edited").dump(4));
+    const std::string holderLine = "Dataref not found (ManagedDataref):" + kNeverPublished;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(applyAndSave());
+        ASSERT_EQ(groupInForce(), "Edited");
+        EXPECT_EQ(count(holderLine), 1);
+    }
+
+    gwtest::AircraftPluginDataref published(kNeverPublished);
+    published.publish(12.5);
+    ASSERT_NO_FATAL_FAILURE(expectRecordingGoesOnFor(1.5));
+    EXPECT_TRUE(held(kNeverPublished));
+    published.withdraw();
+    ASSERT_NO_FATAL_FAILURE(expectRecordingGoesOnFor(1.5));
+    EXPECT_FALSE(held(kNeverPublished));
+    EXPECT_EQ(recording()->recording.back().heldNumber(kNeverPublished), std::nullopt);
+    for (int round = 4; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(applyAndSave());
+    }
+    ASSERT_NO_FATAL_FAILURE(expectRecordingGoesOnFor(5.0));
+    EXPECT_EQ(count(holderLine), 1);
+    EXPECT_EQ(count("Live snapshot takes the dataref published since its profile was applied: '" + kNeverPublished + "'"), 1);
+    EXPECT_EQ(count("Live snapshot drops the dataref no longer published: '" + kNeverPublished + "'"), 1);
+    EXPECT_EQ(count("Exception in"), 0);
+    expectNoRetryOfTheProfile();
 }

@@ -1,8 +1,9 @@
 // The main object's every-second loop when the memory runs out while it
 // notices a profile changed in place: the loop logs the exception with its own
 // name, asks to be called again in a second, keeps its remembered profile, and
-// so sees the change again at its next call. (A profile that cannot be applied
-// at an aircraft change is retried with back-off instead: AircraftChangeTest.)
+// so sees the change again at its next call. When it runs out while an
+// aircraft change applies the new aircraft's profile, that profile is tried
+// again with back-off instead.
 // This executable replaces the allocation functions.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 #include "FailingAllocations.h"
 #include "PluginInProcess.h"
+#include "TestFiles.h"
+#include "analysis/Recorder.h"
 #include "core/Glideward.h"
 #include "rules/AircraftConfig.h"
 
@@ -79,6 +82,56 @@ TEST_F(ShellOutOfMemory, AFailedCallIsLoggedAndTheChangeIsSeenAgainAtTheNextCall
     host.clearLog();
     everySecond();
     EXPECT_FALSE(host.logContains("AircraftConfig changes detected"));
+}
+
+// The memory runs out while an aircraft change applies the new aircraft's
+// profile, at several places of that call in turn: the loop says so once, the
+// recorder waits, and 10 s later the profile is applied and the aircraft
+// recorded. (The profiles hold no condition: the expression library cannot
+// survive a failed allocation while it frees a compiled one.)
+TEST_F(ShellOutOfMemory, AnAircraftChangeThatRanOutOfMemoryIsAppliedTenSecondsLater) {
+    const std::string folder = "Output/preferences/Glideward/aircraftConfigs/";
+    for (const char* icao : {"A320", "A321"})
+        writeFile(folder + icao + "_by_Zibo.gwcfg",
+                  std::string(R"({"acf": {"icao": ")") + icao +
+                      R"(", "author": "Zibo"}, "autoUpdate": false, "checkHeights": [], "requirementGroups": []})");
+    const auto recording = [this] {
+        for (const auto& loop : host.flightLoops())
+            if (loop.live && loop.callback == &Recorder::flightLoopCallback) return true;
+        return false;
+    };
+    int changes = 0;
+    const auto changeAircraft = [&] {
+        const std::string icao = changes++ % 2 == 0 ? "A320" : "A321";
+        host.setText("sim/aircraft/view/acf_ICAO", icao);
+        host.clearLog();
+        return icao + "_by_Zibo";
+    };
+    changeAircraft();
+    failing_allocations::arm(failing_allocations::kCountOnly);
+    everySecond();
+    const long allocations = failing_allocations::kCountOnly - failing_allocations::disarm();
+    ASSERT_TRUE(recording());
+
+    int retried = 0;
+    for (int tenth = 1; tenth < 10; ++tenth) {
+        const long allowed = allocations * tenth / 10;
+        SCOPED_TRACE("allocation " + std::to_string(allowed) + " of " + std::to_string(allocations) + " fails");
+        const std::string aircraft = changeAircraft();
+        failing_allocations::arm(allowed);
+        everySecond();
+        failing_allocations::disarm();
+        if (!host.logContains("[ERROR] Could not apply the aircraft profile of " + aircraft +
+                              ": std::bad_alloc. Trying again in 10 s, then less often."))
+            continue;  // the failure came where its own handler caught it
+        ++retried;
+        host.runFor(9.5);
+        EXPECT_FALSE(host.logContains("applied."));
+        host.runFor(1.0);
+        EXPECT_TRUE(host.logContains("[INFO] Aircraft profile of " + aircraft + " applied."));
+        EXPECT_TRUE(recording());
+    }
+    EXPECT_GT(retried, 0);
 }
 
 }  // namespace

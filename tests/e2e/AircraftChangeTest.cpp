@@ -88,7 +88,7 @@ TEST_F(AircraftChange, SwitchingAircraftInFlightReadsTheNewOnesFile) {
     EXPECT_TRUE(fs::exists(kProfiles + "A320_by_Abcde.gwcfg"));
 }
 
-TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsAppliedOnceItsDatarefAppears) {
+TEST_F(AircraftChange, AProfileWhoseReplacementIsNotPublishedYetIsAppliedAndRecordsAtOnce) {
     // The aircraft's own plug-in publishes its altitude dataref only later.
     fs::create_directories(kProfiles);
     std::ofstream(kProfiles + "A320_by_Abcde.gwcfg")
@@ -97,43 +97,31 @@ TEST_F(AircraftChange, AProfileThatCannotBeAppliedYetIsAppliedOnceItsDatarefAppe
     loadAircraft("A320", "Abcdefgh");
     loadEnabled();
     const auto runUntil = [&](double t) { host.runFor(t - host.elapsedSeconds()); };
-    const std::string failed = "[ERROR] Could not apply the aircraft profile of A320_by_Abcdefgh";
-    const std::string retried = "[DEBUG] Retry without download";
+    const std::string taken =
+        "[INFO] Live snapshot takes the dataref published since its profile was applied: 'a320/agl'";
     EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Default (1000 ft)"}));
 
-    runUntil(4.5);  // first attempt at 4 s
-    EXPECT_EQ(count(failed + ": Dataref not found: 'a320/agl'. Trying again in 10 s, then less often."), 1);
-    // The profile in place while the retry waits is the aircraft's, and so is the menu.
-    EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Visual (500 ft)"}));
-    EXPECT_EQ(count("AircraftConfig::download: No download"),
-              2);  // the profile and the official copy
-    EXPECT_EQ(count("setAircraftEnable(true)"), 0);
-
-    runUntil(13.5);
-    EXPECT_EQ(count(retried), 0);
-    runUntil(14.5);  // 10 s later
-    EXPECT_EQ(count(retried), 1);
-    runUntil(33.5);
-    EXPECT_EQ(count(retried), 1);
-    runUntil(34.5);  // 20 s later
-    EXPECT_EQ(count(retried), 2);
-
-    // The missing name is looked up once a second: the profile applies at
-    // once, not at the next back-off slot 40 s later.
-    host.defineDataRef("a320/agl", 2);
-    runUntil(34.9);
-    EXPECT_EQ(count("setAircraftEnable(true)"), 0);
-    runUntil(35.5);
-    EXPECT_EQ(count(retried), 3);
-    EXPECT_EQ(count("[INFO] Aircraft profile of A320_by_Abcdefgh applied."), 1);
+    runUntil(4.5);  // the aircraft change at 4 s
     EXPECT_EQ(count("setAircraftEnable(true)"), 1);
+    EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Visual (500 ft)"}));
+    EXPECT_EQ(count("[ERROR] Dataref not found (ManagedDataref):a320/agl"), 1);
+    EXPECT_EQ(count("AircraftConfig::download: No download"), 2);  // the profile and the official copy
+
+    runUntil(34.5);
+    EXPECT_EQ(count(taken), 0);
+    host.defineDataRef("a320/agl", 2);
+    runUntil(35.5);  // the main loop's check each second takes it
+    EXPECT_EQ(count(taken), 1);
 
     runUntil(400.0);
-    EXPECT_EQ(count(failed), 1);  // logged once
-    EXPECT_EQ(count(retried), 3);
+    EXPECT_EQ(count("Dataref not found"), 1);
+    EXPECT_EQ(count(taken), 1);
+    EXPECT_EQ(count("setAircraftEnable(true)"), 1);
+    EXPECT_EQ(count("Could not apply the aircraft profile"), 0);
+    EXPECT_EQ(count("Retry without download"), 0);
     EXPECT_EQ(count("AircraftConfig::download: No download"), 2);
     EXPECT_EQ(count("Aircraft change detected"), 1);
-    EXPECT_EQ(count("AircraftConfig changes detected"), 0);  // the menu followed every attempt
+    EXPECT_EQ(count("AircraftConfig changes detected"), 0);
     EXPECT_EQ(checkHeightItems(), (std::vector<std::string>{"AUTO", "Visual (500 ft)"}));
     EXPECT_EQ(count("Exception in"), 0);
     EXPECT_EQ(count("default profile"), 0);  // the pilot's file was never replaced

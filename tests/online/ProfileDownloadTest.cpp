@@ -272,6 +272,9 @@ TEST_F(ProfileDownload, TheSimulatorThreadCompilesNothingOfADownloadedProfile) {
     server.serve(kOfficialTarget, {200, document});
     officialOnline();
     *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    // The live snapshot as the reading above met it: nothing looked up in vain
+    // yet (it looks a missing name up once, whoever reads it).
+    Recorder::Instance()->liveSnapshot = AllDref(AllDref::Role::Live);
     AircraftConfig& current = *AircraftConfig::Instance();
     ASSERT_TRUE(current.download(false, false));
     const auto messages = [](const std::vector<std::string>& lines) {
@@ -347,6 +350,9 @@ TEST_F(ProfileDownload, AProfileBeyondAFramesShareIsTakenOverInTheFramesThatFoll
     server.serve(kOfficialTarget, {200, document});
     officialOnline();
     *AircraftConfig::Instance() = AircraftConfig("B738", "Zibo", false);
+    // The live snapshot as the reading above met it: nothing looked up in vain
+    // yet (it looks a missing name up once, whoever reads it).
+    Recorder::Instance()->liveSnapshot = AllDref(AllDref::Role::Live);
     AircraftConfig& current = *AircraftConfig::Instance();
     const AircraftConfig before = current;
     const gwtest::OneStepAFrame oneStepAFrame;

@@ -1,8 +1,7 @@
 // What ends a downloaded profile's take-over at work in the running plug-in,
-// and whether the downloaded rules still arrive: a retry of a profile that
-// could not be applied reads the same aircraft's file again and the download
-// still lands; an aircraft change ends it, and the new aircraft gets its own;
-// a disable ends it, and the next enable asks again. The plug-in runs
+// and whether the downloaded rules still arrive: an aircraft change ends it,
+// and the new aircraft gets its own; a disable ends it, and the next enable
+// asks again. The plug-in runs
 // in-process against a TLS server on 127.0.0.1 standing in for the repository
 // host, its take-overs one step a frame.
 #include <gtest/gtest.h>
@@ -52,32 +51,6 @@ protected:
 };
 
 }  // namespace
-
-// The aircraft's own plug-in publishes a replacement dataref late: the
-// profile is applied again once it appears, reading the same file. A download
-// being taken over meanwhile still lands, with its file, though the retry
-// asks for none.
-TEST_F(TakeOverEnd, ARetryOfAProfileThatFailedLetsTheDownloadArrive) {
-    stored = R"({"acf": {"icao": "B738", "author": "Zibo"},
-        "replace_dref": [{"old": "sim/flightmodel/position/y_agl", "new": "b738/agl"}],
-        "requirementGroups": [{"name": "Mine", "requirements": [{"name": "Mine", "primaryCondition": "1"}]}]})";
-    writeFile(kProfileFile, stored);
-    ASSERT_NO_FATAL_FAILURE(startEnabled());
-    ASSERT_TRUE(runUntil([] { return live().takeOverRunning(); }));
-    ASSERT_EQ(count("Could not apply the aircraft profile of B738_by_Zibo"), 1);
-    ASSERT_EQ(groupInForce(), "Mine");
-
-    host.defineDataRef("b738/agl", 2);
-    ASSERT_TRUE(runUntil([this] { return count("Aircraft profile of B738_by_Zibo applied.") == 1; }));
-    EXPECT_GE(count("Retry without download"), 1);  // one more after 10 s when the download came late
-    EXPECT_TRUE(live().takeOverRunning()) << "the retry came while it was at work";
-
-    ASSERT_TRUE(runUntil([] { return !live().takeOverRunning(); }));
-    EXPECT_EQ(groupInForce(), "Downloaded");
-    EXPECT_FALSE(live().downloadPending);
-    gw::profileSaves().finish();
-    EXPECT_EQ(readFile(kProfileFile), gw::jsonFileText(live().to_json()));
-}
 
 // Another aircraft's profile ends the take-over of the previous one's
 // download: none of it lands, in the new profile or the old file, and the

@@ -438,10 +438,12 @@ TEST_F(ProfileFileTest, AReplacementDatarefTheSimulatorLacksDoesNotRejectTheFile
     ASSERT_TRUE(live.load());
     ASSERT_EQ(live.replaceDref.size(), 1u);
 
+    // Looked up in vain once, with the holder's line, however often it is read.
     ProfileLog log;
     EXPECT_TRUE(live.load());
-    EXPECT_EQ(log.count("[ERROR] Live snapshot not prepared, dataref not found: 'a320/agl'"), 1)
-        << log.dump();
+    EXPECT_TRUE(live.load());
+    EXPECT_EQ(log.count("[ERROR] Dataref not found (ManagedDataref):a320/agl"), 1) << log.dump();
+    EXPECT_EQ(log.count("[ERROR]"), 1) << log.dump();
     EXPECT_FALSE(live.enabled);
     EXPECT_EQ(live.taxiSpeed, 12);
     EXPECT_EQ(readFile(kPath), stored);

@@ -41,16 +41,3 @@ TEST(ProfileRetryTest, AnotherAircraftStartsAfreshAndSuccessClears) {
     EXPECT_FALSE(retry.due(1000 * kSecond));
     EXPECT_TRUE(retry.failed("B738|Zibo", 1000 * kSecond));  // a new episode is logged again
 }
-
-TEST(ProfileRetryTest, RemembersTheDatarefTheLatestAttemptMissed) {
-    ProfileRetry retry;
-    retry.failed("A320|Abcdefgh", 0, "a320/agl");
-    EXPECT_EQ(retry.missingDataref(), "a320/agl");
-    retry.failed("A320|Abcdefgh", 10 * kSecond, "a320/ias");
-    EXPECT_EQ(retry.missingDataref(), "a320/ias");
-    retry.failed("A320|Abcdefgh", 30 * kSecond);  // another cause: nothing to look up
-    EXPECT_EQ(retry.missingDataref(), "");
-    retry.failed("A320|Abcdefgh", 70 * kSecond, "a320/agl");
-    retry.clear();
-    EXPECT_EQ(retry.missingDataref(), "");
-}

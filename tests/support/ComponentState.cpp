@@ -16,6 +16,9 @@ void resetComponents() {
     Recorder* recorder = Recorder::Instance();
     recorder->joinAnalyses();
     recorder->tapes.clear();
+    // The names a new process's live snapshot has: the built-in ones, none
+    // asked for or looked up in vain.
+    recorder->liveSnapshot = AllDref(AllDref::Role::Live);
     recorder->clearReports();
     {
         std::lock_guard<std::mutex> lock(recorder->reportsLock);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "DownloadedProfileFlight.h"
+#include "ProfileFlight.h"
 
 using nlohmann::json;
 
@@ -33,7 +33,7 @@ const char* const kDownloadedProfile = R"({
 }  // namespace
 
 TEST(DownloadFlight, ADownloadNamingADatarefNeverPublishedStillGetsTheLandingItsReport) {
-    const gwtest::DownloadedProfileFlight flight = gwtest::flyAdoptingDownload(kDownloadedProfile);
+    const gwtest::ProfileFlight flight = gwtest::flyAdoptingDownload(kDownloadedProfile);
     const fly::RunResult& r = flight.result;
     const std::string& log = flight.log;
 

@@ -205,7 +205,8 @@ TEST_F(DebugWindowTest, RequirementsAreEvaluatedOnCopiesAndNodesOfTheSameNameOpe
 }
 
 // Open nodes evaluate their conditions every frame; a condition's error is
-// logged once, also when its text carries a live value that changes.
+// logged once, also when its text carries a live value that changes. (The
+// missing dataref's own line came once, when its condition was set.)
 TEST_F(DebugWindowTest, AnOpenRequirementLogsTheErrorOfEachConditionOnce) {
     hostdata::defineBuiltinDatarefs();
     AllDref& live = Recorder::Instance()->liveSnapshot;
@@ -217,9 +218,7 @@ TEST_F(DebugWindowTest, AnOpenRequirementLogsTheErrorOfEachConditionOnce) {
     };
     const Case cases[] = {
         {"1 +", {"[ERROR] Could not parse requirement(syntax) :1 +"}},
-        {"$debugtest/missing > 1",
-         {"[ERROR] Dataref not found (ManagedDataref):debugtest/missing",
-          "[ERROR] Error in requirement: Dataref not found"}},
+        {"$debugtest/missing > 1", {"[ERROR] Error in requirement: Dataref not found"}},
         // The line carries the running time, a new text every frame.
         {"$sim/time/total_running_time_sec > > 1", {" > > 1\n"}},
     };
@@ -242,7 +241,7 @@ TEST_F(DebugWindowTest, AnOpenRequirementLogsTheErrorOfEachConditionOnce) {
     host.runFrames(60);
     for (const Case& c : cases)
         for (const std::string& line : c.logged) EXPECT_EQ(log.count(line), 1) << c.condition << "\n" << log.dump();
-    EXPECT_EQ(log.count("[ERROR]"), 4) << log.dump();
+    EXPECT_EQ(log.count("[ERROR]"), 3) << log.dump();
     EXPECT_TRUE(window->drew("Primary Condition:[ERROR] Could not parse requirement(syntax) :1 +"));
     EXPECT_TRUE(window->drew("Primary Condition:[ERROR] Error in requirement: Dataref not found"));
 }
