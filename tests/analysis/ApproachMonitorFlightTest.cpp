@@ -7,7 +7,11 @@
 //
 // The simulator runs in step with the monitor's worker (MonitorRuns.h): each
 // pass a run of the monitor's loop asks for is finished before the next
-// frame, so a flight shows the same thing on any machine.
+// frame. One thing is left to the threads, as in the simulator: the run reads
+// the lines right after it asks for a pass, and a quick worker has them
+// ready, so a window may open at the run that asked (half a second early)
+// where that pass is the first with something to show. The heights and times
+// below allow for it.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -33,9 +37,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Frames of 0.1 s: the monitor's loop runs every fifth, the recorder's
-// (which refreshes the values the monitor reads) every second.
-constexpr double kDt = 0.1;
+// Frames of 0.25 s: the monitor's loop runs every second frame, and the
+// recorder's, which refreshes the values the monitor reads, every frame (it
+// asks for 0.2 s), so what the monitor reads does not depend on when the
+// plug-in's start let the recorder begin.
+constexpr double kDt = 0.25;
 constexpr double kFeetPerMetre = 3.28084;
 
 const char* const kVs = "sim/flightmodel/position/vh_ind_fpm";
@@ -331,16 +337,16 @@ const Flight kFlights[] = {
     // The first descent after the start begins below 1500 ft: "STABLE" for about 3 s.
     {"started on a 3 NM final, about 940 ft at 700 ft/min", Profile::Default, true, false, 1057,
      {descend(700, 600)},
-     {{{920, 945}, {880, 910}, {2.9, 3.6}, {kStable}}}},
+     {{{930, 945}, {880, 910}, {2.9, 3.6}, {kStable}}}},
     {"take-off, circuit at 1000 ft, then the final", Profile::Default, true, false, 0,
      {level(12), climb(2000, 1000), level(10), descend(700, 600)},
-     {{{980, 1000}, {950, 970}, {2.9, 3.6}, {kStable}}}},
+     {{{985, 1000}, {950, 970}, {2.9, 3.6}, {kStable}}}},
     // A broken rule opens it and shows in the Warning's orange; then its
     // group shows in green for up to 5 s, then "STABLE" until 3 s after the
     // approach became stable.
     {"a rule broken below 1500 ft", Profile::OneRule, true, false, 1700,
      {level(12), descend(700, 1200), descend(1200, 1000), descend(700, 600)},
-     {{{1180, 1200}, {880, 920}, {16.5, 19}, {kRuleBroken, kSinkGroup, kStable}}}},
+     {{{1185, 1200}, {880, 920}, {16.5, 19}, {kRuleBroken, kSinkGroup, kStable}}}},
     {"a rule broken only above about 1,520 ft", Profile::OneRule, true, false, 1700,
      {level(12), descend(1200, 1520), descend(700, 1000)},
      {{{1490, 1500}, {1410, 1450}, {4.5, 7.5}, {kSinkGroup, kStable}}}},
@@ -350,7 +356,7 @@ const Flight kFlights[] = {
      {{{1480, 1500}, {1300, 1300}, {9, 11}, {kRuleBroken}}}},
     {"down to 20 ft with the rule broken", Profile::OneRule, true, false, 600,
      {descend(1200, 20)},
-     {{{380, 410}, {40, 50}, {16, 19}, {kRuleBroken}}}},
+     {{{385, 405}, {40, 50}, {16, 19}, {kRuleBroken}}}},
     // The menu item opens it by hand and it stays open; it shows the lines
     // while the monitor would show them by itself, else its heading.
     {"the menu item outside an approach, then the first descent", Profile::Default, true, false, 1000,
@@ -374,7 +380,7 @@ const Flight kFlights[] = {
     {"CLOSE in its right-click menu, then above 1600 ft again", Profile::OneRule, true, false, 1700,
      {level(12), descend(1200, 1300), descend(1200, 1000, Action::RightClickClose), climb(2000, 1700),
       descend(1200, 1400)},
-     {{{1480, 1500}, {1270, 1300}, {9, 11}, {kRuleBroken}},
+     {{{1480, 1500}, {1250, 1300}, {9, 12}, {kRuleBroken}},
       {{1480, 1500}, kStillOpen, {4, 6}, {kRuleBroken}}}},
     // "Approach monitor (beta)" off: never by itself; by hand only its heading.
     {"the setting off, a rule broken, then the menu item", Profile::OneRule, false, false, 1700,

@@ -1,8 +1,10 @@
 // Running the headless simulator in step with the approach monitor's worker:
 // when a run of the monitor's loop asks for a pass, the test waits for that
 // pass before the simulator goes on, as if the worker were instant. The
-// simulated clock then stands still while a pass runs, so what the monitor
-// does depends on the flight only, never on how busy the machine is.
+// simulated clock then stands still while a pass runs, so the worker never
+// falls behind the flight however busy the machine is. (The run itself reads
+// the lines right after it asks: a quick worker may already have replaced
+// them.)
 #pragma once
 #include <chrono>
 #include <cstdint>
