@@ -8,10 +8,10 @@
 // The simulator runs in step with the monitor's worker (MonitorRuns.h): each
 // pass a run of the monitor's loop asks for is finished before the next
 // frame. One thing is left to the threads, as in the simulator: the run reads
-// the lines right after it asks for a pass, and a quick worker has them
-// ready, so a window may open at the run that asked (half a second early)
-// where that pass is the first with something to show. The heights and times
-// below allow for it.
+// the lines right after it asks for a pass, and whether the worker has the
+// new ones ready by then is a race. Where that pass is the first with
+// something to show, the window opens at that run or at the next, half a
+// second later; the heights and times below allow for either.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -346,7 +346,7 @@ const Flight kFlights[] = {
     // approach became stable.
     {"a rule broken below 1500 ft", Profile::OneRule, true, false, 1700,
      {level(12), descend(700, 1200), descend(1200, 1000), descend(700, 600)},
-     {{{1185, 1200}, {880, 920}, {16.5, 19}, {kRuleBroken, kSinkGroup, kStable}}}},
+     {{{1175, 1195}, {880, 920}, {16.5, 19}, {kRuleBroken, kSinkGroup, kStable}}}},
     {"a rule broken only above about 1,520 ft", Profile::OneRule, true, false, 1700,
      {level(12), descend(1200, 1520), descend(700, 1000)},
      {{{1490, 1500}, {1410, 1450}, {4.5, 7.5}, {kSinkGroup, kStable}}}},
