@@ -19,6 +19,7 @@
 
 #include "LogWatch.h"
 #include "SameColour.h"
+#include "support/MonitorRuns.h"
 #include "analysis/ApproachMonitor.h"
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
@@ -98,11 +99,7 @@ struct Line {
     return ::testing::AssertionFailure() << "lines " << describe(lines) << ", expected " << describe(wanted);
 }
 
-int monitorCalls() {
-    for (const auto& loop : host().flightLoops())
-        if (loop.live && loop.callback == &ApproachMonitor::ApproachMonitorCallback) return loop.calls;
-    return -1;
-}
+int monitorCalls() { return gwtest::monitorLoopCalls(host()); }
 
 // Waits (in real time) until the condition holds; false after 30 s.
 template <typename Condition>
@@ -161,16 +158,11 @@ protected:
     static void nextRun() {
         const int calls = monitorCalls();
         const std::uint64_t passes = monitor()->completedPasses();
-        const double vs = host().get(kVs);
-        const double agl = host().get(kAgl);
-        const bool replay = host().get(kReplay) == 1;
-        const bool visible = window()->GetVisible();
-        const bool triggers = (GeneralConfig::Instance()->approachMonitorEnabled || visible) &&
-                              !(visible && (replay || !AircraftConfig::Instance()->enabled)) &&
-                              !replay && agl < 1600 && vs < -100;
+        // The frame hook hands the host's values to the live snapshot before the loop runs.
+        const bool asks = gwtest::monitorRunAsksForAPass(host().get(kVs), host().get(kAgl), host().get(kReplay) == 1);
         while (monitorCalls() == calls) host().runFrames(1);
-        if (triggers) {
-            ASSERT_TRUE(waitFor([&] { return monitor()->completedPasses() > passes; }));
+        if (asks) {
+            ASSERT_TRUE(gwtest::waitForMonitorPass(passes));
         }
     }
     // Starts the monitor again: its loop's first run comes 10 s later and,
