@@ -57,6 +57,11 @@ else()
   set(GW_COMPONENT_LIBRARIES gw_components gw_component_reset)
 endif()
 
+# Every test program starts with the online services' host on a closed port of
+# this machine (tests/support/ClosedOnlineHost.h).
+add_library(gw_closed_online_host OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/ClosedOnlineHost.cpp)
+target_include_directories(gw_closed_online_host PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+
 # The host's simulated clock becomes the components' clock.
 add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/SimulatedClock.cpp)
 target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
@@ -75,8 +80,9 @@ function(gw_use_component_library target)
   endif()
 endfunction()
 
-# gw_link_test_libraries(TARGET LIBS...): links an executable with LIBS. One
-# that runs the components (LIBS name gw_components or gw_entry_points) runs
+# gw_link_test_libraries(TARGET LIBS...): links a test program (a test suite,
+# a fuzz target or replay, a benchmark) with LIBS and the closed online host.
+# One that runs the components (LIBS name gw_components or gw_entry_points) runs
 # them in the headless host, whose simulated clock becomes their clock, and
 # may put their process-wide state back between tests; the entry points
 # (plugin/plugin.cpp) are compiled once and their objects linked in.
@@ -94,7 +100,7 @@ function(gw_link_test_libraries target)
     target_link_libraries(${target} PRIVATE ${GW_COMPONENT_LIBRARIES})
     gw_use_component_library(${target})
   endif()
-  target_link_libraries(${target} PRIVATE ${libs})
+  target_link_libraries(${target} PRIVATE ${libs} gw_closed_online_host)
 endfunction()
 
 # Test executables whose tests start threads; scripts/test builds only these in
@@ -119,9 +125,7 @@ function(gw_add_test)
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
-  # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
-  # runs is a closed port unless the test names its own server.
-  set(properties TIMEOUT ${GW_TEST_HANG_TIMEOUT} ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")
+  set(properties TIMEOUT ${GW_TEST_HANG_TIMEOUT})
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()

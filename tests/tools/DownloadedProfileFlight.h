@@ -17,6 +17,7 @@
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "support/ClosedOnlineHost.h"
 #include "support/RunHostUntil.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
@@ -68,7 +69,7 @@ inline DownloadedProfileFlight flyAdoptingDownload(
     };
     flight.result = fly::runFlight(xgaa27R(), xgaa27RIls(), options);
     flight.log = readFile(folder / "Log.txt");
-    ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+    gwtest::closeOnlineHost();
     ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
     for (const std::string& file : flight.result.reports) flight.reports.push_back(readFile(file));
 
