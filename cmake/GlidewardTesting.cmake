@@ -1,9 +1,33 @@
 # Helpers for test executables.
 
-# A test's time limit only ends a hang: a test under a sanitizer on two cores
-# shared with other work can take several times as long as on a quiet machine,
-# and must not be cut short there.
-set(GW_TEST_HANG_TIMEOUT 1200)
+# Time limits, in seconds: a test that runs past its limit has hung. A limit
+# stays far above what its test needs on two cores shared with other work,
+# yet ends a hang within minutes, so that CI names the hung test well inside
+# its own time limit. Most tests take seconds; the long ones (whole flights
+# through the host, the allocation-failure walks, the request queue's stops
+# and exchanges against a stalling server, the scripts' builds) take minutes
+# under the sanitizers, which run 5 to 25 times slower.
+if(GW_SANITIZE STREQUAL "address")
+  set(GW_TEST_LIMIT 300)
+  set(GW_TEST_LONG_LIMIT 900)
+elseif(GW_SANITIZE STREQUAL "thread")
+  set(GW_TEST_LIMIT 300)
+  set(GW_TEST_LONG_LIMIT 600)
+else()
+  set(GW_TEST_LIMIT 120)
+  set(GW_TEST_LONG_LIMIT 300)
+endif()
+
+# gw_limit_tests(TEST... [LONG]): gives tests of this folder (add_test) the
+# time limit of most tests, or of the long ones.
+function(gw_limit_tests)
+  cmake_parse_arguments(L "LONG" "" "" ${ARGN})
+  set(limit ${GW_TEST_LIMIT})
+  if(L_LONG)
+    set(limit ${GW_TEST_LONG_LIMIT})
+  endif()
+  set_tests_properties(${L_UNPARSED_ARGUMENTS} PROPERTIES TIMEOUT ${limit})
+endfunction()
 
 if(GW_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -107,14 +131,15 @@ endfunction()
 # the ThreadSanitizer build (target gw_thread_tests).
 add_custom_target(gw_thread_tests)
 
-# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest executable; every test case becomes its own CTest test. Its
+# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [LONG])
+# One GoogleTest executable; every test case becomes its own CTest test, with
+# the time limit of most tests or, LONG, of the long ones. Its
 # source files are compiled as one unit: the test framework's and the JSON
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
 # an "included" file, which GCC would warn about.)
 function(gw_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "LONG" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
@@ -125,7 +150,10 @@ function(gw_add_test)
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
-  set(properties TIMEOUT ${GW_TEST_HANG_TIMEOUT})
+  set(properties TIMEOUT ${GW_TEST_LIMIT})
+  if(T_LONG)
+    set(properties TIMEOUT ${GW_TEST_LONG_LIMIT})
+  endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
