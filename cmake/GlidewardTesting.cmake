@@ -4,18 +4,23 @@
 # stays far above what its test needs on two cores shared with other work,
 # yet ends a hang within minutes, so that CI names the hung test well inside
 # its own time limit. Most tests take seconds; the long ones (whole flights
-# through the host, the allocation-failure walks, the request queue's stops
-# and exchanges against a stalling server, the scripts' builds) take minutes
-# under the sanitizers, which run 5 to 25 times slower.
+# through the host, the request queue's stops and exchanges against a
+# stalling server, the scripts' builds) take minutes under the sanitizers,
+# which run 5 to 25 times slower. GW_TEST_LONGEST_LIMIT is the most any test
+# may have: the walk that fails each allocation of the plug-in's start in
+# turn needs it under AddressSanitizer.
 if(GW_SANITIZE STREQUAL "address")
   set(GW_TEST_LIMIT 300)
   set(GW_TEST_LONG_LIMIT 900)
+  set(GW_TEST_LONGEST_LIMIT 1500)
 elseif(GW_SANITIZE STREQUAL "thread")
   set(GW_TEST_LIMIT 300)
   set(GW_TEST_LONG_LIMIT 600)
+  set(GW_TEST_LONGEST_LIMIT 600)
 else()
   set(GW_TEST_LIMIT 120)
   set(GW_TEST_LONG_LIMIT 300)
+  set(GW_TEST_LONGEST_LIMIT 300)
 endif()
 
 # gw_limit_tests(TEST... [LONG]): gives tests of this folder (add_test) the
@@ -131,15 +136,15 @@ endfunction()
 # the ThreadSanitizer build (target gw_thread_tests).
 add_custom_target(gw_thread_tests)
 
-# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [LONG])
+# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [LONG | LIMIT seconds])
 # One GoogleTest executable; every test case becomes its own CTest test, with
-# the time limit of most tests or, LONG, of the long ones. Its
+# the time limit of most tests, of the long ones (LONG) or its own. Its
 # source files are compiled as one unit: the test framework's and the JSON
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
 # an "included" file, which GCC would warn about.)
 function(gw_add_test)
-  cmake_parse_arguments(T "LONG" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "LONG" "NAME;LIMIT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
@@ -153,6 +158,8 @@ function(gw_add_test)
   set(properties TIMEOUT ${GW_TEST_LIMIT})
   if(T_LONG)
     set(properties TIMEOUT ${GW_TEST_LONG_LIMIT})
+  elseif(T_LIMIT)
+    set(properties TIMEOUT ${T_LIMIT})
   endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
