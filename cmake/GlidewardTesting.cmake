@@ -1,9 +1,38 @@
 # Helpers for test executables.
 
-# A test's time limit only ends a hang: a test under a sanitizer on two cores
-# shared with other work can take several times as long as on a quiet machine,
-# and must not be cut short there.
-set(GW_TEST_HANG_TIMEOUT 1200)
+# Time limits, in seconds: a test that runs past its limit has hung. A limit
+# stays far above what its test needs on two cores shared with other work,
+# yet ends a hang within minutes, so that CI names the hung test well inside
+# its own time limit. Most tests take seconds; the long ones (whole flights
+# through the host, the request queue's stops and exchanges against a
+# stalling server, the scripts' builds) take minutes under the sanitizers,
+# which run 5 to 25 times slower. GW_TEST_LONGEST_LIMIT is the most any test
+# may have: the walk that fails each allocation of the plug-in's start in
+# turn needs it under AddressSanitizer.
+if(GW_SANITIZE STREQUAL "address")
+  set(GW_TEST_LIMIT 300)
+  set(GW_TEST_LONG_LIMIT 900)
+  set(GW_TEST_LONGEST_LIMIT 1500)
+elseif(GW_SANITIZE STREQUAL "thread")
+  set(GW_TEST_LIMIT 300)
+  set(GW_TEST_LONG_LIMIT 600)
+  set(GW_TEST_LONGEST_LIMIT 600)
+else()
+  set(GW_TEST_LIMIT 120)
+  set(GW_TEST_LONG_LIMIT 300)
+  set(GW_TEST_LONGEST_LIMIT 300)
+endif()
+
+# gw_limit_tests(TEST... [LONG]): gives tests of this folder (add_test) the
+# time limit of most tests, or of the long ones.
+function(gw_limit_tests)
+  cmake_parse_arguments(L "LONG" "" "" ${ARGN})
+  set(limit ${GW_TEST_LIMIT})
+  if(L_LONG)
+    set(limit ${GW_TEST_LONG_LIMIT})
+  endif()
+  set_tests_properties(${L_UNPARSED_ARGUMENTS} PROPERTIES TIMEOUT ${limit})
+endfunction()
 
 if(GW_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -57,6 +86,11 @@ else()
   set(GW_COMPONENT_LIBRARIES gw_components gw_component_reset)
 endif()
 
+# Every test program starts with the online services' host on a closed port of
+# this machine (tests/support/ClosedOnlineHost.h).
+add_library(gw_closed_online_host OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/ClosedOnlineHost.cpp)
+target_include_directories(gw_closed_online_host PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+
 # The host's simulated clock becomes the components' clock.
 add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/SimulatedClock.cpp)
 target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
@@ -75,8 +109,9 @@ function(gw_use_component_library target)
   endif()
 endfunction()
 
-# gw_link_test_libraries(TARGET LIBS...): links an executable with LIBS. One
-# that runs the components (LIBS name gw_components or gw_entry_points) runs
+# gw_link_test_libraries(TARGET LIBS...): links a test program (a test suite,
+# a fuzz target or replay, a benchmark) with LIBS and the closed online host.
+# One that runs the components (LIBS name gw_components or gw_entry_points) runs
 # them in the headless host, whose simulated clock becomes their clock, and
 # may put their process-wide state back between tests; the entry points
 # (plugin/plugin.cpp) are compiled once and their objects linked in.
@@ -94,21 +129,22 @@ function(gw_link_test_libraries target)
     target_link_libraries(${target} PRIVATE ${GW_COMPONENT_LIBRARIES})
     gw_use_component_library(${target})
   endif()
-  target_link_libraries(${target} PRIVATE ${libs})
+  target_link_libraries(${target} PRIVATE ${libs} gw_closed_online_host)
 endfunction()
 
 # Test executables whose tests start threads; scripts/test builds only these in
 # the ThreadSanitizer build (target gw_thread_tests).
 add_custom_target(gw_thread_tests)
 
-# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest executable; every test case becomes its own CTest test. Its
+# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [LONG | LIMIT seconds])
+# One GoogleTest executable; every test case becomes its own CTest test, with
+# the time limit of most tests, of the long ones (LONG) or its own. Its
 # source files are compiled as one unit: the test framework's and the JSON
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
 # an "included" file, which GCC would warn about.)
 function(gw_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "LONG" "NAME;LIMIT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
@@ -119,9 +155,12 @@ function(gw_add_test)
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
-  # Tests talk to 127.0.0.1 only: the repository host of every plug-in a test
-  # runs is a closed port unless the test names its own server.
-  set(properties TIMEOUT ${GW_TEST_HANG_TIMEOUT} ENVIRONMENT "GLIDEWARD_RAW_FILE_HOST=127.0.0.1:1")
+  set(properties TIMEOUT ${GW_TEST_LIMIT})
+  if(T_LONG)
+    set(properties TIMEOUT ${GW_TEST_LONG_LIMIT})
+  elseif(T_LIMIT)
+    set(properties TIMEOUT ${T_LIMIT})
+  endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()

@@ -14,6 +14,7 @@
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "support/ClosedOnlineHost.h"
 #include "support/RunHostUntil.h"
 
 class PluginWithRepositoryTest : public PluginInProcessTest {
@@ -34,7 +35,7 @@ protected:
     void TearDown() override {
         plugin.disable();
         PluginInProcessTest::TearDown();
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+        gwtest::closeOnlineHost();
         ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
     }
 

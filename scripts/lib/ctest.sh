@@ -6,6 +6,42 @@ GW_CTEST_RESULT='^ *([0-9]+/[0-9]+) +Test +#[0-9]+: '
 GW_CTEST_QUIET="^(Internal ctest changing into directory: |Test project | *Start +[0-9]+: )|$GW_CTEST_RESULT.*"
 GW_CTEST_QUIET+='(   Passed|\*\*\*Skipped|\*\*\*Not Run \(Disabled\)) +[0-9.]+ sec$'
 
+# The tests that ran past their time limit (hung) in the runs so far:
+# GW_HUNG_TESTS lists them as "NAME (RUN)", and GW_HUNG_PATTERN is a regular
+# expression (for ctest -E) that matches exactly their names.
+GW_HUNG_TESTS=()
+GW_HUNG_PATTERN=""
+
+# gw_note_hung_tests RUN LOG: says in one line each which tests of the run
+# RUN (ctest's whole output in LOG) ran past their time limit, and adds them
+# to GW_HUNG_TESTS and GW_HUNG_PATTERN.
+gw_note_hung_tests() {
+  local run="$1" log="$2" seconds name
+  while IFS=$'\t' read -r seconds name; do
+    gw_log "HUNG in $run: $name ran past its time limit ($seconds s) and was stopped"
+    GW_HUNG_TESTS+=("$name ($run)")
+    GW_HUNG_PATTERN+="${GW_HUNG_PATTERN:+|}^$(printf '%s' "$name" | sed 's/[][\\.*+?(){}|^$]/\\&/g')\$"
+  done < <(gw_ctest_timeouts "$log")
+}
+
+# gw_ctest_timeouts LOG: "SECONDS<tab>NAME" of each test that ctest's output
+# in LOG says it stopped at its time limit (its result line "***Timeout", and
+# its name in full in the list of failed tests at the end).
+gw_ctest_timeouts() {
+  awk '
+    /Test +#[0-9]+: .*\*\*\*Timeout +[0-9.]+ sec$/ {
+      number = $0; sub(/.*Test +#/, "", number); sub(/:.*/, "", number)
+      seconds = $0; sub(/.*\*\*\*Timeout +/, "", seconds); sub(/ sec$/, "", seconds)
+      stopped[number] = seconds
+    }
+    /^[\t ]*[0-9]+ - .* \(Timeout\)$/ {
+      name = $0; sub(/^[\t ]*/, "", name)
+      number = name; sub(/ .*/, "", number)
+      sub(/^[0-9]+ - /, "", name); sub(/ \(Timeout\)$/, "", name)
+      print stopped[number] "\t" name
+    }' "$1"
+}
+
 # gw_run_ctest LOG COMMAND...: runs COMMAND (ctest with --output-on-failure,
 # maybe behind a prefix) with its whole output in LOG, and returns its status.
 # Piped or into a file, every line of the output shows too; at a terminal

@@ -27,6 +27,7 @@
 #include "support/ComponentState.h"
 #include "ui/WelcomeWindow.h"
 #include "LogWatch.h"
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +40,6 @@ class GeneralConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         simhost::Host::instance().reset();
-        // Requests are only filed here, never sent: they show the built-in host.
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
         dir = fs::temp_directory_path() /
               ("gw_settings_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -72,6 +71,8 @@ protected:
         return targets;
     }
 
+    // Requests are only filed here, never sent: they show the built-in host.
+    const WithoutEnvironment builtInHost{{"GLIDEWARD_RAW_FILE_HOST"}};
     fs::path dir;
     fs::path file;
 };

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/ClosedOnlineHost.h"
 #include "support/HostileAnswers.h"
 #include "support/RunHostUntil.h"
 #include "PluginTestSupport.h"
@@ -43,9 +44,8 @@ protected:
     }
     void TearDown() override {
         PluginTest::TearDown();  // the plug-in and its worker are gone first
-        for (const char* name :
-             {"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"})
-            ::unsetenv(name);
+        gwtest::closeOnlineHost();
+        for (const char* name : {"GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"}) ::unsetenv(name);
     }
     // Lets the simulator run, a tenth of a second at a time, until the
     // condition holds (the network and the file writer work in real time);
@@ -92,6 +92,24 @@ TEST_F(OnlineProfile, ANewAircraftGetsTheProfileTheRepositoryHoldsAppliedAndSave
     }
     for (const char* failure : {"[ERROR] HTTP", "Could not process", "Could not parse", "[ERROR] Exception"})
         EXPECT_EQ(count(failure), 0) << failure;
+}
+
+// However this program is run (by CTest, by hand, in a debugger), a plug-in
+// that no test points at a server of its own asks only this machine: its
+// request for the version information goes to a closed port here and fails.
+TEST_F(OnlineProfile, WithoutAServerOfATestsOwnThePluginAsksOnlyThisMachine) {
+    fs::create_directories("Output/preferences/Glideward");
+    writeFile(kSettings, "{}");  // online mode on by default
+    ASSERT_TRUE(loadEnabled().isEnabled());
+
+    const std::string exchange = "[DEBUG] Host: '";
+    const std::string closedPort = "[DEBUG] Host: '127.0.0.1', Port '1',";
+    ASSERT_TRUE(runUntil([&] { return count(exchange) > 0 && count("[ERROR] HTTP: ") > 0; }))
+        << gwtest::dumpLines(messages());
+    for (const std::string& message : messages()) {
+        if (message.rfind(exchange, 0) != 0) continue;
+        EXPECT_EQ(message.substr(0, closedPort.size()), closedPort) << message;
+    }
 }
 
 namespace {

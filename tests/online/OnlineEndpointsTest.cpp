@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScopedEnvironment.h"
 #include "online/OnlineEndpoints.h"
 
 TEST(OnlineEndpoints, AHostMayCarryAPort) {
@@ -30,9 +31,8 @@ TEST(OnlineEndpoints, AHostMayCarryAPort) {
 }
 
 TEST(OnlineEndpoints, TheEnvironmentOverridesTheBuiltInValues) {
-    for (const char* name : {"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_REPOSITORY",
-                             "GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"})
-        ::unsetenv(name);
+    const WithoutEnvironment noOverrides({"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_REPOSITORY", "GLIDEWARD_EXTRA_CA_FILE",
+                                          "GLIDEWARD_HTTPS_DEADLINE_MS"});
     const OnlineEndpoints builtIn = onlineEndpoints();
     EXPECT_EQ(builtIn.rawFileHost, "raw.githubusercontent.com");
     EXPECT_EQ(builtIn.rawFilePort, "443");
@@ -55,7 +55,4 @@ TEST(OnlineEndpoints, TheEnvironmentOverridesTheBuiltInValues) {
         ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", deadline, 1);
         EXPECT_EQ(onlineEndpoints().phaseDeadline, std::chrono::seconds(30)) << deadline;
     }
-    for (const char* name : {"GLIDEWARD_RAW_FILE_HOST", "GLIDEWARD_REPOSITORY",
-                             "GLIDEWARD_EXTRA_CA_FILE", "GLIDEWARD_HTTPS_DEADLINE_MS"})
-        ::unsetenv(name);
 }

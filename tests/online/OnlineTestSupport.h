@@ -20,6 +20,7 @@
 #include "core/SimulatorThread.h"
 #include "online/ManagedSendHTTP.h"
 #include "simhost/Host.h"
+#include "support/ClosedOnlineHost.h"
 #include "support/ComponentState.h"
 #include "support/RunHostUntil.h"
 
@@ -73,7 +74,7 @@ protected:
     }
     void TearDown() override {
         queue()->stop();  // no worker reads the environment while it changes
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+        gwtest::closeOnlineHost();
         OnlineTest::TearDown();
     }
 

@@ -18,6 +18,7 @@
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "support/ClosedOnlineHost.h"
 #include "support/RunHostUntil.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
@@ -73,7 +74,7 @@ inline ProfileFlight flyWithProfiles(const std::string& stored, const std::optio
     };
     flight.result = fly::runFlight(xgaa27R(), xgaa27RIls(), options);
     flight.log = readFile(folder / "Log.txt");
-    ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+    gwtest::closeOnlineHost();
     ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
     for (const std::string& file : flight.result.reports) flight.reports.push_back(readFile(file));
 

@@ -18,6 +18,7 @@
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "TlsTestServer.h"
+#include "support/ClosedOnlineHost.h"
 #include "support/RunHostUntil.h"
 #include "tools/fly/FlightRun.h"
 #include "tools/fly/SimFolder.h"
@@ -38,7 +39,7 @@ protected:
     }
     void TearDown() override {
         simhost::Host::instance().reset();
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+        gwtest::closeOnlineHost();
         ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
         std::error_code ec;
         fs::remove_all(folder, ec);

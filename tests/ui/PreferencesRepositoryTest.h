@@ -8,6 +8,7 @@
 #include "PreferencesTestSupport.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
+#include "support/ClosedOnlineHost.h"
 
 class PreferencesRepositoryTest : public PreferencesTest {
 protected:
@@ -22,7 +23,7 @@ protected:
         ManagedSendHTTP::Instance()->stop();
         PreferencesTest::TearDown();
         ::unsetenv("GLIDEWARD_EXTRA_CA_FILE");
-        ::unsetenv("GLIDEWARD_RAW_FILE_HOST");
+        gwtest::closeOnlineHost();
     }
 
     gwtest::TlsTestServer server{gwtest::testCertificates().loopback};
