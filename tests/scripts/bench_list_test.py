@@ -2,7 +2,9 @@
 """scripts/bench alone lists every benchmark with what it measures, before
 anything is set up or built, and the README names the same benchmarks. A
 benchmark's --help is its own help, its options among it, also before
-anything is set up or built.
+anything is set up or built. The README's Performance table says for each
+benchmark what it measures, its aim, today's figure and what it is side by
+side with, and tells no history.
     bench_list_test.py SOURCE_DIR WORK_FOLDER"""
 import os
 import re
@@ -60,6 +62,39 @@ class BenchList(unittest.TestCase):
         performance = readme[readme.index("## Performance"):]
         table = set(re.findall(r"^\| `([a-z]+)`", performance, re.M))
         self.assertEqual(table, set(benchmarks()))
+
+    def test_the_performance_table_gives_each_row_its_aim_and_todays_figure(self):
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = f.read()
+        performance = readme[readme.index("## Performance"):]
+        performance = performance.split("\n## ")[0]
+        lines = performance.splitlines()
+        table = [line for line in lines if line.startswith("|")]
+        self.assertTrue(table, "no table in the Performance section")
+        intro = "\n".join(lines[:lines.index(table[0])])
+        self.assertRegex(intro, r"\bload\b", "no word on the machine and load the figures were measured at")
+        cells = [[cell.strip() for cell in line.strip().strip("|").split("|")] for line in table]
+        self.assertEqual(cells[0], ["Benchmark", "What it measures", "Aim", "Today", "Side by side with"])
+        self.assertTrue(all(re.fullmatch(r":?-+:?", cell) for cell in cells[1]), table[1])
+        named = set()
+        for row in cells[2:]:
+            with self.subTest(row=row[0]):
+                self.assertEqual(len(row), 5, row)
+                benchmark, measures, aim, today, peer = row
+                name = re.fullmatch(r"`([a-z]+)`(?: \([^()]+\))?", benchmark)
+                self.assertTrue(name, benchmark)
+                named.add(name.group(1))
+                self.assertNotIn(measures, ("", "—"))
+                self.assertTrue(aim, "no aim, nor a dash for none")
+                # A figure, or a placeholder the lead fills from a run on a quiet machine.
+                self.assertRegex(today, r"\d|\{\{[^{}]+\}\}")
+                self.assertTrue(peer, "no peer, nor a dash for none")
+                for cell in row:
+                    self.assertLessEqual(len(cell), 300, cell)
+        self.assertEqual(sorted(named), benchmarks())
+        history = re.findall(r"\b(?:before|earlier|previously|formerly|used to|no longer|any ?more|measured again|"
+                             r"(?:was|were) changed|at first|until then)\b", performance, re.I)
+        self.assertEqual(history, [], "the Performance section tells history; it belongs in the commits")
 
 
 if __name__ == "__main__":
