@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <ctime>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace gw {
 
@@ -80,6 +80,9 @@ private:
 
 #else
 
+// How often a wait looks whether the C library's helper has finished.
+constexpr std::chrono::milliseconds kHelperPollInterval{1};
+
 // What the C library's helper thread reads and writes while it looks a name
 // up: it stays where it is until the helper has finished with it.
 struct SystemRequest {
@@ -147,14 +150,19 @@ public:
         if (gai_cancel(&request->block) == EAI_NOTCANCELED) Abandoned::instance().keep(std::move(request));
     }
 
+    // Looks at the request every millisecond rather than waiting in
+    // gai_suspend: a gai_suspend whose time runs out just as the helper
+    // finishes leaves its waiting entry, on its own stack, in the helper's
+    // list, and the helper writes through it once that stack is reused.
     bool wait(std::chrono::milliseconds longest) override {
-        if (startError != 0 || request->ended()) return true;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(longest);
-        const timespec timeout{static_cast<std::time_t>(seconds.count()),
-                               static_cast<long>(std::chrono::nanoseconds(longest - seconds).count())};
-        const gaicb* list[] = {&request->block};
-        gai_suspend(list, 1, &timeout);
-        return request->ended();
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + longest;
+        for (;;) {
+            if (startError != 0 || request->ended()) return true;
+            const Clock::time_point now = Clock::now();
+            if (now >= end) return false;
+            std::this_thread::sleep_for(std::min<Clock::duration>(kHelperPollInterval, end - now));
+        }
     }
 
     std::vector<LookupAddress> addresses(std::string& error) override {

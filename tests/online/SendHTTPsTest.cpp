@@ -364,3 +364,23 @@ TEST(NameLookup, TheSystemFindsLocalNamesAndGivesUpAtOnceWhenAsked) {
     const gw::LookupOutcome after = gw::lookUp("localhost", "443", std::chrono::seconds(10), [] { return false; });
     EXPECT_EQ(after.ending, gw::LookupOutcome::Ending::found) << after.error;
 }
+
+// A wait that runs out just as the C library's helper finishes the lookup
+// must leave the helper nothing of the waiter's to touch afterwards: the
+// helper blocks every signal, so a fault there ends the whole process without
+// a word. Waits that run out at once, lookup after lookup on two threads,
+// meet that moment again and again.
+TEST(NameLookup, WaitsThatRunOutAsTheLookupEndsLeaveTheHelperNothingOfTheirs) {
+    const auto lookUpWithShortWaits = [] {
+        for (int i = 0; i < 3000; ++i) {
+            const std::unique_ptr<gw::NameLookup> lookup = gw::startSystemLookup("127.0.0.1", "443");
+            while (!lookup->wait(std::chrono::milliseconds(0))) {
+            }
+            std::string error;
+            ASSERT_FALSE(lookup->addresses(error).empty()) << error;
+        }
+    };
+    std::thread other(lookUpWithShortWaits);
+    lookUpWithShortWaits();
+    other.join();
+}
