@@ -64,8 +64,6 @@ GW_REBIND(int, dladdr, (const void* address, Dl_info* info), (address, info))
 // versions still work (the release names libanl, an empty stub since).
 GW_REBIND(int, getaddrinfo_a, (int mode, struct gaicb* list[], int count, struct sigevent* notification),
           (mode, list, count, notification))
-GW_REBIND(int, gai_suspend, (const struct gaicb* const list[], int count, const struct timespec* timeout),
-          (list, count, timeout))
 GW_REBIND(int, gai_error, (struct gaicb * request), (request))
 GW_REBIND(int, gai_cancel, (struct gaicb * request), (request))
 

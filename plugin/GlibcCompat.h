@@ -43,7 +43,6 @@ int __wrap_dlclose(void* handle);
 char* __wrap_dlerror();
 int __wrap_dladdr(const void* address, Dl_info* info);
 int __wrap_getaddrinfo_a(int mode, struct gaicb* list[], int count, struct sigevent* notification);
-int __wrap_gai_suspend(const struct gaicb* const list[], int count, const struct timespec* timeout);
 int __wrap_gai_error(struct gaicb* request);
 int __wrap_gai_cancel(struct gaicb* request);
 double __wrap_exp(double x);

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestFiles.h"
@@ -207,8 +209,7 @@ TEST(GlibcCompatLookup, TheOldVersionsLookNamesUpLikeTheSystem) {
     mine.ar_request = &hints;
     gaicb* list[] = {&mine};
     ASSERT_EQ(__wrap_getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr), 0);
-    const gaicb* waited[] = {&mine};
-    while (__wrap_gai_error(&mine) == EAI_INPROGRESS) __wrap_gai_suspend(waited, 1, nullptr);
+    while (__wrap_gai_error(&mine) == EAI_INPROGRESS) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(__wrap_gai_error(&mine), 0);
     // The C library sets a request's result before its helper takes the
     // request off its list, so cancelling one just finished may still answer
