@@ -85,9 +85,9 @@ class BenchList(unittest.TestCase):
                 self.assertTrue(name, benchmark)
                 named.add(name.group(1))
                 self.assertNotIn(measures, ("", "—"))
-                self.assertTrue(aim, "no aim, nor a dash for none")
-                # A figure, or a placeholder the lead fills from a run on a quiet machine.
-                self.assertRegex(today, r"\d|\{\{[^{}]+\}\}")
+                self.assertRegex(aim, r"\d", "no aim")
+                self.assertRegex(today, r"\d", "no figure of today")
+                self.assertNotIn("{{", today)
                 self.assertTrue(peer, "no peer, nor a dash for none")
                 for cell in row:
                     self.assertLessEqual(len(cell), 300, cell)
