@@ -20,6 +20,7 @@ constexpr int kScalarTypes = xplmType_Int | xplmType_Float | xplmType_Double;
 struct Registry {
     HandleTable<DataRefEntry> entries;
     std::unordered_map<std::string, XPLMDataRef> byName;
+    std::uint64_t lookups = 0;  // XPLMFindDataRef calls
 };
 
 Registry& registry() {
@@ -107,6 +108,7 @@ void resetDataRefs() {
     Registry& r = registry();
     r.entries.clear();
     r.byName.clear();
+    r.lookups = 0;
 }
 
 int countDataAccessorsOf(XPLMPluginID owner) {
@@ -155,7 +157,13 @@ void Host::defineDataRef(const std::string& name, int types, bool writable, int 
 
 bool Host::hasDataRef(const std::string& name) const { return dataRef(name) != nullptr; }
 
-XPLMDataRef Host::dataRef(const std::string& name) const { return XPLMFindDataRef(name.c_str()); }
+XPLMDataRef Host::dataRef(const std::string& name) const {
+    // As XPLMFindDataRef answers, without counting as a plug-in's lookup.
+    const DataRefEntry* entry = detail::findEntry(name);
+    return entry && entry->live ? detail::handleOf(name) : nullptr;
+}
+
+std::uint64_t Host::dataRefLookups() const { return detail::registry().lookups; }
 
 int Host::dataRefTypes(const std::string& name) const { return XPLMGetDataRefTypes(dataRef(name)); }
 
@@ -255,6 +263,7 @@ std::string Host::getText(const std::string& name) const {
 
 XPLM_API XPLMDataRef XPLMFindDataRef(const char* inDataRefName) {
     SIMHOST_SDK_ENTRY(nullptr);
+    ++simhost::detail::registry().lookups;
     if (!inDataRefName) return nullptr;
     XPLMDataRef handle = simhost::detail::handleOf(inDataRefName);
     const auto* entry = simhost::detail::findEntry(handle);

@@ -257,6 +257,9 @@ public:
     void defineDataRef(const std::string& name, int types, bool writable = false, int size = 0);
     bool hasDataRef(const std::string& name) const;  // as XPLMFindDataRef would answer
     XPLMDataRef dataRef(const std::string& name) const;  // XPLMFindDataRef, or nullptr
+    // How often plug-ins called XPLMFindDataRef since reset (the lookups a
+    // frame pays for); the host's own reads above do not count.
+    std::uint64_t dataRefLookups() const;
     int dataRefTypes(const std::string& name) const;
     // Setters for host-owned and shared datarefs (writability does not apply to
     // the simulator itself); throw std::out_of_range for an unknown name and

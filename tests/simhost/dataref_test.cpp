@@ -175,6 +175,22 @@ TEST_F(DataRefTest, RedefiningADatarefKeepsItsHandle) {
     EXPECT_EQ(XPLMGetDataRefTypes(before), 6);
 }
 
+// What a frame pays for in lookups: every XPLMFindDataRef call counts, found
+// or not; the host's own reads by name do not, and a reset starts at zero.
+TEST_F(DataRefTest, ThePluginsLookupsAreCounted) {
+    EXPECT_EQ(host.dataRefLookups(), 0u);
+    XPLMFindDataRef("sim/flightmodel/position/y_agl");
+    XPLMFindDataRef("no/such/dataref");
+    XPLMFindDataRef(nullptr);
+    EXPECT_EQ(host.dataRefLookups(), 3u);
+    EXPECT_TRUE(host.hasDataRef("sim/flightmodel/position/y_agl"));
+    EXPECT_EQ(host.dataRef("no/such/dataref"), nullptr);
+    host.get("sim/flightmodel/position/y_agl");
+    EXPECT_EQ(host.dataRefLookups(), 3u);
+    host.reset();
+    EXPECT_EQ(host.dataRefLookups(), 0u);
+}
+
 TEST_F(DataRefTest, APluginsAccessorsServeReadsByNameWithItsOwnRules) {
     simhost::Plugin probe = loadStartedProbe(PROBE_A);
     XPLMDataRef floats = XPLMFindDataRef("probe/a/floats");
