@@ -53,10 +53,7 @@ void Recorder::init() {
     }
 }
 
-void Recorder::takePublishedDatarefs() {
-    for (const std::string& name : liveSnapshot.takePublished(replacementNames()))
-        Log(INFO, "Live snapshot takes the dataref published since its profile was applied: '%s'", name.c_str());
-}
+void Recorder::takePublishedDatarefs() { liveSnapshot.takePublished(); }
 
 void Recorder::start() {
     // Never registered twice, whatever the caller did before.

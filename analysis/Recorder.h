@@ -76,11 +76,11 @@ public:
     // leaving out those the simulator does not publish (yet); does nothing
     // off the simulator thread.
     void init();
-    // Adds to the live snapshot each replacement dataref of the rules in force
-    // that it lacks, and each name it looked up in vain or saw withdrawn, that
-    // the simulator publishes by now (an aircraft's own plug-in may publish
-    // one late, or again after a reload): the tape being recorded goes on,
-    // with that name from here. Simulator thread.
+    // Adds to the live snapshot the names it looked up in vain or saw
+    // withdrawn that the simulator publishes by now (an aircraft's own
+    // plug-in may publish one late, or again after a reload), a share of them
+    // each call: the tape being recorded goes on, with that name from here.
+    // Simulator thread, the main loop's check each second.
     void takePublishedDatarefs();
     // Registers the recorder's loop, first called 3 s later.
     void start();

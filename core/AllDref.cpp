@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 
-#include "core/UtcTimePoint.h"
+#include "core/LineAllowance.h"
 #include "core/Log.h"
+#include "core/NameQueue.h"
 #include "core/SimulatorThread.h"
+#include "core/UtcTimePoint.h"
 #include "rules/AircraftConfig.h"
 
 // Entries 17 and 25 repeat entries 11 and 12; "postion" is how the published
@@ -55,28 +58,65 @@ std::string replacementFor(const std::string& name) {
     std::lock_guard<std::mutex> guard(profileMutex());
     return search();
 }
-}  // namespace
 
-namespace {
 // A text slot's values are its characters, any other slot's its numbers.
 bool isText(int type) { return type == xplmType_Data; }
+
+constexpr std::int64_t kMinute = 60'000'000;
+constexpr std::int64_t kTenMinutes = 10 * kMinute;
+constexpr const char* kDropped = "Live snapshot drops the dataref no longer published";
+constexpr const char* kTaken = "Live snapshot takes the dataref published since its profile was applied";
 }  // namespace
+
+// Each kind of line comes a few times in a span, the others counted: a
+// profile naming thousands of datarefs logs a few names and a count, a
+// dataref withdrawn and published again every few seconds a few lines and a
+// count every ten minutes.
+struct AllDref::KeptNames {
+    NameQueue pending{kMaxNamesKept, kMaxCharactersKept};
+    NameQueue unknown{kMaxNamesKept, kMaxCharactersKept};
+    gw::LineAllowance notFoundLines{10, kMinute, ERROR, kDatarefNotFound};
+    gw::LineAllowance askedLines{10, kMinute, DEBUG, "Datarefs are added to the live snapshot at its next refreshes"};
+    gw::LineAllowance droppedLines{3, kTenMinutes, ERROR, kDropped};
+    gw::LineAllowance takenLines{3, kTenMinutes, INFO, kTaken};
+    gw::LineAllowance noRoomLines{1, kTenMinutes, ERROR, "Live snapshot keeps no more names"};
+
+    void sayCountsOfPastSpans() {
+        for (gw::LineAllowance* lines : {&notFoundLines, &askedLines, &droppedLines, &takenLines, &noRoomLines})
+            lines->sayCountOfPastSpan();
+    }
+};
+
+AllDref::AllDref() = default;
+
+AllDref::~AllDref() = default;
 
 AllDref::AllDref(Role role) : role(role) {
     if (role == Role::Live) layout = builtinLayout();
 }
 
+AllDref::Layout::Layout(std::vector<Slot> heldSlots, std::vector<std::uint8_t> valueCounts)
+    : slots(std::move(heldSlots)), counts(std::move(valueCounts)) {
+    places.reserve(slots.size());
+    index.reserve(slots.size());
+    Place next;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        places.push_back(next);
+        (isText(slots[i].type) ? next.text : next.number) += counts[i];
+        index.emplace(slots[i].name, i);
+        unresolved = unresolved || !slots[i].resolved();
+    }
+}
+
 std::shared_ptr<const AllDref::Layout> AllDref::builtinLayout() {
     static const std::shared_ptr<const Layout> builtins = [] {
-        auto made = std::make_shared<Layout>();
+        std::vector<Slot> slots;
         for (const char* name : builtinNames) {
             const auto held = [name](const Slot& slot) { return slot.name == name; };
-            if (std::any_of(made->slots.begin(), made->slots.end(), held)) continue;
-            made->slots.push_back(Slot{name, nullptr, 0, true});
-            made->counts.push_back(0);
+            if (std::none_of(slots.begin(), slots.end(), held)) slots.push_back(Slot{name, nullptr, 0, true});
         }
-        made->unresolved = true;
-        return made;
+        std::vector<std::uint8_t> counts(slots.size(), 0);
+        return std::make_shared<const Layout>(std::move(slots), std::move(counts));
     }();
     return builtins;
 }
@@ -104,6 +144,16 @@ AllDref AllDref::gatheringFor(AllDref& live) {
 
 AllDref* AllDref::liveSource() { return role == Role::Live ? this : namesGoTo; }
 
+AllDref& AllDref::remembering() {
+    AllDref* live = liveSource();
+    return live != nullptr ? *live : *this;
+}
+
+AllDref::KeptNames& AllDref::keep() {
+    if (!kept) kept = std::make_unique<KeptNames>();
+    return *kept;
+}
+
 AllDref::AllDref(AllDref&& other) noexcept {
     WriteLock source(other.lock);
     role = other.role;
@@ -113,8 +163,7 @@ AllDref::AllDref(AllDref&& other) noexcept {
     lists = other.lists;
     numbers = std::move(other.numbers);
     texts = std::move(other.texts);
-    pending = std::move(other.pending);
-    unknown = std::move(other.unknown);
+    kept = std::move(other.kept);
 }
 
 AllDref& AllDref::operator=(const AllDref& other) {
@@ -133,8 +182,7 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
         taken.lists = other.lists;
         taken.numbers = std::move(other.numbers);
         taken.texts = std::move(other.texts);
-        taken.pending = std::move(other.pending);
-        taken.unknown = std::move(other.unknown);
+        taken.kept = std::move(other.kept);
     }
     WriteLock target(lock);
     timestamp = taken.timestamp;
@@ -142,31 +190,41 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
     lists = taken.lists;
     numbers = std::move(taken.numbers);
     texts = std::move(taken.texts);
-    pending = std::move(taken.pending);
-    unknown = std::move(taken.unknown);
+    kept = std::move(taken.kept);
     return *this;
 }
 
 void AllDref::init(std::vector<std::string> extraNames) {
     Log(DEBUG, "Init datarefs_begin");
     clearAdditonalList();
-    // Every name is looked up: one the simulator does not know (yet) is left
-    // out with its log line, once, and the first of them ends init once the
+    // Every name is looked up, one the live snapshot looked up in vain before
+    // too (quietly): this list's aircraft may publish it. One the simulator
+    // does not know is left out, and the first of them ends init once the
     // others are held.
-    std::vector<AdditionalDatarefNotFoundException> unknownNames;
-    const auto add = [this, &unknownNames](std::string name) {
-        const auto same = [&name](const AdditionalDatarefNotFoundException& e) { return e.name() == name; };
-        if (std::any_of(unknownNames.begin(), unknownNames.end(), same)) return;
+    std::optional<AdditionalDatarefNotFoundException> firstUnknown;
+    std::unordered_set<std::string> missing;
+    const auto add = [&](std::string name) {
+        if (missing.count(name) > 0) return;
         try {
-            getAdditional(std::move(name), false);
+            holderFor(name, true);
         } catch (const AdditionalDatarefNotFoundException& e) {
-            unknownNames.push_back(e);
+            if (!firstUnknown) firstUnknown = e;
+            missing.insert(std::move(name));
         }
     };
     for (const char* name : builtinNames) add(name);
     for (auto& name : extraNames) add(std::move(name));
-    if (!unknownNames.empty()) throw unknownNames.front();
+    if (firstUnknown) throw *firstUnknown;
     Log(DEBUG, "Init datarefs_end(%i)", 0);
+}
+
+bool AllDref::holdOwnName(const std::string& name) {
+    try {
+        holderFor(name, true);
+        return true;
+    } catch (const AdditionalDatarefNotFoundException&) {
+        return false;
+    }
 }
 
 void AllDref::clearAdditonalList() {
@@ -180,7 +238,7 @@ void AllDref::clearAdditonalList() {
     // aircraft's profile): a new start does not add them. The names looked up
     // in vain stay remembered: the same profile applied again (each reading
     // of its file) does not log them again.
-    pending.clear();
+    if (kept) kept->pending.clear();
 }
 
 void AllDref::update() {
@@ -206,14 +264,18 @@ void AllDref::takeNamesOf(const AllDref& names) {
     {
         ReadLock source(names.lock);
         taken = names.layout;
-        takenUnknown = names.unknown;
+        if (names.kept) takenUnknown = names.kept->unknown.names();
     }
     WriteLock guard(lock);
     layout = std::move(taken);
     ++lists;
     // Names asked for belong to the list being replaced, as at a re-initialisation.
-    pending.clear();
-    for (const std::string& name : takenUnknown) rememberUnknown(name);
+    if (kept) kept->pending.clear();
+    for (const std::string& name : takenUnknown) rememberUnknown(name, false);
+    // What the list was made with was looked up for it, also names looked
+    // up in vain before.
+    if (kept && layout)
+        for (const Slot& slot : layout->slots) kept->unknown.remove(slot.name);
     if (layout && layout->unresolved) resolveSlots();
     readAllSlots();
 }
@@ -224,14 +286,14 @@ void AllDref::readAllSlots() {
     texts.clear();
     if (!layout) return;
     dropWithdrawnSlots();
-    std::shared_ptr<Layout> changed;  // made only when a count differs
+    std::vector<std::uint8_t> counts;  // made only when a count differs
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         const std::uint8_t count = readSlot(layout->slots[i]);
         if (count == layout->counts[i]) continue;
-        if (!changed) changed = std::make_shared<Layout>(*layout);
-        changed->counts[i] = count;
+        if (counts.empty()) counts = layout->counts;
+        counts[i] = count;
     }
-    if (changed) layout = std::move(changed);
+    if (!counts.empty()) layout = std::make_shared<const Layout>(layout->slots, std::move(counts));
 }
 
 void AllDref::dropWithdrawnSlots() {
@@ -239,26 +301,23 @@ void AllDref::dropWithdrawnSlots() {
     // or gone) keeps its handle, which reads 0: no value of it is read from
     // here, and reads through the replacements take the simulator's own, as
     // for a name never published, until the main loop's check takes it again.
-    std::shared_ptr<Layout> kept;  // made only when a slot is dropped
+    const auto withdrawn = [](const Slot& slot) {
+        return !slot.builtin && slot.resolved() && XPLMIsDataRefGood(slot.dataRef) == 0;
+    };
+    if (std::none_of(layout->slots.begin(), layout->slots.end(), withdrawn)) return;
+    std::vector<Slot> slots;
+    std::vector<std::uint8_t> counts;
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         const Slot& slot = layout->slots[i];
-        if (slot.builtin || !slot.resolved() || XPLMIsDataRefGood(slot.dataRef) != 0) {
-            if (kept) {
-                kept->slots.push_back(slot);
-                kept->counts.push_back(layout->counts[i]);
-            }
+        if (!withdrawn(slot)) {
+            slots.push_back(slot);
+            counts.push_back(layout->counts[i]);
             continue;
         }
-        if (!kept) {
-            kept = std::make_shared<Layout>();
-            kept->slots.assign(layout->slots.begin(), layout->slots.begin() + static_cast<std::ptrdiff_t>(i));
-            kept->counts.assign(layout->counts.begin(), layout->counts.begin() + static_cast<std::ptrdiff_t>(i));
-            kept->unresolved = layout->unresolved;
-        }
-        rememberUnknown(slot.name);
-        Log(ERROR, "Live snapshot drops the dataref no longer published: '%s'", slot.name.c_str());
+        rememberUnknown(slot.name, false);
+        if (keep().droppedLines.allow()) Log(ERROR, "%s: '%s'", kDropped, slot.name.c_str());
     }
-    if (kept) layout = std::move(kept);
+    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
 }
 
 std::uint8_t AllDref::readSlot(const Slot& slot) {
@@ -270,79 +329,88 @@ std::uint8_t AllDref::readSlot(const Slot& slot) {
 }
 
 void AllDref::addPendingNames() {
-    for (auto& name : pending) {
-        if (find(name) >= 0 || lookedUpInVainLocked(name)) continue;
-        ManagedDataref holder;
-        holder.init(name);  // an unknown name logs its ERROR line and is dropped
-        if (holder.type() != 0)
-            append({name, holder.dataRef(), holder.type()});
+    if (!kept) return;
+    std::vector<Slot> found;
+    for (std::size_t lookedUp = 0; lookedUp < kLookupsPerRefresh;) {
+        const std::optional<std::string> name = kept->pending.takeFirst();
+        if (!name) break;
+        if (find(*name) >= 0 || kept->unknown.contains(*name)) continue;
+        ++lookedUp;
+        if (const std::optional<FoundDataref> dataref = findPublishedDataref(*name))
+            found.push_back(Slot{*name, dataref->dataRef, dataref->type});
         else
-            rememberUnknown(name);
+            rememberUnknown(*name, true);
     }
-    pending.clear();
+    if (!found.empty()) hold(std::move(found));
 }
 
 void AllDref::resolveSlots() {
-    auto resolved = std::make_shared<Layout>();
+    std::vector<Slot> slots;
+    std::vector<std::uint8_t> counts;
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         Slot slot = layout->slots[i];
         if (!slot.resolved()) {
             if (lookedUpInVainLocked(slot.name)) continue;
-            ManagedDataref holder;
-            holder.init(slot.name);  // an unknown name logs its ERROR line and is dropped
-            if (holder.type() == 0) {
-                rememberUnknown(slot.name);
+            const std::optional<FoundDataref> dataref = findPublishedDataref(slot.name);
+            if (!dataref) {
+                rememberUnknown(slot.name, true);  // dropped with its line
                 continue;
             }
-            slot.dataRef = holder.dataRef();
-            slot.type = holder.type();
+            slot.dataRef = dataref->dataRef;
+            slot.type = dataref->type;
         }
-        resolved->slots.push_back(std::move(slot));
-        resolved->counts.push_back(layout->counts[i]);
+        slots.push_back(std::move(slot));
+        counts.push_back(layout->counts[i]);
     }
-    layout = std::move(resolved);
+    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
 }
 
 void AllDref::resolveSlot(std::size_t index, XPLMDataRef dataRef, int type) {
-    auto changed = std::make_shared<Layout>(*layout);
-    changed->slots[index].dataRef = dataRef;
-    changed->slots[index].type = type;
-    changed->unresolved = std::any_of(changed->slots.begin(), changed->slots.end(),
-                                      [](const Slot& slot) { return !slot.resolved(); });
+    std::vector<Slot> slots = layout->slots;
+    std::vector<std::uint8_t> counts = layout->counts;
+    slots[index].dataRef = dataRef;
+    slots[index].type = type;
     // The slot's values go where its place in the list puts them.
-    const Place place = placeOf(index);
+    const Place place = layout->places[index];
     std::vector<float> read;
     std::string text;
     const std::size_t count = readDataref(dataRef, type, read, text);
     if (isText(type)) {
         texts.insert(place.text, text);
-        changed->counts[index] = static_cast<std::uint8_t>(text.size());
+        counts[index] = static_cast<std::uint8_t>(text.size());
     } else {
         numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(place.number), read.begin(), read.end());
-        changed->counts[index] = static_cast<std::uint8_t>(count);
+        counts[index] = static_cast<std::uint8_t>(count);
     }
-    layout = std::move(changed);
+    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
 }
 
-void AllDref::append(Slot slot) {
-    unknown.erase(std::remove(unknown.begin(), unknown.end(), slot.name), unknown.end());
-    const auto named = [&slot](const char* builtin) { return slot.name == builtin; };
-    slot.builtin = std::any_of(builtinNames.begin(), builtinNames.end(), named);
-    auto grown = layout ? std::make_shared<Layout>(*layout) : std::make_shared<Layout>();
-    grown->counts.push_back(readSlot(slot));
-    grown->slots.push_back(std::move(slot));
-    layout = std::move(grown);
-}
-
-AllDref::Place AllDref::placeOf(std::size_t index) const {
-    Place place;
-    for (std::size_t i = 0; i < index; ++i)
-        (isText(layout->slots[i].type) ? place.text : place.number) += layout->counts[i];
-    return place;
+void AllDref::hold(std::vector<Slot> found) {
+    std::vector<Slot> added;
+    for (Slot& slot : found) {
+        if (kept) kept->unknown.remove(slot.name);
+        const int index = find(slot.name);
+        if (index < 0) {
+            added.push_back(std::move(slot));
+        } else if (!layout->slots[static_cast<std::size_t>(index)].resolved()) {
+            resolveSlot(static_cast<std::size_t>(index), slot.dataRef, slot.type);
+        }
+    }
+    if (added.empty()) return;
+    // One new list for all of them: its copy costs once, not once a name.
+    std::vector<Slot> slots = layout ? layout->slots : std::vector<Slot>();
+    std::vector<std::uint8_t> counts = layout ? layout->counts : std::vector<std::uint8_t>();
+    for (Slot& slot : added) {
+        const auto named = [&slot](const char* builtin) { return slot.name == builtin; };
+        slot.builtin = std::any_of(builtinNames.begin(), builtinNames.end(), named);
+        counts.push_back(readSlot(slot));
+        slots.push_back(std::move(slot));
+    }
+    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
 }
 
 ManagedDataref AllDref::holderAt(std::size_t index) const {
-    const Place place = placeOf(index);
+    const Place place = layout->places[index];
     const Slot& slot = layout->slots[index];
     const std::size_t count = layout->counts[index];
     if (isText(slot.type))
@@ -357,7 +425,7 @@ std::optional<double> AllDref::heldNumber(const std::string& name, int element) 
     const auto slot = static_cast<std::size_t>(index);
     if (isText(layout->slots[slot].type) || static_cast<std::size_t>(element) >= layout->counts[slot])
         return std::nullopt;
-    return numbers[placeOf(slot).number + static_cast<std::size_t>(element)];
+    return numbers[layout->places[slot].number + static_cast<std::size_t>(element)];
 }
 
 ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
@@ -387,7 +455,7 @@ bool AllDref::mayHold(const std::string& name) {
         if (find(name) >= 0) return true;
     }
     // Names are looked up on the simulator thread, and by the live snapshot
-    // at its next refresh: a recorded sample on another thread holds what it
+    // at a refresh: a recorded sample on another thread holds what it
     // recorded.
     const AllDref* live = liveSource();
     if (live == nullptr) {
@@ -404,15 +472,25 @@ bool AllDref::lookedUpInVain(const std::string& name) const {
     return lookedUpInVainLocked(name);
 }
 
-bool AllDref::lookedUpInVainLocked(const std::string& name) const {
-    return std::find(unknown.begin(), unknown.end(), name) != unknown.end();
+bool AllDref::lookedUpInVainLocked(const std::string& name) const { return kept && kept->unknown.contains(name); }
+
+void AllDref::rememberUnknown(const std::string& name, bool logLine) {
+    KeptNames& names = keep();
+    if (logLine && names.notFoundLines.allow()) logDatarefNotFound(name);
+    if (names.unknown.add(name) == NameQueue::Added::NoRoom) noRoomFor(name);
 }
 
-void AllDref::rememberUnknown(const std::string& name) {
-    if (!lookedUpInVainLocked(name)) unknown.push_back(name);
+void AllDref::noRoomFor(const std::string& name) {
+    // A name beyond the room costs a lookup again when it is asked for: a
+    // share of a refresh, its line within the bound of its kind.
+    if (keep().noRoomLines.allow())
+        Log(ERROR,
+            "Live snapshot keeps no more names (%zu names or %zu characters of names asked for, and as many looked "
+            "up in vain): '%s' and the names after it are looked up again when asked for",
+            kMaxNamesKept, kMaxCharactersKept, name.c_str());
 }
 
-ManagedDataref AllDref::holderFor(std::string name) {
+ManagedDataref AllDref::holderFor(std::string name, bool again) {
     {
         ReadLock guard(lock);
         const int index = find(name);
@@ -425,7 +503,7 @@ ManagedDataref AllDref::holderFor(std::string name) {
     if (!gw::onSimulatorThread()) {
         // Only the main thread may ask the simulator. A recorded sample holds
         // what it recorded; the live snapshot, also for a worker's copy of it,
-        // adds the name at its next refresh.
+        // adds the name at a refresh to come.
         if (role == Role::Live) {
             WriteLock guard(lock);
             const int index = find(name);
@@ -438,32 +516,28 @@ ManagedDataref AllDref::holderFor(std::string name) {
     }
     // A name read every cycle (a condition evaluated live, a component's
     // reading) is looked up in vain once, with its line; the main loop's
-    // check takes it once it is published.
-    if (live != nullptr && live->lookedUpInVain(name)) throw AdditionalDatarefNotFoundException(name);
-    return lookUp(std::move(name));
+    // check takes it once it is published. A list of names being made looks
+    // its own names up again, quietly.
+    const bool inVain = live != nullptr && live->lookedUpInVain(name);
+    if (inVain && !again) throw AdditionalDatarefNotFoundException(name);
+    return lookUp(std::move(name), inVain);
 }
 
-ManagedDataref AllDref::lookUp(std::string name) {
-    ManagedDataref holder;
-    holder.init(name);
-    if (holder.type() == 0) {
+ManagedDataref AllDref::lookUp(std::string name, bool quietly) {
+    const std::optional<FoundDataref> dataref = findPublishedDataref(name);
+    if (!dataref) {
         // A recorded snapshot that looks names up for itself remembers them
         // for its reads through the replacements only.
-        AllDref* live = liveSource();
-        AllDref& remembering = live != nullptr ? *live : *this;
-        WriteLock guard(remembering.lock);
-        remembering.rememberUnknown(name);
+        if (!quietly) {
+            AllDref& keeper = remembering();
+            WriteLock guard(keeper.lock);
+            keeper.rememberUnknown(name, true);
+        }
         throw AdditionalDatarefNotFoundException(name);
     }
     WriteLock guard(lock);
-    int index = find(name);  // another thread may have added it meanwhile
-    if (index < 0) {
-        append({name, holder.dataRef(), holder.type()});
-        index = static_cast<int>(layout->slots.size()) - 1;
-    } else if (!layout->slots[static_cast<std::size_t>(index)].resolved()) {
-        resolveSlot(static_cast<std::size_t>(index), holder.dataRef(), holder.type());
-    }
-    return holderAt(static_cast<std::size_t>(index));
+    hold({Slot{name, dataref->dataRef, dataref->type}});
+    return holderAt(static_cast<std::size_t>(find(name)));
 }
 
 double AllDref::valueOf(const std::string& name) const {
@@ -476,31 +550,44 @@ void AllDref::askForName(const std::string& name) {
     if (role != Role::Live) return;
     WriteLock guard(lock);
     if (find(name) >= 0 || lookedUpInVainLocked(name)) return;
-    if (std::find(pending.begin(), pending.end(), name) != pending.end()) return;
-    pending.push_back(name);
-    Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh", name.c_str());
+    KeptNames& names = keep();
+    switch (names.pending.add(name)) {
+        case NameQueue::Added::AlreadyThere:
+            return;
+        case NameQueue::Added::NoRoom:
+            noRoomFor(name);
+            return;
+        case NameQueue::Added::New:
+            break;
+    }
+    if (names.askedLines.allow())
+        Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh", name.c_str());
 }
 
-std::vector<std::string> AllDref::takePublished(const std::vector<std::string>& wanted) {
+std::vector<std::string> AllDref::takePublished() {
     if (!gw::onSimulatorThread()) return {};
-    std::vector<std::string> names;
+    std::vector<std::string> share;
     {
-        ReadLock guard(lock);
-        names = unknown;
-        for (const std::string& name : wanted)
-            if (find(name) < 0 && std::find(names.begin(), names.end(), name) == names.end())
-                names.push_back(name);
+        WriteLock guard(lock);
+        // Every name in turn, a share each second: thousands of names that
+        // never come cost a second no more than a few.
+        share = keep().unknown.nextShare(kNamesCheckedPerSecond);
+    }
+    std::vector<Slot> found;
+    for (const std::string& name : share) {
+        // Asked quietly: the name's absence was logged when it was looked up in vain.
+        if (const std::optional<FoundDataref> dataref = findPublishedDataref(name))
+            found.push_back(Slot{name, dataref->dataRef, dataref->type});
     }
     std::vector<std::string> taken;
-    for (const std::string& name : names) {
-        // Asked quietly: the snapshot logged the name's absence once.
-        if (!datarefPublished(name)) continue;
-        try {
-            lookUp(name);
-            taken.push_back(name);
-        } catch (const AdditionalDatarefNotFoundException&) {
-        }
+    WriteLock guard(lock);
+    KeptNames& names = keep();
+    for (const Slot& slot : found) {
+        taken.push_back(slot.name);
+        if (names.takenLines.allow()) Log(INFO, "%s: '%s'", kTaken, slot.name.c_str());
     }
+    if (!found.empty()) hold(std::move(found));
+    names.sayCountsOfPastSpans();
     return taken;
 }
 
@@ -525,12 +612,16 @@ std::vector<std::string> AllDref::heldNames() const {
 
 std::vector<std::string> AllDref::pendingNames() const {
     ReadLock guard(lock);
-    return pending;
+    return kept ? kept->pending.names() : std::vector<std::string>();
+}
+
+std::size_t AllDref::namesLookedUpInVain() const {
+    ReadLock guard(lock);
+    return kept ? kept->unknown.size() : 0;
 }
 
 int AllDref::find(const std::string& name) const {
     if (!layout) return -1;
-    for (std::size_t i = 0; i < layout->slots.size(); ++i)
-        if (layout->slots[i].name == name) return static_cast<int>(i);
-    return -1;
+    const auto found = layout->index.find(name);
+    return found == layout->index.end() ? -1 : static_cast<int>(found->second);
 }

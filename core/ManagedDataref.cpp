@@ -90,8 +90,7 @@ void ManagedDataref::init(std::string name, bool nameOnly) {
             drefName = name;
         }
     }
-    // The name comes from a profile or a condition: never a format.
-    if (!found) Log(ERROR, "Dataref not found (ManagedDataref):%s", name.c_str());
+    if (!found) logDatarefNotFound(name);
 }
 
 void ManagedDataref::update() {
@@ -200,8 +199,16 @@ bool ManagedDataref::hasName(const std::string& name) const {
     return drefName == name;
 }
 
-bool datarefPublished(const std::string& name) {
-    if (name.empty() || !mayCallSimulator("Lookup", name)) return false;
+std::optional<FoundDataref> findPublishedDataref(const std::string& name) {
+    if (name.empty() || !mayCallSimulator("Lookup", name)) return std::nullopt;
     const XPLMDataRef ref = findPublished(name);
-    return ref != nullptr && XPLMGetDataRefTypes(ref) != xplmType_Unknown;
+    if (ref == nullptr) return std::nullopt;
+    const int type = XPLMGetDataRefTypes(ref);
+    if (type == xplmType_Unknown) return std::nullopt;
+    return FoundDataref{ref, type};
+}
+
+void logDatarefNotFound(const std::string& name) {
+    // The name comes from a profile or a condition: never a format.
+    Log(ERROR, "%s:%s", kDatarefNotFound, name.c_str());
 }

@@ -3,6 +3,7 @@
 // and refreshes a holder; any thread may copy and read one.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -64,8 +65,17 @@ private:
 // ManagedDataref::maxTextLength characters, in `text`.
 std::size_t readDataref(XPLMDataRef dataRef, int type, std::vector<float>& numbers, std::string& text);
 
-// Whether the simulator publishes a dataref of this name now (found and
-// good), asked without a log line: an aircraft's own plug-in may publish its
-// datarefs late, or withdraw them and publish them again.
-// Simulator thread only (false elsewhere).
-bool datarefPublished(const std::string& name);
+// A dataref the simulator publishes now: found, good and of a known type.
+struct FoundDataref {
+    XPLMDataRef dataRef;
+    int type;
+};
+
+// Looks the name up without a log line: an aircraft's own plug-in may
+// publish its datarefs late, or withdraw them and publish them again.
+// Simulator thread only (none elsewhere).
+std::optional<FoundDataref> findPublishedDataref(const std::string& name);
+
+// The line of a name the simulator does not know: this text, then the name.
+inline constexpr const char* kDatarefNotFound = "Dataref not found (ManagedDataref)";
+void logDatarefNotFound(const std::string& name);

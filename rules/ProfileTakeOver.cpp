@@ -1,5 +1,7 @@
 #include "rules/ProfileTakeOver.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -20,6 +22,11 @@ namespace {
 // A frame's share: half a millisecond, so that the frame's other work still
 // fits (one step, a condition compiled anew, may run over it).
 constexpr auto kFrameBudget = std::chrono::microseconds(500);
+// Of a download naming thousands of datarefs nobody publishes, a few are
+// named; the count of the others follows once its names are looked up.
+constexpr const char* kNotPrepared = "Live snapshot not prepared, dataref not found";
+constexpr std::size_t kNotPreparedLines = 10;
+constexpr std::int64_t kTakeOverSpan = 60'000'000;
 
 // The profile lock, taken when `profile` is the process-wide one.
 std::unique_lock<std::mutex> lockIfProcessWide(const AircraftConfig& profile) {
@@ -67,12 +74,15 @@ ProfileTakeOver::ProfileTakeOver(AircraftConfig& owner, PreparedDownload downloa
       autosave(autosave),
       inFrames(inFrames),
       rulesInForce(&owner == AircraftConfig::Instance()),
-      names(AllDref::gatheringFor(Recorder::Instance()->liveSnapshot)) {
+      names(AllDref::gatheringFor(Recorder::Instance()->liveSnapshot)),
+      notPreparedLines(kNotPreparedLines, kTakeOverSpan, ERROR, kNotPrepared) {
     conditions = this->download.profile.conditionsInReadingOrder();
 }
 
 ProfileTakeOver::~ProfileTakeOver() {
     if (looping) XPLMUnregisterFlightLoopCallback(flightLoop, this);
+    // A take-over ended before its names were all looked up still says its count.
+    notPreparedLines.sayCount();
 }
 
 bool ProfileTakeOver::work() {
@@ -104,21 +114,22 @@ void ProfileTakeOver::step() {
 
 bool ProfileTakeOver::lookUpNextName() {
     // As the recorder re-initialises its live snapshot: the built-in names,
-    // then the replacements. One the simulator does not know yet (an
-    // aircraft's plug-in publishes it later) is left out with its log lines,
-    // once, and the others still taken; the main loop adds it to the live
-    // snapshot once it is published.
+    // then the replacements, each looked up, also one the live snapshot
+    // looked up in vain before (quietly then). One the simulator does not
+    // know yet (an aircraft's plug-in publishes it later) is left out with
+    // its log lines, once, and the others still taken; the main loop adds it
+    // to the live snapshot once it is published.
     const std::size_t builtins = AllDref::builtinNames.size();
     const auto& replacements = download.profile.replaceDref;
-    if (!rulesInForce || lookedUp >= builtins + replacements.size()) return false;
+    if (!rulesInForce || lookedUp >= builtins + replacements.size()) {
+        notPreparedLines.sayCount();
+        return false;
+    }
     const std::size_t next = lookedUp++;
     const std::string name = next < builtins ? AllDref::builtinNames[next] : replacements[next - builtins].second;
     const bool missingBefore = Recorder::Instance()->liveSnapshot.lookedUpInVain(name);
-    try {
-        names.getAdditional(name, false);
-    } catch (const AdditionalDatarefNotFoundException& e) {
-        if (!missingBefore) Log(ERROR, "Live snapshot not prepared, dataref not found: '%s'", e.name().c_str());
-    }
+    if (!names.holdOwnName(name) && !missingBefore && notPreparedLines.allow())
+        Log(ERROR, "%s: '%s'", kNotPrepared, name.c_str());
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/AllDref.h"
+#include "core/LineAllowance.h"
 #include "online/ReportServer.h"
 #include "rules/AircraftConfig.h"
 
@@ -94,6 +95,7 @@ private:
     // remembers the names looked up in vain).
     AllDref names;
     std::size_t lookedUp = 0;
+    gw::LineAllowance notPreparedLines;
     std::vector<ConditionCheck*> conditions;  // of download.profile, in reading order
     std::size_t evaluated = 0;
     bool released = false;

@@ -211,7 +211,7 @@ TEST_F(AllDrefTest, AReplacementNotPublishedReadsTheSimulatorsOwnDataref) {
     hostdata::defineDouble(replacement, 1234.5, xplmType_Double);
     live.update();
     EXPECT_EQ(live.getAdditional(own, true).name(), own) << "a name looked up in vain waits for the main loop";
-    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{replacement});  // the main loop's check
+    EXPECT_EQ(live.takePublished(), std::vector<std::string>{replacement});  // the main loop's check
     live.update();
     EXPECT_EQ(live.getAdditional(own, true).name(), replacement);
     EXPECT_EQ(live.getAdditional(own, true).val(), 1234.5);
@@ -263,12 +263,12 @@ TEST_F(AllDrefTest, ANameLookedUpInVainIsLookedUpAgainOnlyOncePublished) {
         EXPECT_TRUE(live.lookedUpInVain(name)) << name;
     }
     EXPECT_EQ(watch.count("Dataref not found"), 3);
-    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{}) << "nothing published yet";
+    EXPECT_EQ(live.takePublished(), std::vector<std::string>{}) << "nothing published yet";
 
     hostdata::defineFloat(read, 1.0f);
     hostdata::defineFloat(asked, 2.0f);
     hostdata::defineFloat(replacement, 3.0f);
-    std::vector<std::string> taken = live.takePublished({replacement});
+    std::vector<std::string> taken = live.takePublished();
     std::sort(taken.begin(), taken.end());
     EXPECT_EQ(taken, (std::vector<std::string>{asked, read, replacement}));
     live.update();
@@ -278,6 +278,43 @@ TEST_F(AllDrefTest, ANameLookedUpInVainIsLookedUpAgainOnlyOncePublished) {
     EXPECT_FALSE(live.lookedUpInVain(read));
     EXPECT_EQ(watch.count("Dataref not found"), 3);
     EXPECT_TRUE(hostdata::host().offMainThreadCalls().empty());
+}
+
+// A replacement one aircraft did not publish, published by the next: that
+// aircraft's initialisation, and the names gathered for rules about to be
+// adopted, look it up again (quietly: its line came once) and read it at
+// once, through the replacements too; the main loop's check has nothing left
+// to take.
+TEST_F(AllDrefTest, AListOfNamesBeingMadeLooksUpItsOwnNamesLookedUpInVainBefore) {
+    const std::string own = "sim/cockpit/radios/nav1_freq_hz";  // 120 here
+    const std::string replacement = "acf/radios/nav1_freq";
+    AircraftConfig::Instance()->replaceDref = {{own, replacement}};
+    for (const bool gathered : {false, true}) {
+        SCOPED_TRACE(gathered ? "gathered for rules to adopt" : "an initialisation");
+        hostdata::reset();
+        hostdata::defineBuiltinDatarefs();
+        LogWatch watch;
+        AllDref live(AllDref::Role::Live);
+        EXPECT_THROW(live.init({replacement}), AdditionalDatarefNotFoundException);  // the first aircraft
+        EXPECT_THROW(live.init({replacement}), AdditionalDatarefNotFoundException);
+        EXPECT_EQ(live.getAdditional(own, true).val(), 120.0);
+
+        gwtest::AircraftPluginDataref published(replacement);  // the next aircraft's plug-in
+        published.publish(11030);
+        if (gathered) {
+            AllDref names = AllDref::gatheringFor(live);
+            for (const char* name : AllDref::builtinNames) EXPECT_TRUE(names.holdOwnName(name));
+            EXPECT_TRUE(names.holdOwnName(replacement));
+            live.takeNamesOf(names);
+        } else {
+            live.init({replacement});
+        }
+        EXPECT_EQ(live.getAdditional(own, true).val(), 11030.0);
+        EXPECT_FALSE(live.lookedUpInVain(replacement));
+        EXPECT_EQ(live.takePublished(), std::vector<std::string>{});
+        EXPECT_EQ(watch.count("Dataref not found (ManagedDataref):" + replacement), 1);
+        EXPECT_EQ(watch.count("Live snapshot takes the dataref"), 0);
+    }
 }
 
 // A replacement its publisher withdraws (XPLMIsDataRefGood 0, its handle
@@ -309,10 +346,10 @@ TEST_F(AllDrefTest, AWithdrawnReplacementReadsTheSimulatorsOwnUntilRegisteredAga
     }
     EXPECT_TRUE(live.lookedUpInVain(replacement));
     EXPECT_EQ(watch.count("[ERROR] Live snapshot drops the dataref no longer published: '" + replacement + "'"), 1);
-    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{});
+    EXPECT_EQ(live.takePublished(), std::vector<std::string>{});
 
     published.publish(11090);
-    EXPECT_EQ(live.takePublished({replacement}), std::vector<std::string>{replacement});
+    EXPECT_EQ(live.takePublished(), std::vector<std::string>{replacement});
     live.update();
     EXPECT_EQ(live.getAdditional(own, true).name(), replacement);
     EXPECT_EQ(live.getAdditional(own, true).val(), 11090.0);

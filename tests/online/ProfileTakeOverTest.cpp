@@ -164,6 +164,25 @@ TEST_F(TakeOver, AGroupThatHoldsAtTheTakeOverFailedLastAtTheAdoption) {
     EXPECT_LE(lastFailed, std::chrono::floor<std::chrono::seconds>(after));
 }
 
+// A download replacing a thousand datarefs by names nobody publishes: its
+// take-over names a few of them in the log, and counts the others in one
+// line once its names are looked up; the holder's line likewise.
+TEST_F(TakeOver, ADownloadNamingThousandsOfDatarefsNobodyPublishesLogsAFewOfThem) {
+    ordered_json download = profileWith({requirement("Rule", "1")}, "Many");
+    download["replace_dref"] = ordered_json::array();
+    for (int i = 0; i < 1000; ++i)
+        download["replace_dref"].push_back(
+            {{"old", "acf/own_" + std::to_string(i)}, {"new", "server/replacement_" + std::to_string(i)}});
+    LogWatch log;
+    ASSERT_NO_FATAL_FAILURE(downloadLive(download));
+    ASSERT_TRUE(runUntil([] { return !live().takeOverRunning(); }));
+    ASSERT_EQ(live().requirementGroups[0].getGroupName(), "Many");
+    EXPECT_EQ(log.count("[ERROR] Live snapshot not prepared, dataref not found: 'server/replacement_"), 10);
+    EXPECT_EQ(log.count("[ERROR] Live snapshot not prepared, dataref not found: 990 further lines not logged"), 1);
+    EXPECT_EQ(log.count("[ERROR] Dataref not found (ManagedDataref):server/replacement_"), 10);
+    EXPECT_EQ(Recorder::Instance()->liveSnapshot.namesLookedUpInVain(), 1000u);
+}
+
 // A profile holds texts as long as the settings window writes them (a check
 // height's condition, a group's name: 4,095 bytes) and as a real aircraft's
 // rules need them; the answer's limit takes them all.

@@ -1,0 +1,63 @@
+#include "core/NameQueue.h"
+
+#include <algorithm>
+#include <iterator>
+
+NameQueue::NameQueue(std::size_t maxNames, std::size_t maxCharacters)
+    : maxNames(maxNames), maxCharacters(maxCharacters) {}
+
+NameQueue::Added NameQueue::add(const std::string& name) {
+    if (places.count(name) > 0) return Added::AlreadyThere;
+    if (order.size() >= maxNames || name.size() > maxCharacters - characters) return Added::NoRoom;
+    order.push_back(name);
+    const auto last = std::prev(order.end());
+    try {
+        places.emplace(*last, last);
+    } catch (...) {
+        order.pop_back();
+        throw;
+    }
+    characters += name.size();
+    return Added::New;
+}
+
+bool NameQueue::contains(const std::string& name) const { return places.count(name) > 0; }
+
+void NameQueue::remove(const std::string& name) {
+    const auto found = places.find(name);
+    if (found == places.end()) return;
+    const auto place = found->second;
+    places.erase(found);
+    characters -= place->size();
+    order.erase(place);
+}
+
+std::optional<std::string> NameQueue::takeFirst() {
+    if (order.empty()) return std::nullopt;
+    // The key views the list's text: it goes before the text moves out.
+    places.erase(order.front());
+    std::string first = std::move(order.front());
+    order.pop_front();
+    characters -= first.size();
+    return first;
+}
+
+std::vector<std::string> NameQueue::nextShare(std::size_t count) {
+    std::vector<std::string> share;
+    count = std::min(count, order.size());
+    share.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        share.push_back(order.front());
+        // The node moves whole: the key keeps viewing its text.
+        order.splice(order.end(), order, order.begin());
+    }
+    return share;
+}
+
+std::vector<std::string> NameQueue::names() const { return {order.begin(), order.end()}; }
+
+void NameQueue::clear() {
+    places.clear();
+    order.clear();
+    characters = 0;
+}
