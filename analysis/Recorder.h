@@ -80,7 +80,8 @@ public:
     // withdrawn that the simulator publishes by now (an aircraft's own
     // plug-in may publish one late, or again after a reload), a share of them
     // each call: the tape being recorded goes on, with that name from here.
-    // Simulator thread, the main loop's check each second.
+    // Simulator thread, the main loop's check each second, whether the
+    // aircraft's profile is on or off.
     void takePublishedDatarefs();
     // Registers the recorder's loop, first called 3 s later.
     void start();

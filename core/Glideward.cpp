@@ -151,7 +151,7 @@ void Glideward::detectChanges() {
         // the menu follows it.
         sendUpdateMenuMessage();
         rememberProfile();
-    } else if (!retry) {
+    } else {
         takeLateDatarefs();
     }
     // A profile changed in place (download, settings window) reaches the menu here.
@@ -171,8 +171,9 @@ void Glideward::detectChanges() {
 }
 
 void Glideward::takeLateDatarefs() {
-    // A disabled aircraft's recorder takes no names.
-    if (AircraftConfig::Instance()->enabled) Recorder::Instance()->takePublishedDatarefs();
+    // With the aircraft's profile on or off: the settings window's checks and
+    // the debug window's conditions read the live snapshot either way.
+    Recorder::Instance()->takePublishedDatarefs();
 }
 
 static_assert(std::is_nothrow_move_assignable_v<AircraftConfig>,

@@ -53,8 +53,9 @@ private:
     // applied for `reason`; the aircraft's first failure is logged.
     void retryLater(const std::string& aircraft, const std::string& reason);
     // Rules in force keep the recorder recording whatever replacement
-    // datarefs they name; one the simulator publishes late (or again, after
-    // its publisher withdrew it) joins the live snapshot once it does.
+    // datarefs they name; a name looked up in vain that the simulator
+    // publishes late (or again, after its publisher withdrew it) joins the
+    // live snapshot once it does.
     static void takeLateDatarefs();
     void unregisterLoops();
     static void stopComponents();
