@@ -150,7 +150,13 @@ AllDref& AllDref::remembering() {
 }
 
 AllDref::KeptNames& AllDref::keep() {
-    if (!kept) kept = std::make_unique<KeptNames>();
+    if (kept) return *kept;
+    kept = std::make_unique<KeptNames>();
+    if (role == Role::Live) {
+        // The live snapshot's lists grow within frames: room for all at once.
+        kept->pending.reserveRoom();
+        kept->unknown.reserveRoom();
+    }
     return *kept;
 }
 

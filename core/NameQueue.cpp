@@ -6,6 +6,8 @@
 NameQueue::NameQueue(std::size_t maxNames, std::size_t maxCharacters)
     : maxNames(maxNames), maxCharacters(maxCharacters) {}
 
+void NameQueue::reserveRoom() { places.reserve(maxNames); }
+
 NameQueue::Added NameQueue::add(const std::string& name) {
     if (places.count(name) > 0) return Added::AlreadyThere;
     if (order.size() >= maxNames || name.size() > maxCharacters - characters) return Added::NoRoom;

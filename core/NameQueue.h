@@ -16,6 +16,9 @@ public:
     enum class Added { New, AlreadyThere, NoRoom };
 
     NameQueue(std::size_t maxNames, std::size_t maxCharacters);
+    // Makes room in the set for every name it may hold, so that no addition
+    // rearranges all the others (the frame that added it would pay for them).
+    void reserveRoom();
     NameQueue(NameQueue&&) = default;
     NameQueue& operator=(NameQueue&&) = default;
     NameQueue(const NameQueue&) = delete;
