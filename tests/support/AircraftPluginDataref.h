@@ -21,6 +21,13 @@ public:
         : name(std::move(name)), plugin(publisher) {}
     AircraftPluginDataref(const AircraftPluginDataref&) = delete;
     AircraftPluginDataref& operator=(const AircraftPluginDataref&) = delete;
+    // Left published, its accessor would read this object once it is gone:
+    // a later test on the same host, a snapshot that still holds the name.
+    ~AircraftPluginDataref() {
+        if (!registered) return;
+        for (const simhost::Plugin& loaded : simhost::Host::instance().plugins())
+            if (loaded.id() == plugin->id()) withdraw();
+    }
 
     // Publishes the dataref (registered when it is not) holding `value`.
     void publish(double value) {
