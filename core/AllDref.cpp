@@ -575,9 +575,10 @@ std::vector<std::string> AllDref::takePublished() {
     std::vector<std::string> share;
     {
         WriteLock guard(lock);
+        if (!kept) return {};  // nothing looked up in vain, no line counted
         // Every name in turn, a share each second: thousands of names that
         // never come cost a second no more than a few.
-        share = keep().unknown.nextShare(kNamesCheckedPerSecond);
+        share = kept->unknown.nextShare(kNamesCheckedPerSecond);
     }
     std::vector<Slot> found;
     for (const std::string& name : share) {
