@@ -134,10 +134,10 @@ gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 # gw_is_job_count VALUE: whether VALUE is a number of parallel jobs, 1 to 9999.
 gw_is_job_count() { [[ "$1" =~ ^[1-9][0-9]{0,3}$ ]]; }
 
-# A GW_JOBS that is no number of jobs stops every script at once, in one line
-# (the build tool would answer it with its whole usage).
+# A GW_JOBS that is no number of jobs, an empty one too, stops every script
+# at once, in one line (the build tool would answer it with its whole usage).
 gw_check_jobs() {
-  [ -z "${GW_JOBS:-}" ] || gw_is_job_count "$GW_JOBS" ||
+  [ -z "${GW_JOBS+set}" ] || gw_is_job_count "$GW_JOBS" ||
     gw_refuse "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '$GW_JOBS'"
 }
 

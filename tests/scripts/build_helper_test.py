@@ -201,7 +201,8 @@ class ScriptSettings(unittest.TestCase):
         # Arguments each script answers at once (scripts/demo runs scripts/fly).
         scripts = [("fly", ["--list"]), ("demo", ["--list"]), ("test", ["nosuchstage"]), ("bench", []),
                    ("fuzz", []), ("package", [])]
-        for jobs in ("0", "abc", "-2", "2 3", "10000"):
+        # Set but empty is refused like any other value.
+        for jobs in ("0", "abc", "-2", "2 3", "10000", ""):
             for script, arguments in scripts:
                 with self.subTest(jobs=jobs, script=script):
                     run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
@@ -227,6 +228,7 @@ class ScriptSettings(unittest.TestCase):
             # libFuzzer reads 0 as no limit at all.
             ("test", ["fuzz"], {"GW_FUZZ_SECONDS": "0"}, "GW_FUZZ_SECONDS %s '0'" % seconds),
             ("test", ["debug", "fuzz"], {"GW_FUZZ_SECONDS": "20s"}, "GW_FUZZ_SECONDS %s '20s'" % seconds),
+            ("test", ["fuzz"], {"GW_FUZZ_SECONDS": ""}, "GW_FUZZ_SECONDS %s ''" % seconds),
             ("bench", ["a.*"], {}, "unknown benchmark 'a.*' (benchmarks: analysis, conditions, "),
             ("fuzz", ["s.*", "5"], {}, "unknown fuzz target 's.*' (targets: aircraft_profile, "),
             ("fuzz", ["all"], {}, "all needs SECONDS, how long to fuzz"),
