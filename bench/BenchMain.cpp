@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -27,13 +29,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.benchmark_name().rfind(name_, 0) == 0 && run.iterations > 0 &&
-                run.run_type == Run::RT_Iteration) {
-                // Adjusted times are in the run's own unit; convert to microseconds.
-                microseconds_ = run.GetAdjustedRealTime() /
-                                benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
-                found_ = true;
-            }
+            if (run.benchmark_name().rfind(name_, 0) != 0 || run.iterations <= 0) continue;
+            // Repeated, the median of the repetitions, which come first (or,
+            // with the aggregates only, not at all).
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || fromMedian_)) continue;
+            // Adjusted times are in the run's own unit; convert to microseconds.
+            microseconds_ = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
+            found_ = true;
+            fromMedian_ = median;
         }
     }
 
@@ -43,6 +47,7 @@ public:
 private:
     std::string name_;
     bool found_ = false;
+    bool fromMedian_ = false;
     double microseconds_ = 0;
 };
 
@@ -61,6 +66,23 @@ int refuse(const char* program, const std::string& problem) {
 
 int refuseArgument(const char* program, const char* argument) {
     return refuse(program, benchmarkName(program) + " does not take '" + argument + "'");
+}
+
+// What the library takes but measures nothing with, or one iteration only:
+// the problem, in scripts/bench's words, or nothing.
+std::optional<std::string> meaninglessFlag(const std::string& argument) {
+    static const std::regex kFromOne("[0-9]*[1-9][0-9]*");
+    static const std::regex kSeconds("[0-9]+\\.?[0-9]*|\\.[0-9]+");
+    const auto valueOf = [&argument](const std::string& flag) -> std::optional<std::string> {
+        if (argument.rfind(flag + "=", 0) != 0) return std::nullopt;
+        return argument.substr(flag.size() + 1);
+    };
+    if (const auto value = valueOf("--benchmark_repetitions"); value && !std::regex_match(*value, kFromOne))
+        return "--benchmark_repetitions takes a whole number from 1 up, not '" + *value + "'";
+    if (const auto value = valueOf("--benchmark_min_time");
+        value && !(std::regex_match(*value, kSeconds) && std::strtod(value->c_str(), nullptr) >= kShortestMinTime))
+        return "--benchmark_min_time takes a number of seconds from 0.01 up, not '" + *value + "'";
+    return std::nullopt;
 }
 
 bool answeredHelp(int argc, char** argv) {
@@ -97,6 +119,8 @@ std::optional<int> takeNoArguments(int argc, char** argv) {
 
 std::optional<int> takeLibraryFlags(int& argc, char** argv) {
     if (answeredHelp(argc, argv)) return 0;
+    for (int i = 1; i < argc; ++i)
+        if (const std::optional<std::string> problem = meaninglessFlag(argv[i])) return refuse(argv[0], *problem);
     benchmark::Initialize(&argc, argv);
     if (argc > 1) return refuseArgument(argv[0], argv[1]);
     return std::nullopt;

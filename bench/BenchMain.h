@@ -32,8 +32,15 @@ public:
 std::optional<int> takeNoArguments(int argc, char** argv);
 
 // For a program that runs through the library: takes the library's flags
-// out of argv.
+// out of argv, but none that measures nothing (no repetition) or one
+// iteration only (a minimum time below kShortestMinTime).
 std::optional<int> takeLibraryFlags(int& argc, char** argv);
+
+// The shortest --benchmark_min_time, in seconds: the library runs until a run
+// lasts that long, and a shorter run ends after one iteration or a few, whose
+// timing is mostly the timer's own start (a 20 ns parse timed alone reads
+// about 10 us).
+constexpr double kShortestMinTime = 0.01;
 
 // For an option of the program's own that is a call of its own, OPTION VALUE
 // and nothing else: `value` becomes its value when the call is that one.
@@ -41,7 +48,8 @@ std::optional<int> takeOwnOption(int argc, char** argv, const std::string& optio
 
 // Runs every registered benchmark (the library's flags are taken) and
 // prints, as the last line, "<label>: <value> <unit>" where value is the
-// mean real time per iteration of `headlineBenchmark` in the given unit.
+// mean real time per iteration of `headlineBenchmark` in the given unit (with
+// repetitions, the median of theirs).
 int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
                     const std::string& label, HeadlineUnit unit = HeadlineUnit::Microseconds);
 

@@ -32,6 +32,7 @@
 #include "TlsTestServer.h"
 #include "analysis/ReportHash.h"
 #include "bench/BenchMain.h"
+#include "bench/Measured.h"
 #include "core/JsonText.h"
 #include "tools/fly/Airfields.h"
 #include "tools/fly/FlightRun.h"
@@ -149,23 +150,23 @@ Flown flyOnce(const fly::Airfield& field) {
     return flown;
 }
 
-// Mean, median, 99th percentile and worst, in microseconds.
+// Mean, median and 99th percentile of frames' costs in microseconds.
 struct Spread {
-    double mean, median, p99, worst;
+    double mean, median, p99;
 };
 
 Spread spreadOf(std::vector<double> us) {
     const double mean = std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size());
     std::sort(us.begin(), us.end());
-    return {mean, us[us.size() / 2], us[us.size() * 99 / 100], us.back()};
+    return {mean, us[us.size() / 2], us[us.size() * 99 / 100]};
 }
 
-// The frames' costs in microseconds, those where the plug-in kept the processor only.
+// The frames' costs in ms, those where the plug-in kept the processor only.
 std::vector<double> undisturbed(const std::vector<Frame>& frames, std::size_t from, std::size_t to) {
-    std::vector<double> us;
+    std::vector<double> ms;
     for (std::size_t i = from; i < to; ++i)
-        if (!frames[i].preempted) us.push_back(frames[i].pluginSeconds * 1e6);
-    return us;
+        if (!frames[i].preempted) ms.push_back(frames[i].pluginSeconds * 1e3);
+    return ms;
 }
 
 std::string costliest(std::vector<Frame> frames) {
@@ -178,25 +179,19 @@ std::string costliest(std::vector<Frame> frames) {
     return text.str();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Prints the frames that start an exchange (few: the landing report's
 // upload); the worst undisturbed one's time in ms.
-double printExchangeStarts(const std::vector<Frame>& frames) {
+gw::bench::Measured printExchangeStarts(const std::vector<Frame>& frames) {
     std::ostringstream text;
-    double worst = 0;
-    int count = 0;
+    std::vector<Frame> starting;
     for (const Frame& frame : frames) {
         if (!frame.startsExchange) continue;
-        text << (count++ ? ", " : "") << frame.pluginSeconds * 1e3 << " ms at " << frame.simulatedSeconds << " s"
-             << (frame.preempted ? " (preempted)" : "");
-        if (!frame.preempted) worst = std::max(worst, frame.pluginSeconds * 1e3);
+        text << (starting.empty() ? "" : ", ") << frame.pluginSeconds * 1e3 << " ms at " << frame.simulatedSeconds
+             << " s" << (frame.preempted ? " (preempted)" : "");
+        starting.push_back(frame);
     }
-    std::printf("  frames that start an exchange: %s\n", count ? text.str().c_str() : "none");
-    return worst;
+    std::printf("  frames that start an exchange: %s\n", starting.empty() ? "none" : text.str().c_str());
+    return gw::bench::worstOf(undisturbed(starting, 0, starting.size()));
 }
 
 }  // namespace
@@ -207,35 +202,39 @@ int main(int argc, char** argv) {
     const fly::Airfield field = fly::NavigationData(GW_FIXTURES_DIR "/sim").find(place.airport, place.runway);
     gwtest::TlsTestServer server(gwtest::testCertificates().loopback);
     serveOnlineServices(server);
-    std::vector<double> worst, worstAtHandOver, worstPreempted, worstExchangeStart;
+    std::vector<gw::bench::Measured> worst, worstAtHandOver, worstExchangeStart;
     for (int i = 0; i < kFlights; ++i) {
         const Flown flown = flyOnce(field);
         if (!flown.clean || flown.frames.empty()) return 1;
         const std::vector<Frame>& frames = flown.frames;
-        const Spread all = spreadOf(undisturbed(frames, 0, frames.size()));
+        const std::vector<double> counted = undisturbed(frames, 0, frames.size());
         // The hand-over and the pop-up: the second before the window showed and the second after.
         const std::size_t popUp = *flown.popUp, from = popUp > 60 ? popUp - 60 : 0;
         const std::size_t to = std::min(popUp + 60, frames.size());
-        const Spread around = spreadOf(undisturbed(frames, from, to));
-        std::vector<double> all_us;
-        for (const Frame& f : frames) all_us.push_back(f.pluginSeconds * 1e6);
-        const std::size_t preempted = frames.size() - undisturbed(frames, 0, frames.size()).size();
-        std::printf("flight %d: %zu frames: mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.3f ms\n",
-                    i + 1, frames.size(), all.mean, all.median, all.p99, all.worst / 1e3);
-        std::printf("  the report handed over and popping up at %.2f s: worst frame within 1 s %.3f ms\n",
-                    frames[popUp].simulatedSeconds, around.worst / 1e3);
+        std::vector<double> all;
+        for (const Frame& f : frames) all.push_back(f.pluginSeconds * 1e3);
+        worst.push_back(gw::bench::worstOf(counted));
+        worstAtHandOver.push_back(gw::bench::worstOf(undisturbed(frames, from, to)));
+        if (counted.empty()) {
+            std::printf("flight %d: %zu frames, each preempted by other programs: none counted\n", i + 1, frames.size());
+        } else {
+            const Spread spread = spreadOf(counted);
+            std::printf("flight %d: %zu frames: mean %.1f us, median %.1f us, 99th percentile %.1f us, worst %.3f ms\n",
+                        i + 1, frames.size(), spread.mean * 1e3, spread.median * 1e3, spread.p99 * 1e3, *worst.back());
+        }
+        std::printf("  the report handed over and popping up at %.2f s: worst frame within 1 s %s\n",
+                    frames[popUp].simulatedSeconds,
+                    gw::bench::msText(worstAtHandOver.back(), "none counted (each preempted)").c_str());
         std::printf("  %zu frames preempted by other programs, not counted above (the worst of all frames: %.3f ms)\n",
-                    preempted, spreadOf(all_us).worst / 1e3);
+                    frames.size() - counted.size(), *gw::bench::worstOf(all));
         std::printf("  costliest frames: %s\n", costliest(frames).c_str());
-        worst.push_back(all.worst / 1e3);
-        worstAtHandOver.push_back(around.worst / 1e3);
         worstExchangeStart.push_back(printExchangeStarts(frames));
     }
-    std::printf("worst frame that starts an exchange: %.3f ms (median of %d flights)\n", median(worstExchangeStart),
-                kFlights);
-    std::printf("worst frame within 1 s of the hand-over and pop-up: %.3f ms (median of %d flights)\n",
-                median(worstAtHandOver), kFlights);
-    std::printf("worst plug-in frame of a landing with %d stored reports: %.3f ms (median of %d flights)\n",
-                kStoredReports, median(worst), kFlights);
-    return 0;
+    std::printf("worst frame that starts an exchange: %s\n",
+                gw::bench::medianText(worstExchangeStart, "flights").c_str());
+    std::printf("worst frame within 1 s of the hand-over and pop-up: %s\n",
+                gw::bench::medianText(worstAtHandOver, "flights").c_str());
+    std::printf("worst plug-in frame of a landing with %d stored reports: %s\n", kStoredReports,
+                gw::bench::medianText(worst, "flights").c_str());
+    return gw::bench::medianOfMeasured(worst) ? 0 : 1;
 }

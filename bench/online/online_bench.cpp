@@ -35,6 +35,7 @@
 #include "analysis/Recorder.h"
 #include "analysis/Report.h"
 #include "bench/BenchMain.h"
+#include "bench/Measured.h"
 #include "core/BackgroundSave.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
@@ -82,10 +83,10 @@ double loopSeconds(simhost::Plugin plugin) {
 int preemptedFrames = 0;
 
 // Runs the simulator frame by frame until the queue is empty and a profile
-// it delivered is taken over; the worst frame's time in the plug-in's flight
-// loops, in milliseconds.
-double worstFrameUntilDelivered(simhost::Plugin plugin) {
-    double worst = 0;
+// it delivered is taken over; the worst counted frame's time in the plug-in's
+// flight loops, in milliseconds.
+gw::bench::Measured worstFrameUntilDelivered(simhost::Plugin plugin) {
+    std::vector<double> counted;
     double before = loopSeconds(plugin);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
     const auto busy = [] {
@@ -97,7 +98,7 @@ double worstFrameUntilDelivered(simhost::Plugin plugin) {
         if (host().lastFramePreempted()) {
             ++preemptedFrames;
         } else {
-            worst = std::max(worst, (now - before) * 1e3);
+            counted.push_back((now - before) * 1e3);
         }
         before = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -106,7 +107,7 @@ double worstFrameUntilDelivered(simhost::Plugin plugin) {
         std::fprintf(stderr, "an answer was not delivered and taken over within 120 s\n");
         std::exit(1);
     }
-    return worst;
+    return gw::bench::worstOf(counted);
 }
 
 // The official copy of a profile downloaded, saved with `autosave` as an
@@ -233,7 +234,7 @@ double worstFrameOfATakeOverEndedEarly(simhost::Plugin plugin) {
     const Clock::time_point before = Clock::now();
     downloadingProfile() = AircraftConfig("B738", "Zibo", false);
     const double ending = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-    return std::max(ending, worstFrameUntilDelivered(plugin));
+    return std::max(ending, worstFrameUntilDelivered(plugin).value_or(ending));
 }
 
 std::string readFile(const std::string& path) {
@@ -275,26 +276,38 @@ void printFrames(const char* what, const std::vector<TimedFrame>& frames) {
 }
 
 // The frames in which the queue starts an exchange: twenty small version
-// documents filed at once, each started in the frame that delivers the one before.
-double exchangeStartFrames(simhost::Plugin plugin, gwtest::TlsTestServer& server) {
+// documents filed at once, each started in the frame that delivers the one
+// before; the worst counted one's time in ms.
+gw::bench::Measured exchangeStartFrames(simhost::Plugin plugin, gwtest::TlsTestServer& server) {
     server.serve(kVersionTarget, {200, "{}"});
     for (int i = 0; i < 20; ++i) OnlineInfo::Instance()->OnlineInfoBase::downloadVersionInfo();
     std::vector<TimedFrame> starting;
+    int started = 0;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
     while (queued() > 0 && Clock::now() < end) {
         const int startsBefore = exchangesStarted;
         const TimedFrame frame = timedFrame(plugin);
-        if (exchangesStarted != startsBefore && !frame.preempted) starting.push_back(frame);
+        if (exchangesStarted != startsBefore) {
+            ++started;
+            if (frame.preempted)
+                ++preemptedFrames;
+            else
+                starting.push_back(frame);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (starting.empty()) {
+    if (started == 0) {
         std::fprintf(stderr, "no exchange was started\n");
         std::exit(1);
     }
+    if (starting.empty()) {
+        std::printf("frames that start an exchange: not measured (each of the %d preempted)\n", started);
+        return std::nullopt;
+    }
     printFrames("frames that start an exchange", starting);
-    double worst = 0;
-    for (const TimedFrame& frame : starting) worst = std::max(worst, frame.ms);
-    return worst;
+    std::vector<double> ms;
+    for (const TimedFrame& frame : starting) ms.push_back(frame.ms);
+    return gw::bench::worstOf(ms);
 }
 
 // The frame in which a downloaded profile (the fly tool's, small enough for
@@ -439,7 +452,11 @@ int main(int argc, char** argv) {
     const std::string longText = gwtest::withLongText(R"({"received": "rejected", "reason": )", 5 * 1024 * 1024, "}");
     const AnswerLimits* limitsOf[] = {&answerlimits::versionDocument, &answerlimits::aircraftProfile,
                                       &answerlimits::serverReply};
-    double worst = 0;
+    // The headline: the worst of the rows measured.
+    gw::bench::Measured worst;
+    const auto include = [&worst](const gw::bench::Measured& ms) {
+        if (ms) worst = std::max(worst.value_or(*ms), *ms);
+    };
     int k = 0;
     for (const Kind& kind : kinds()) {
         const struct {
@@ -448,16 +465,14 @@ int main(int argc, char** argv) {
         } answers[] = {{"40,000 keys", manyKeys}, {"a 5 MB text", longText}, {"at its limits", atTheLimits(*limitsOf[k++])}};
         for (const auto& answer : answers) {
             server.serve(kind.target, {200, answer.body});
-            std::vector<double> frames;
+            std::vector<gw::bench::Measured> frames;
             for (int round = 0; round < kRounds; ++round) {
                 kind.file(server);
                 frames.push_back(worstFrameUntilDelivered(plugin));
             }
-            const double ms = gw::bench::median(frames);
-            std::printf("%-17s %-13s (%7zu bytes): worst frame %.3f ms (median of %d; %.3f to %.3f)\n", kind.name,
-                        answer.name, answer.body.size(), ms, kRounds, *std::min_element(frames.begin(), frames.end()),
-                        *std::max_element(frames.begin(), frames.end()));
-            worst = std::max(worst, ms);
+            std::printf("%-17s %-13s (%7zu bytes): worst frame %s\n", kind.name, answer.name, answer.body.size(),
+                        gw::bench::medianText(frames, "rounds", true).c_str());
+            include(gw::bench::medianOfMeasured(frames));
         }
     }
 
@@ -489,37 +504,33 @@ int main(int argc, char** argv) {
     std::vector<std::string> apart;
     for (const auto& profile : profiles) {
         server.serve(kProfileTarget, {200, profile.body});
-        std::vector<double> frames;
+        std::vector<gw::bench::Measured> frames;
         for (int round = 0; round < kRounds; ++round) {
             downloadProfile(profile.autosave);
             frames.push_back(worstFrameUntilDelivered(plugin));
         }
-        const double ms = gw::bench::median(frames);
-        std::printf("taken over: %s (%zu bytes): worst frame %.3f ms (median of %d; %.3f to %.3f)\n", profile.name,
-                    profile.body.size(), ms, kRounds, *std::min_element(frames.begin(), frames.end()),
-                    *std::max_element(frames.begin(), frames.end()));
-        if (profile.body == longestCondition && ms > kAimMs) {
+        std::printf("taken over: %s (%zu bytes): worst frame %s\n", profile.name, profile.body.size(),
+                    gw::bench::medianText(frames, "rounds", true).c_str());
+        const gw::bench::Measured ms = gw::bench::medianOfMeasured(frames);
+        if (profile.body == longestCondition && ms && *ms > kAimMs) {
             apart.push_back(profile.name);
         } else {
-            worst = std::max(worst, ms);
+            include(ms);
         }
     }
     {
         server.serve(kProfileTarget, {200, profileOf(newDatarefConditions(requirementsAtTheLimits()))});
-        std::vector<double> frames;
+        std::vector<gw::bench::Measured> frames;
         for (int round = 0; round < kRounds; ++round) frames.push_back(worstFrameOfATakeOverEndedEarly(plugin));
-        const double ms = gw::bench::median(frames);
-        std::printf("ended early: a take-over at the answer's limits, each on a dataref: worst frame %.3f ms "
-                    "(median of %d; %.3f to %.3f)\n",
-                    ms, kRounds, *std::min_element(frames.begin(), frames.end()),
-                    *std::max_element(frames.begin(), frames.end()));
-        worst = std::max(worst, ms);
+        std::printf("ended early: a take-over at the answer's limits, each on a dataref: worst frame %s\n",
+                    gw::bench::medianText(frames, "rounds", true).c_str());
+        include(gw::bench::medianOfMeasured(frames));
     }
     for (const std::string& name : apart)
         std::printf("not in the headline: taken over: %s, above the %.0f ms aim\n", name.c_str(), kAimMs);
 
-    worst = std::max(worst, exchangeStartFrames(plugin, server));
-    worst = std::max(worst, adoptionFrameWithSave(plugin, server));
+    include(exchangeStartFrames(plugin, server));
+    include(adoptionFrameWithSave(plugin, server));
     stopWhilePreparing(server);
     stopRightAfterARestart(server);
 
@@ -540,6 +551,7 @@ int main(int argc, char** argv) {
     RequestQueueAccess::clear();
     ProfileRelease::Instance().stop();
     std::printf("%d frames preempted by other programs, not counted\n", preemptedFrames);
-    std::printf("worst simulator-thread frame while hostile answers and new profiles are handed over: %.3f ms\n", worst);
-    return 0;
+    std::printf("worst simulator-thread frame while hostile answers and new profiles are handed over: %s\n",
+                gw::bench::msText(worst, "not measured (no frame left to count)").c_str());
+    return worst ? 0 : 1;
 }

@@ -23,6 +23,8 @@ FONTAWESOME_SOLID_SHA256="231d68cefbc6846fb78cafca8467401a4f371e226418662e8900e3
 
 gw_log() { printf '== %s\n' "$*" >&2; }
 
+# The packages missing of GW_APT_PACKAGES, installed with apt-get, whose
+# output goes to build/packages.log while a progress line shows.
 gw_install_packages() {
   local missing=() p
   for p in "${GW_APT_PACKAGES[@]}"; do
@@ -31,11 +33,74 @@ gw_install_packages() {
   # Node's npm may come from outside Debian; only its absence matters.
   command -v npm >/dev/null || missing+=(npm)
   ((${#missing[@]} == 0)) && return 0
-  gw_log "installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q >/dev/null
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+  local log="$GW_BUILD_ROOT/packages.log"
+  gw_log "installing: ${missing[*]} (output in $log)"
+  mkdir -p "$GW_BUILD_ROOT"
+  : >"$log"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  # apt's messages in English: a held lock is known by its words.
+  local apt=("${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -q)
+  gw_apt "update of the package lists" "$log" "${apt[@]}" update
+  gw_apt "package install" "$log" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+}
+
+# How long the set-up waits at most for another program to release the
+# package manager's lock (a fresh Debian's automatic upgrades hold it for
+# minutes), in seconds.
+GW_APT_LOCK_SECONDS="${GW_APT_LOCK_SECONDS:-600}"
+
+# gw_apt WHAT LOG COMMAND...: runs COMMAND (an apt-get) with its output added
+# to LOG, showing its progress as a build's. While another program holds the
+# package manager's lock, says so in one line and tries again every 2 s, for
+# at most GW_APT_LOCK_SECONDS. A failure shows the end of LOG and returns the
+# command's status.
+gw_apt() {
+  local what="$1" log="$2"; shift 2
+  local start=$SECONDS status lock waiting=0 seen
+  while :; do
+    printf '== %s\n' "$*" >>"$log"
+    seen="$(wc -l <"$log")"
+    gw_job_start "$what" "$@" >>"$log" 2>&1 </dev/null
+    # A held lock is answered at once: a try that ends within a second shows
+    # no progress line.
+    local tenths=0
+    while kill -0 "$GW_JOB_PID" 2>/dev/null && ((tenths < 10)); do sleep 0.1; tenths=$((tenths + 1)); done
+    gw_show_progress "$log" gw_apt_step "$start"
+    status=0
+    gw_job_wait || status=$?
+    ((status)) || return 0
+    # The first "E: Could not get lock PATH. It is held by process N (NAME)" of this try.
+    lock="$(sed -n "$((seen + 1)),\${/^E: Could not get lock /{s/^E: //p;q}}" "$log")"
+    if [ -z "$lock" ]; then
+      tail -n 20 "$log" >&2
+      echo "the $what failed; apt-get's whole output is in $log" >&2
+      return "$status"
+    fi
+    if ((SECONDS - start >= GW_APT_LOCK_SECONDS)); then
+      gw_log "the package manager's lock is still held after $(gw_minutes $((SECONDS - start))): $lock"
+      return "$status"
+    fi
+    ((waiting)) || gw_log "waiting for the package manager's lock (at most $(gw_minutes "$GW_APT_LOCK_SECONDS")): $lock"
+    waiting=1
+    sleep 2
+  done
+}
+
+# The step of the last apt-get in LOG (its output after its "== COMMAND"
+# line): what it did last and how often ("[unpacked 12/87]": the 12th of 87
+# new packages), or "[starting]".
+gw_apt_step() {
+  awk '
+    /^== / { step = ""; total = 0; split("", count) }
+    / newly installed, / { total = $3 }
+    /^(Get|Hit):/ { step = "fetched"; count[step]++ }
+    /^Unpacking / { step = "unpacked"; count[step]++ }
+    /^Setting up / { step = "set up"; count[step]++ }
+    END {
+      if (step == "") { print "[starting]"; exit }
+      printf "[%s %d%s]\n", step, count[step], total ? "/" total : ""
+    }' "$1" 2>/dev/null || echo "[starting]"
 }
 
 # gw_fetch_npm_files PACKAGE TARBALL_SHA256 DEST MAIN MAIN_SHA256 [EXTRA...]:
@@ -134,10 +199,10 @@ gw_jobs() { echo "${GW_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 # gw_is_job_count VALUE: whether VALUE is a number of parallel jobs, 1 to 9999.
 gw_is_job_count() { [[ "$1" =~ ^[1-9][0-9]{0,3}$ ]]; }
 
-# A GW_JOBS that is no number of jobs stops every script at once, in one line
-# (the build tool would answer it with its whole usage).
+# A GW_JOBS that is no number of jobs, an empty one too, stops every script
+# at once, in one line (the build tool would answer it with its whole usage).
 gw_check_jobs() {
-  [ -z "${GW_JOBS:-}" ] || gw_is_job_count "$GW_JOBS" ||
+  [ -z "${GW_JOBS+set}" ] || gw_is_job_count "$GW_JOBS" ||
     gw_refuse "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '$GW_JOBS'"
 }
 
@@ -174,31 +239,41 @@ gw_build_targets() {
   local log="$dir/build.log"
   local targets=() t
   for t in "$@"; do targets+=(--target "$t"); done
-  local tty=0; [ -t 2 ] && tty=1
-  local every="${GW_PROGRESS_SECONDS:-30}"
   gw_log "building $name${*:+: $*} (output in $log)"
   local start=$SECONDS
   gw_job_start build cmake --build "$dir" -j "$(gw_jobs)" "${targets[@]}" >"$log" 2>&1 </dev/null
-  local next=$((start + every)) progress
-  while kill -0 "$GW_JOB_PID" 2>/dev/null; do
-    if ((tty)); then
-      gw_progress_text progress "$(gw_build_step "$log")" $((SECONDS - start))
-      printf '\r%s' "$progress" >&2
-    elif ((SECONDS >= next)); then
-      printf '== %s %s\n' "$(gw_build_step "$log")" "$(gw_minutes $((SECONDS - start)))" >&2
-      next=$((SECONDS + every))
-    fi
-    sleep 1
-  done
+  gw_show_progress "$log" gw_build_step "$start"
   local status=0
   gw_job_wait || status=$?
-  if ((tty)); then printf '\n' >&2; fi
   if ((status)); then
     gw_build_failure "$log" >&2
     echo "the build failed after $(gw_minutes $((SECONDS - start))); its whole output is in $log" >&2
     return "$status"
   fi
   gw_log "built $name in $(gw_minutes $((SECONDS - start)))"
+}
+
+# gw_show_progress LOG STEP START: shows the progress of the job of
+# gw_job_start until it ends, which began at START ($SECONDS): at a terminal
+# one moving line ("== STEP m:ss", STEP what the function STEP reads in LOG),
+# ended when the job ends; elsewhere (a pipe, a file) a line every
+# GW_PROGRESS_SECONDS (default 30), so a log never sits silent for minutes.
+gw_show_progress() {
+  local log="$1" step="$2" start="$3"
+  local every="${GW_PROGRESS_SECONDS:-30}" drawn=0 progress
+  local next=$((start + every))
+  while kill -0 "$GW_JOB_PID" 2>/dev/null; do
+    if [ -t 2 ]; then
+      gw_progress_text progress "$("$step" "$log")" $((SECONDS - start))
+      printf '\r%s' "$progress" >&2
+      drawn=1
+    elif ((SECONDS >= next)); then
+      printf '== %s %s\n' "$("$step" "$log")" "$(gw_minutes $((SECONDS - start)))" >&2
+      next=$((SECONDS + every))
+    fi
+    sleep 1
+  done
+  if ((drawn)); then printf '\n' >&2; fi
 }
 
 # The build's last "[n/N]" step in LOG, or "[starting]" before it has one.

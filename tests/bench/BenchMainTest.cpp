@@ -1,7 +1,7 @@
 // The benchmark programs answer their arguments as scripts/bench does before
-// it builds them (the script's answer and the program's, side by side), and
-// their output says that the benchmark library's DEBUG warning is about the
-// library.
+// it builds them (the script's answer and the program's, side by side), their
+// headline is a figure of the runs measured, and their output says that the
+// benchmark library's DEBUG warning is about the library.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -122,6 +122,24 @@ TEST_F(BenchArguments, ABenchmarkOnTheLibraryAnswersAsTheScript) {
         {{"--benchmark_filter=BM", "BM_Parse"}, 2,
          "scripts/bench: semver does not take 'BM_Parse'; see scripts/bench semver --help\n"},
         {{"--benchmark_repetitions=3", ""}, 2, "scripts/bench: semver does not take ''; see scripts/bench semver --help\n"},
+        // Flags the library takes but measures nothing with, or one iteration only.
+        {{"--benchmark_repetitions=0"}, 2,
+         "scripts/bench: --benchmark_repetitions takes a whole number from 1 up, not '0'; see scripts/bench semver --help\n"},
+        {{"--benchmark_filter=BM", "--benchmark_repetitions=000"}, 2,
+         "scripts/bench: --benchmark_repetitions takes a whole number from 1 up, not '000'; see scripts/bench semver "
+         "--help\n"},
+        {{"--benchmark_repetitions=two"}, 2,
+         "scripts/bench: --benchmark_repetitions takes a whole number from 1 up, not 'two'; see scripts/bench semver "
+         "--help\n"},
+        {{"--benchmark_min_time=0"}, 2,
+         "scripts/bench: --benchmark_min_time takes a number of seconds from 0.01 up, not '0'; see scripts/bench semver "
+         "--help\n"},
+        {{"--benchmark_min_time=0.0099"}, 2,
+         "scripts/bench: --benchmark_min_time takes a number of seconds from 0.01 up, not '0.0099'; see scripts/bench "
+         "semver --help\n"},
+        {{"--benchmark_min_time=.0"}, 2,
+         "scripts/bench: --benchmark_min_time takes a number of seconds from 0.01 up, not '.0'; see scripts/bench "
+         "semver --help\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -132,6 +150,10 @@ TEST_F(BenchArguments, ABenchmarkOnTheLibraryAnswersAsTheScript) {
     }
     // The library's flags and nothing else: the program goes on to run.
     EXPECT_FALSE(program("semver", {"--benchmark_filter=BM_Parse", "--benchmark_repetitions=2"}, takeLibraryFlags).status);
+    EXPECT_FALSE(program("semver", {"--benchmark_min_time=0.01", "--benchmark_repetitions=1", "--benchmark_min_time=.5",
+                                    "--benchmark_min_warmup_time=0"},
+                         takeLibraryFlags)
+                     .status);
 }
 
 TEST_F(BenchArguments, ABenchmarkWithoutOptionsAnswersAsTheScript) {
@@ -173,6 +195,55 @@ TEST_F(BenchArguments, AnOptionOfTheBenchmarksOwnGoesAloneAsInTheScript) {
     simRoot.clear();
     EXPECT_FALSE(program("navdata", {"--benchmark_filter=BM"}, takeSimRoot).status);
     EXPECT_EQ(simRoot, "");
+}
+
+namespace {
+
+// Each run of BM_Headline takes the next of these times for its one
+// iteration: the repetitions of a run differ, their median is 2 ms.
+constexpr double kRepetitionSeconds[] = {0.002, 0.001, 0.006};
+int headlineRuns = 0;
+
+void BM_Headline(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(kRepetitionSeconds[headlineRuns % 3]);
+    ++headlineRuns;
+}
+BENCHMARK(BM_Headline)->Iterations(1)->UseManualTime();
+
+}  // namespace
+
+// The headline is a figure of the runs measured: the one run, or the median
+// of the repetitions, also where the library reports only their aggregates.
+TEST(BenchHeadline, IsTheRunOrTheMedianOfTheRepetitions) {
+    // The library's flags stay as the last call set them: each call sets all.
+    const std::vector<std::string> others = {"--benchmark_filter=^BM_Headline",
+                                             "--benchmark_enable_random_interleaving=false"};
+    const std::vector<std::string> cases[] = {
+        {"--benchmark_repetitions=1", "--benchmark_report_aggregates_only=false",
+         "--benchmark_display_aggregates_only=false"},
+        {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=false",
+         "--benchmark_display_aggregates_only=false"},
+        {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true",
+         "--benchmark_display_aggregates_only=false"},
+        {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=false",
+         "--benchmark_display_aggregates_only=true"},
+    };
+    for (const std::vector<std::string>& flags : cases) {
+        SCOPED_TRACE(joined(flags));
+        std::vector<std::string> arguments = {"bench_headline"};
+        arguments.insert(arguments.end(), others.begin(), others.end());
+        arguments.insert(arguments.end(), flags.begin(), flags.end());
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        headlineRuns = 0;
+        ::testing::internal::CaptureStdout();
+        const int status = gw::bench::runWithHeadline(static_cast<int>(arguments.size()), argv.data(), "BM_Headline",
+                                                      "headline");
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), "headline: 2000.000 us\n") << out;
+    }
 }
 
 // scripts/bench checks the library's flags against the library's own list

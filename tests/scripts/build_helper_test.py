@@ -2,10 +2,12 @@
 """The scripts' build helper (gw_build_targets in scripts/lib/common.sh), run
 as the scripts run it (bash with set -euo pipefail) at a terminal and piped,
 on a tiny build of its own (fake_build/): it waits for the build, shows its
-progress, shows a failure and stops the build with the script. Also what
-every script checks first (GW_JOBS), how every script answers a wrong call
-and --help, and the release's note on a placeholder contact address.
+progress, shows a failure and stops the build with the script. Also the
+set-up's package install and npm fetch, what every script checks first
+(GW_JOBS), how every script answers a wrong call and --help, and the
+release's note on a placeholder contact address.
     build_helper_test.py COMMON_SH FAKE_BUILD_SOURCE WORK_FOLDER"""
+import fcntl
 import os
 import re
 import shutil
@@ -185,6 +187,144 @@ class NpmFiles(unittest.TestCase):
                 self.assertEqual(os.listdir(self.tmp), [])
 
 
+class AptPackages(unittest.TestCase):
+    """The set-up's install of the missing Debian packages
+    (gw_install_packages), with stand-ins for apt-get and dpkg-query first on
+    the PATH: while another program holds the package manager's lock (here a
+    lock the test holds on a file of its own, which the stand-in apt-get
+    answers as apt-get answers the real one) it waits, saying so in one line,
+    for a bounded time; the install shows its progress as a build does, a
+    failure shows apt-get's own words, and a stop of the script stops it."""
+
+    HELD = ("Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)")
+
+    def setUp(self):
+        self.root = os.path.join(WORK, "apt")
+        shutil.rmtree(self.root, ignore_errors=True)
+        self.bin, self.build = os.path.join(self.root, "bin"), os.path.join(self.root, "build")
+        os.makedirs(self.bin)
+        self.lock_file, self.calls, self.pid_file = (os.path.join(self.root, name) for name in ("lock", "calls", "pid"))
+        stand_ins = {
+            # Every package counts as missing.
+            "dpkg-query": "#!/bin/sh\nexit 1\n",
+            "sudo": '#!/bin/sh\nexec "$@"\n',
+            "npm": "#!/bin/sh\nexit 0\n",
+            # As apt-get answers when another program holds its lock; an install
+            # of two packages, FAKE_APT_SLOW seconds a step.
+            "apt-get": '#!/bin/sh\necho "$*" >> "%s"\n'
+                       'if ! flock -n "%s" true; then\n'
+                       '  echo "E: %s" >&2\n'
+                       '  echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another '
+                       'process using it?" >&2\n  exit 100\nfi\n'
+                       'case "$*" in *update*) echo "Get:1 http://deb.example bookworm InRelease"; exit 0 ;; esac\n'
+                       'case "$FAKE_APT" in\n'
+                       '  fail) echo "E: Unable to locate package no-such-package" >&2; exit 100 ;;\n'
+                       '  hang) echo $$ > "%s"; exec sleep 600 ;;\nesac\n'
+                       'echo "0 upgraded, 2 newly installed, 0 to remove and 0 not upgraded."\n'
+                       'for step in "Get:1 http://deb.example a" "Get:2 http://deb.example b" "Unpacking a (1.0) ..." '
+                       '"Unpacking b (1.0) ..." "Setting up a (1.0) ..." "Setting up b (1.0) ..."; do\n'
+                       '  echo "$step"; sleep "${FAKE_APT_SLOW:-0}"\ndone\n'
+                       % (self.calls, self.lock_file, self.HELD, self.pid_file),
+        }
+        for name, text in stand_ins.items():
+            with open(os.path.join(self.bin, name), "w") as stand_in:
+                stand_in.write(text)
+            os.chmod(os.path.join(self.bin, name), 0o755)
+        self.holder = None
+
+    def tearDown(self):
+        self.release()
+
+    def hold_lock(self):
+        self.holder = open(self.lock_file, "w")
+        fcntl.flock(self.holder, fcntl.LOCK_EX)
+
+    def release(self, *_):
+        if self.holder:
+            self.holder.close()
+            self.holder = None
+
+    def install(self, way, **extra):
+        script = ('set -euo pipefail; source "$1"; GW_APT_PACKAGES=(pkg-a pkg-b); gw_install_packages; '
+                  'echo AFTER THE INSTALL')
+        env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], GW_BUILD_ROOT=self.build,
+                   TERM="xterm")
+        for name in ("GW_PROGRESS_SECONDS", "GW_APT_LOCK_SECONDS", "FAKE_APT", "FAKE_APT_SLOW"):
+            env.pop(name, None)
+        env.update(extra.pop("env", {}))
+        return way(["bash", "-c", script, "install", COMMON], env, **extra)
+
+    def apt_calls(self):
+        with open(self.calls) as calls:
+            return ["install" if " install " in " %s " % line else "update" for line in calls.read().splitlines()]
+
+    def test_waits_for_the_lock_in_one_line_then_installs(self):
+        waiting = "== waiting for the package manager's lock (at most 10:00): %s\n" % self.HELD
+        for way in (terminal.at_terminal, terminal.piped):
+            with self.subTest(way=way.__name__):
+                self.setUp()
+                self.hold_lock()
+                run = self.install(way, until=waiting.rstrip("\n"), then=self.release)
+                self.assertEqual(run.status, 0, run.output)
+                self.assertEqual(run.output.count(waiting), 1, run.output)
+                self.assertTrue(run.output.endswith("AFTER THE INSTALL\n"), run.output)
+                # The lists' update tried until the lock was free, the install once.
+                calls = self.apt_calls()
+                self.assertGreaterEqual(calls.count("update"), 2, calls)
+                self.assertEqual(calls[-2:], ["update", "install"])
+                with open(os.path.join(self.build, "packages.log")) as log:
+                    self.assertIn("Setting up b (1.0) ...", log.read())
+
+    def test_a_lock_held_past_the_wait_fails_in_one_line(self):
+        self.hold_lock()
+        run = self.install(terminal.piped, env={"GW_APT_LOCK_SECONDS": "3"})
+        self.assertNotEqual(run.status, 0, run.output)
+        self.assertIn("== waiting for the package manager's lock (at most 0:03): %s\n" % self.HELD, run.output)
+        self.assertRegex(run.output, r"\n== the package manager's lock is still held after 0:0[3-9]: %s\n$"
+                         % re.escape(self.HELD))
+        self.assertNotIn("install", self.apt_calls())
+
+    def test_the_install_shows_its_progress(self):
+        run = self.install(terminal.piped, env={"GW_PROGRESS_SECONDS": "1", "FAKE_APT_SLOW": "1"})
+        self.assertEqual(run.status, 0, run.output)
+        self.assertIn("== installing: pkg-a pkg-b (output in %s/packages.log)\n" % self.build, run.output)
+        self.assertNotIn("\r", run.output)
+        steps = re.findall(r"^== \[(fetched [12]/2|unpacked [12]/2|set up [12]/2)\] \d+:\d\d$", run.output, re.M)
+        self.assertGreaterEqual(len(steps), 3, run.output)
+        self.assertTrue(any(step.startswith("unpacked") for step in steps), steps)
+        run = self.install(terminal.at_terminal, env={"FAKE_APT_SLOW": "1"})
+        self.assertEqual(run.status, 0, run.output)
+        self.assertRegex(run.output, r"\r== \[unpacked [12]/2\] +\d+:\d\d ")
+        self.assertTrue(run.output.endswith("AFTER THE INSTALL\n"), run.output)
+
+    def test_a_failed_install_shows_what_apt_said(self):
+        run = self.install(terminal.piped, env={"FAKE_APT": "fail"})
+        self.assertNotEqual(run.status, 0, run.output)
+        self.assertIn("E: Unable to locate package no-such-package\n", run.output)
+        self.assertIn("the package install failed; apt-get's whole output is in %s/packages.log\n" % self.build,
+                      run.output)
+        self.assertNotIn("waiting", run.output)
+        self.assertNotIn("AFTER THE INSTALL", run.output)
+
+    def test_stopping_the_script_stops_the_install(self):
+        for name, way, stop, status in terminal.STOPS:
+            with self.subTest(name):
+                self.setUp()
+                apt = []
+
+                def installing(output):
+                    if not apt and read(self.pid_file):
+                        apt.append(int(read(self.pid_file)))
+                    return bool(apt)
+
+                run = self.install(way, env={"FAKE_APT": "hang"}, until=installing, then=stop)
+                self.assertTrue(apt, run.output)
+                self.assertTrue(terminal.ended(apt[0]), "apt-get was left running")
+                self.assertEqual(run.status, status, run.output)
+                self.assertTrue(run.output.endswith("== stopped; the package install was stopped with it\n"),
+                                run.output)
+
+
 class ScriptSettings(unittest.TestCase):
     def setUp(self):
         self.root = os.path.join(WORK, "settings")
@@ -201,7 +341,8 @@ class ScriptSettings(unittest.TestCase):
         # Arguments each script answers at once (scripts/demo runs scripts/fly).
         scripts = [("fly", ["--list"]), ("demo", ["--list"]), ("test", ["nosuchstage"]), ("bench", []),
                    ("fuzz", []), ("package", [])]
-        for jobs in ("0", "abc", "-2", "2 3", "10000"):
+        # Set but empty is refused like any other value.
+        for jobs in ("0", "abc", "-2", "2 3", "10000", ""):
             for script, arguments in scripts:
                 with self.subTest(jobs=jobs, script=script):
                     run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
@@ -227,6 +368,7 @@ class ScriptSettings(unittest.TestCase):
             # libFuzzer reads 0 as no limit at all.
             ("test", ["fuzz"], {"GW_FUZZ_SECONDS": "0"}, "GW_FUZZ_SECONDS %s '0'" % seconds),
             ("test", ["debug", "fuzz"], {"GW_FUZZ_SECONDS": "20s"}, "GW_FUZZ_SECONDS %s '20s'" % seconds),
+            ("test", ["fuzz"], {"GW_FUZZ_SECONDS": ""}, "GW_FUZZ_SECONDS %s ''" % seconds),
             ("bench", ["a.*"], {}, "unknown benchmark 'a.*' (benchmarks: analysis, conditions, "),
             ("fuzz", ["s.*", "5"], {}, "unknown fuzz target 's.*' (targets: aircraft_profile, "),
             ("fuzz", ["all"], {}, "all needs SECONDS, how long to fuzz"),
@@ -250,9 +392,18 @@ class ScriptSettings(unittest.TestCase):
             ("bench", ["semver", "--benchmark_format=xml"], {}, "--benchmark_format takes console, json or csv, not 'xml'"),
             ("bench", ["semver", "--benchmark_list_tests=yes"], {}, "--benchmark_list_tests takes true or false, not 'yes'"),
             ("bench", ["semver", "--benchmark_repetitions=two"], {},
-             "--benchmark_repetitions takes a whole number, not 'two'"),
+             "--benchmark_repetitions takes a whole number from 1 up, not 'two'"),
             ("bench", ["semver", "--benchmark_min_time=0.5s"], {},
-             "--benchmark_min_time takes a number of seconds, not '0.5s'"),
+             "--benchmark_min_time takes a number of seconds from 0.01 up, not '0.5s'"),
+            # Taken by the library, but measuring nothing or one iteration only.
+            ("bench", ["semver", "--benchmark_repetitions=0"], {},
+             "--benchmark_repetitions takes a whole number from 1 up, not '0'"),
+            ("bench", ["conditions", "--benchmark_repetitions=3", "--benchmark_min_time=0"], {},
+             "--benchmark_min_time takes a number of seconds from 0.01 up, not '0'"),
+            ("bench", ["semver", "--benchmark_min_time=0.009"], {},
+             "--benchmark_min_time takes a number of seconds from 0.01 up, not '0.009'"),
+            ("bench", ["semver", "--benchmark_min_warmup_time=x"], {},
+             "--benchmark_min_warmup_time takes a number of seconds, not 'x'"),
             ("bench", ["flight", "--benchmark_filter=BM"], {}, "flight does not take '--benchmark_filter=BM'"),
             ("bench", ["navdata", "--sim-root", ""], {}, "--sim-root needs a value, not an empty one"),
         ]

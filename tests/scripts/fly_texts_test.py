@@ -3,7 +3,8 @@
 anything is set up or built, at a terminal and piped, and say what the fly
 command itself says (the demo's --help says what the demo does; the scripts'
 help adds the line on GW_JOBS); so does a bad argument, with the command's
-own line, which has the form of every script's answer to a wrong call.
+own line, which has the form of every script's answer to a wrong call
+(scripts/demo's in its own name).
     fly_texts_test.py SOURCE_DIR GLIDEWARD_FLY WORK_FOLDER"""
 import os
 import shutil
@@ -104,15 +105,17 @@ class FlyTexts(unittest.TestCase):
         for arguments in cases:
             command = subprocess.run([FLY] + arguments, capture_output=True, text=True)
             self.assertEqual(command.returncode, 2, command.stderr)
-            # scripts/demo passes its arguments to scripts/fly, which answers.
-            for script, way in (("fly", terminal.piped), ("fly", terminal.at_terminal), ("demo", terminal.piped)):
+            # scripts/demo passes its arguments to scripts/fly and answers a
+            # wrong one in its own name, pointing to the help that lists them.
+            for script, way in (("fly", terminal.piped), ("fly", terminal.at_terminal), ("demo", terminal.piped),
+                                ("demo", terminal.at_terminal)):
                 with self.subTest(arguments=arguments, script=script, way=way.__name__):
                     run = way([os.path.join(SOURCE, "scripts", script)] + arguments, environment(empty_root))
                     self.assertEqual(run.status, 2, run.output)
-                    self.assertEqual(run.output, command.stderr)
+                    self.assertTrue(command.stderr.startswith("scripts/fly: "), command.stderr)
+                    self.assertEqual(run.output, "scripts/%s: " % script + command.stderr[len("scripts/fly: "):])
                     self.assertEqual(run.output.count("\n"), 1, run.output)
-                    self.assertTrue(run.output.startswith("scripts/fly: ") and
-                                    run.output.endswith("; see scripts/fly --help\n"), run.output)
+                    self.assertTrue(run.output.endswith("; see scripts/fly --help\n"), run.output)
                     self.assertEqual(os.listdir(empty_root), [])
         # An empty value is refused alike after every option.
         for option in ("--scenario", "--dt", "--seed", "--out"):

@@ -188,6 +188,13 @@ protected:
         EXPECT_GT(checked, 100);
     }
 
+    // The trace's rows of the frames the aircraft was held before the flight: the first ones.
+    std::size_t heldRows() const {
+        std::size_t held = 0;
+        while (held < trace.rows.size() && trace.number(held, "time") < 0) ++held;
+        return held;
+    }
+
     fs::path folder;
     fly::Airfield field;
     Trace trace;
@@ -198,12 +205,13 @@ protected:
 // each check is its own function, so a failed one still lets the others run.
 class EveryScenarioThroughHost : public FlightThroughHost, public ::testing::WithParamInterface<KindInfo> {
 protected:
-    // One row per frame, the first before the first frame; the true columns,
-    // then every published dataref by name. The truth names the scenario, its
-    // runway and its touchdowns, which the trace shows too. The host's log is
-    // the flight's Log.txt, and the plug-in wrote into it.
+    // One row per frame, the first before the first frame (after the rows of
+    // the hold before it); the true columns, then every published dataref by
+    // name. The truth names the scenario, its runway and its touchdowns, which
+    // the trace shows too. The host's log is the flight's Log.txt, and the
+    // plug-in wrote into it.
     void expectTraceAndTruthWritten(const KindInfo& kind, const fly::RunResult& r) const {
-        ASSERT_EQ(trace.rows.size(), static_cast<std::size_t>(r.frames) + 1);
+        ASSERT_EQ(trace.rows.size() - heldRows(), static_cast<std::size_t>(r.frames) + 1);
         EXPECT_EQ(trace.column.size(), 9 + published::all().size());
         for (const published::Dataref& dataref : published::all())
             EXPECT_TRUE(trace.column.count(dataref.name)) << dataref.name;
@@ -416,7 +424,9 @@ TEST_F(FlightThroughHost, ADisableRightAfterTheHandOverStillListsAndSavesTheRepo
 }
 
 // A file the flight could not write is reported and not listed as a result:
-// here truth.json and the short report's picture are folders already.
+// here truth.json and the short report's picture are folders already. (The
+// flight starts descending below 1500 ft: the approach monitor shows
+// "STABLE" for its first 3 s.)
 TEST_F(FlightThroughHost, FilesThatCannotBeWrittenAreNotListed) {
     const fly::RunOptions options = prepare(Kind::VisualLanding);
     fs::create_directories(folder / "truth.json");
@@ -428,8 +438,38 @@ TEST_F(FlightThroughHost, FilesThatCannotBeWrittenAreNotListed) {
     EXPECT_EQ(r.traceFile, (folder / "trace.csv").string());
     std::vector<std::string> names;
     for (const std::string& picture : r.pictures) names.push_back(fs::path(picture).filename());
-    EXPECT_EQ(names, (std::vector<std::string>{"touchdown-indicator.png", "detailed-report.png"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"approach-monitor.png", "touchdown-indicator.png", "detailed-report.png"}));
     EXPECT_EQ(r.reports.size(), 1u);
+}
+
+// While the plug-in loads its navigation data the aircraft is held at the
+// flight's first position, with no motion: the host shows no vertical speed
+// and no groundspeed, and what the plug-in publishes meanwhile is in the
+// trace, each frame a row counted back from the flight's start. Here the
+// hold is below 1600 ft, where the approach monitor checks a descent.
+TEST_F(FlightThroughHost, TheHoldBeforeTheFlightIsTracedWithoutMotion) {
+    const fly::RunResult r = fly(Kind::IlsLanding);
+    expectCleanRun(r);
+    const std::size_t held = heldRows();
+    // The hold lasts at least the 11 s of the plug-in's first nearby searches.
+    ASSERT_GE(held, static_cast<std::size_t>(11 / kDt)) << trace.at(0, "time");
+    const double startAgl = trace.number(held, "true_agl_ft");
+    ASSERT_LT(startAgl, 1600);
+    EXPECT_LT(trace.number(held, "true_vs_fpm"), -500) << "the flight starts descending";
+    for (std::size_t i = 0; i < held; ++i) {
+        SCOPED_TRACE("at " + trace.at(i, "time") + " s");
+        ASSERT_NEAR(trace.number(i, "time"), -static_cast<double>(held - i) * kDt, 1e-3);
+        ASSERT_EQ(trace.at(i, "true_lat"), trace.at(held, "true_lat"));
+        ASSERT_EQ(trace.at(i, "true_lon"), trace.at(held, "true_lon"));
+        ASSERT_EQ(trace.number(i, "true_agl_ft"), startAgl);
+        ASSERT_EQ(trace.number(i, "true_vs_fpm"), 0);
+        ASSERT_EQ(trace.number(i, "true_ias_kn"), trace.number(held, "true_ias_kn"));
+        // What the plug-in read from the host: no motion.
+        ASSERT_EQ(trace.number(i, "kelvo/glideward/position/groundspeed_kn"), 0);
+        ASSERT_EQ(trace.number(i, "kelvo/glideward/position/vertical_speed_agl_fpm"), 0);
+    }
+    // By the hold's end the plug-in has found the ILS NAV1 is tuned to.
+    EXPECT_EQ(trace.at(held - 1, "kelvo/glideward/live/app/loc/ident"), field.aid->loc.ident);
 }
 
 // The flight starts only once the plug-in knows the world; when its loaders

@@ -62,20 +62,42 @@ std::set<std::string> reportFiles(const std::string& folder) {
 
 bool stopAsked(const RunOptions& options) { return options.stopRequested && options.stopRequested(); }
 
+// What the steps of a flight share once the plug-in runs.
+struct FlightInProgress {
+    simhost::Host& host;
+    const RunOptions& options;
+    scenario::Flight& flight;
+    simhost::Plugin& plugin;
+    WindowPictures& pictures;
+    Trace& trace;
+
+    // The window pictures look at the frame just run, when the run takes them.
+    void picturesAfterFrame() {
+        if (options.pictures) pictures.afterFrame(host, flight.state());
+    }
+};
+
+// One frame with the aircraft held before the flight, traced.
+void heldFrame(FlightInProgress& run) {
+    run.host.runFrames(1);
+    run.trace.heldRow(run.host, held(run.flight.state()));
+}
+
 // Runs the simulator with the aircraft held until the plug-in's loaders have
 // filled its airport and navaid lists and its nearby searches have run on
 // them, at most `seconds` of real time; false when they have not.
-bool waitForNavigation(simhost::Host& host, double seconds, const RunOptions& options) {
+bool waitForNavigation(FlightInProgress& run, double seconds) {
+    simhost::Host& host = run.host;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!host.logContains(kAirportsLoaded) || !host.logContains(kNavaidsLoaded)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (stopAsked(options)) return true;
-        host.runFrames(1);
+        if (stopAsked(run.options)) return true;
+        heldFrame(run);
         // The loaders read on threads of their own: give them the time.
         if (host.elapsedSeconds() > 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const double searchesDone = host.elapsedSeconds() + kNearbySearchSeconds;
-    while (host.elapsedSeconds() < searchesDone && !stopAsked(options)) host.runFrames(1);
+    while (host.elapsedSeconds() < searchesDone && !stopAsked(run.options)) heldFrame(run);
     return true;
 }
 
@@ -136,33 +158,18 @@ bool loadAndStart(simhost::Host& host, const std::string& path, simhost::Plugin&
 
 // Enables the plug-in and waits until it knows the world; false, with the
 // reason in the result, when it does not.
-bool enableAndWaitForNavigation(simhost::Host& host, simhost::Plugin& plugin, const RunOptions& options,
-                                RunResult& result) {
-    if (!plugin.enable()) {
+bool enableAndWaitForNavigation(FlightInProgress& run, RunResult& result) {
+    if (!run.plugin.enable()) {
         result.error = "the plug-in could not be enabled (XPluginEnable returned 0)";
         return false;
     }
-    if (!waitForNavigation(host, options.navigationWaitSeconds, options)) {
+    if (!waitForNavigation(run, run.options.navigationWaitSeconds)) {
         result.error = "the plug-in's navigation data did not load within " +
-                       std::to_string(static_cast<int>(options.navigationWaitSeconds)) + " s";
+                       std::to_string(static_cast<int>(run.options.navigationWaitSeconds)) + " s";
         return false;
     }
     return true;
 }
-
-// What the steps of a flight share once the plug-in runs.
-struct FlightInProgress {
-    simhost::Host& host;
-    const RunOptions& options;
-    scenario::Flight& flight;
-    simhost::Plugin& plugin;
-    WindowPictures& pictures;
-
-    // The window pictures look at the frame just run, when the run takes them.
-    void picturesAfterFrame() {
-        if (options.pictures) pictures.afterFrame(host, flight.state());
-    }
-};
 
 // Where the flight's current frame leaves the aircraft.
 FlightEnd endOf(const scenario::Flight& flight) {
@@ -186,7 +193,7 @@ FlightEnd endOf(const scenario::Flight& flight) {
 void flyToTheEnd(FlightInProgress& run, scenario::TruthRecorder& recorder, double runwayHalfWidth,
                  RunResult& result) {
     const RunOptions& options = run.options;
-    Trace trace(options.folder + "/trace.csv");
+    Trace& trace = run.trace;
     trace.row(run.host, run.flight.state());
     double nextProgress = 0;
     while (!run.flight.finished()) {
@@ -303,15 +310,15 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
     const std::set<std::string> reportsBefore = reportFiles(options.folder);
     scenario::Flight flight(runway, aid, options.flight);
     scenario::TruthRecorder recorder;
-    applyState(host, flight.state());
+    applyState(host, held(flight.state()));
     recorder.add(flight.state());
-    // The aircraft holds its first position until the plug-in knows the world,
-    // and stands where the flight ended while the analyses run and the report
+    // The aircraft is held at its first position until the plug-in knows the
+    // world, and where the flight ended while the analyses run and the report
     // shows.
     bool flying = false;
     const int hook = host.addFrameHook([&] {
         if (flying) flight.step(host.frameDuration());
-        applyState(host, flight.state());
+        applyState(host, flying ? flight.state() : held(flight.state()));
     });
 
     simhost::Plugin plugin;
@@ -320,8 +327,9 @@ RunResult runFlight(const scenario::Runway& runway, const std::optional<scenario
         return result;
     }
     WindowPictures pictures(options.folder);
-    FlightInProgress run{host, options, flight, plugin, pictures};
-    if (enableAndWaitForNavigation(host, plugin, options, result)) {
+    Trace trace(options.folder + "/trace.csv");
+    FlightInProgress run{host, options, flight, plugin, pictures, trace};
+    if (enableAndWaitForNavigation(run, result)) {
         result.loaded = true;
         result.truth.simulatorTimeAtStart = host.elapsedSeconds();
         flying = true;

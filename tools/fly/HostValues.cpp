@@ -83,6 +83,14 @@ void applyState(simhost::Host& host, const scenario::State& s) {
     host.set("sim/flightmodel/engine/ENGN_running", std::vector<int>{s.enginesRunning ? 1 : 0, s.enginesRunning ? 1 : 0});
 }
 
+scenario::State held(const scenario::State& s) {
+    scenario::State still = s;
+    still.verticalSpeedMps = 0;
+    still.groundspeedMps = 0;
+    still.gLoad = 1;
+    return still;
+}
+
 void noteDetection(simhost::Host& host, const scenario::State& s, double halfWidth, Detected& d) {
     d.published = d.published || host.hasDataRef("kelvo/glideward/live/runway/detected");
     if (s.onGround && std::fabs(s.centerlineM) < halfWidth && s.thresholdM > 0) {

@@ -15,6 +15,12 @@ void defineExtraDataRefs(simhost::Host& host);
 // Sets the simulator's datarefs to the aircraft's state.
 void applyState(simhost::Host& host, const scenario::State& s);
 
+// The aircraft held where `s` leaves it (before the flight while the plug-in
+// loads its navigation data, after it while the analyses run): in place, in
+// the same attitude and air, without any motion: no vertical speed, no
+// groundspeed, and a load of 1 g.
+scenario::State held(const scenario::State& s);
+
 // A runway the plug-in published while the aircraft was in the air.
 struct Sighting {
     std::string airport;  // empty: none

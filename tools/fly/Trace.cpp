@@ -48,16 +48,29 @@ std::string publishedField(simhost::Host& host, const PublishedDataref& dataref)
 
 }  // namespace
 
-Trace::Trace(const std::string& path) : out_(path) {
-    out_ << "time,true_lat,true_lon,true_agl_ft,true_vs_fpm,true_ias_kn,true_on_ground,true_cte_m,true_atd_m";
-    for (const PublishedDataref& dataref : publishedDatarefs()) out_ << ',' << dataref.name;
-    out_ << '\n';
+void Trace::heldRow(simhost::Host& host, const scenario::State& s) {
+    held_.emplace_back(host.elapsedSeconds(), fields(host, s));
 }
 
 void Trace::row(simhost::Host& host, const scenario::State& s) {
+    if (!opened_) {
+        opened_ = true;
+        out_.open(path_);
+        out_ << "time,true_lat,true_lon,true_agl_ft,true_vs_fpm,true_ias_kn,true_on_ground,true_cte_m,true_atd_m";
+        for (const PublishedDataref& dataref : publishedDatarefs()) out_ << ',' << dataref.name;
+        out_ << '\n';
+        // The last held frame is the one this row follows: the flight's start.
+        const double start = host.elapsedSeconds();
+        for (const auto& [seconds, heldFields] : held_)
+            if (seconds < start) out_ << number("%.4f", seconds - start) << heldFields << '\n';
+        held_.clear();
+    }
+    out_ << number("%.4f", s.time) << fields(host, s) << '\n';
+}
+
+std::string Trace::fields(simhost::Host& host, const scenario::State& s) {
     using scenario::kFeetPerMetre;
-    std::string line = number("%.4f", s.time);
-    line += ',' + number("%.9f", s.position.lat);
+    std::string line = ',' + number("%.9f", s.position.lat);
     line += ',' + number("%.9f", s.position.lon);
     line += ',' + number("%.3f", s.aglM * kFeetPerMetre);
     line += ',' + number("%.2f", s.verticalSpeedMps * kFeetPerMetre * 60);
@@ -66,7 +79,7 @@ void Trace::row(simhost::Host& host, const scenario::State& s) {
     line += ',' + number("%.3f", s.centerlineM);
     line += ',' + number("%.3f", s.thresholdM);
     for (const PublishedDataref& dataref : publishedDatarefs()) line += ',' + publishedField(host, dataref);
-    out_ << line << '\n';
+    return line;
 }
 
 }  // namespace fly
