@@ -1,9 +1,9 @@
 // The approach monitor as a pilot meets it, one flight for each thing the
 // pilot's ReadMe says of it: the whole plug-in in-process in the headless
 // host, the aircraft flown along a vertical path (heights above the ground
-// and vertical speeds, legs one after another) with the pilot's clicks on the
-// way, and what the monitor's window did: when it showed, at what height, for
-// how long, and the lines it showed.
+// and vertical speeds, legs one after another, some of them a replay) with
+// the pilot's clicks on the way, and what the monitor's window did: when it
+// showed, at what height, for how long, and the lines it showed.
 //
 // The simulator runs in step with the monitor's worker (MonitorRuns.h): each
 // pass a run of the monitor's loop asks for is finished before the next
@@ -62,16 +62,21 @@ const char* const kOneRuleGroups = R"([
 enum class Action { None, MenuItem, RightClickClose };
 
 // One leg of the path: a climb or descent at `fpm` to a height, or level
-// flight for some seconds.
+// flight for some seconds; a replay shows it instead of the flight.
 struct Leg {
     double fpm;
     double toFt;
     double seconds;
     Action action;
+    bool replay;
 };
-Leg level(double seconds, Action action = Action::None) { return {0, 0, seconds, action}; }
-Leg descend(double fpm, double toFt, Action action = Action::None) { return {-fpm, toFt, 0, action}; }
-Leg climb(double fpm, double toFt, Action action = Action::None) { return {fpm, toFt, 0, action}; }
+Leg level(double seconds, Action action = Action::None) { return {0, 0, seconds, action, false}; }
+Leg descend(double fpm, double toFt, Action action = Action::None) { return {-fpm, toFt, 0, action, false}; }
+Leg climb(double fpm, double toFt, Action action = Action::None) { return {fpm, toFt, 0, action, false}; }
+Leg replayed(Leg leg) {
+    leg.replay = true;
+    return leg;
+}
 
 // One showing of the window, as the pilot saw it.
 struct Showing {
@@ -98,7 +103,6 @@ struct Flight {
     const char* what;
     Profile profile;
     bool monitorSetting;  // "Approach monitor (beta)"
-    bool replay;
     double startFt;
     std::vector<Leg> legs;
     std::vector<ExpectedShowing> expected;
@@ -165,7 +169,6 @@ protected:
         host.setText("sim/aircraft/view/acf_ICAO", "A320");
         host.setText("sim/aircraft/view/acf_author", "Glideward tests");
         host.setFrameDuration(kDt);
-        replay = flight.replay;
         aglFt = flight.startFt;
         setAircraft(0);
         ASSERT_NO_FATAL_FAILURE(startPlugin());
@@ -178,11 +181,15 @@ protected:
         host.set("sim/flightmodel/position/elevation", metres);
         host.set(kVs, fpm);
         host.set("sim/flightmodel/failures/onground_any", aglFt <= 0 ? 1 : 0);
-        host.set(kReplay, replay ? 1 : 0);
+        host.set(kReplay, leg && leg->replay ? 1 : 0);
     }
 
     void fly(const Flight& flight) {
         for (const Leg& next : flight.legs) {
+            // A replay shows other values; after it the flight goes on where it was.
+            const bool replaying = leg && leg->replay;
+            if (next.replay && !replaying) flownFt = aglFt;
+            if (!next.replay && replaying) aglFt = flownFt;
             leg = &next;
             legDone = false;
             levelEnds = host.elapsedSeconds() + next.seconds;
@@ -290,8 +297,8 @@ protected:
             showings.back().shown.push_back(shown);
     }
 
-    bool replay = false;
     double aglFt = 0;
+    double flownFt = 0;  // where a replay began
     const Leg* leg = nullptr;
     bool legDone = false;
     double levelEnds = 0;  // a level leg's end, in the simulator's time
@@ -326,64 +333,87 @@ TEST_P(ApproachMonitorFlight, TheWindowDoesWhatTheReadMeSays) {
 const Flight kFlights[] = {
     // A normal approach flown down from above 1600 ft leaves it closed: the
     // first check, near 1600 ft, finds it stable more than 3 s before 1500 ft.
-    {"ILS through 1600 ft at 750 ft/min", Profile::Default, true, false, 1700,
+    {"ILS through 1600 ft at 750 ft/min", Profile::Default, true, 1700,
      {level(12), descend(750, 40)}, {}},
-    {"through 1600 ft at 1,500 ft/min", Profile::Default, true, false, 1700,
+    {"through 1600 ft at 1,500 ft/min", Profile::Default, true, 1700,
      {level(12), descend(1500, 1000)}, {}},
     // At about 2,000 ft/min or more "STABLE" shows for a moment.
-    {"through 1600 ft at 2,500 ft/min", Profile::Default, true, false, 1700,
+    {"through 1600 ft at 2,500 ft/min", Profile::Default, true, 1700,
      {level(12), descend(2500, 1000), level(5)},
      {{{1450, 1500}, {1400, 1480}, {0.4, 1.6}, {kStable}}}},
     // The first descent after the start begins below 1500 ft: "STABLE" for about 3 s.
-    {"started on a 3 NM final, about 940 ft at 700 ft/min", Profile::Default, true, false, 1057,
+    {"started on a 3 NM final, about 940 ft at 700 ft/min", Profile::Default, true, 1057,
      {descend(700, 600)},
      {{{930, 945}, {880, 910}, {2.9, 3.6}, {kStable}}}},
-    {"take-off, circuit at 1000 ft, then the final", Profile::Default, true, false, 0,
+    {"take-off, circuit at 1000 ft, then the final", Profile::Default, true, 0,
      {level(12), climb(2000, 1000), level(10), descend(700, 600)},
      {{{985, 1000}, {950, 970}, {2.9, 3.6}, {kStable}}}},
     // A broken rule opens it and shows in the Warning's orange; then its
     // group shows in green for up to 5 s, then "STABLE" until 3 s after the
     // approach became stable.
-    {"a rule broken below 1500 ft", Profile::OneRule, true, false, 1700,
+    {"a rule broken below 1500 ft", Profile::OneRule, true, 1700,
      {level(12), descend(700, 1200), descend(1200, 1000), descend(700, 600)},
      {{{1175, 1195}, {880, 920}, {16.5, 19}, {kRuleBroken, kSinkGroup, kStable}}}},
-    {"a rule broken only above about 1,520 ft", Profile::OneRule, true, false, 1700,
+    {"a rule broken only above about 1,520 ft", Profile::OneRule, true, 1700,
      {level(12), descend(1200, 1520), descend(700, 1000)},
      {{{1490, 1500}, {1410, 1450}, {4.5, 7.5}, {kSinkGroup, kStable}}}},
     // It closes when the descent ends, and below 50 ft.
-    {"the descent ends with the rule broken", Profile::OneRule, true, false, 1700,
+    {"the descent ends with the rule broken", Profile::OneRule, true, 1700,
      {level(12), descend(1200, 1300), level(5)},
      {{{1480, 1500}, {1300, 1300}, {9, 11}, {kRuleBroken}}}},
-    {"down to 20 ft with the rule broken", Profile::OneRule, true, false, 600,
+    {"down to 20 ft with the rule broken", Profile::OneRule, true, 600,
      {descend(1200, 20)},
      {{{385, 405}, {40, 50}, {16, 19}, {kRuleBroken}}}},
     // The menu item opens it by hand and it stays open; it shows the lines
     // while the monitor would show them by itself, else its heading.
-    {"the menu item outside an approach, then the first descent", Profile::Default, true, false, 1000,
+    {"the menu item outside an approach, then the first descent", Profile::Default, true, 1000,
      {level(12), level(10, Action::MenuItem), descend(700, 700)},
      {{{1000, 1000}, kStillOpen, {35, 37}, {kHeading, kStable, kHeading}}}},
     // While Glideward is switched off for the aircraft, or in a replay, it
     // closes again within a second; switched off, it never opens by itself.
-    {"switched off for the aircraft, started on a 3 NM final", Profile::SwitchedOff, true, false, 1057,
+    {"switched off for the aircraft, started on a 3 NM final", Profile::SwitchedOff, true, 1057,
      {descend(700, 850), descend(700, 600, Action::MenuItem)},
      {{{850, 850}, {838, 850}, {0.1, 1.0}, {kHeading}}}},
-    {"in a replay", Profile::Default, true, true, 1000,
-     {level(12), level(5, Action::MenuItem)},
+    {"in a replay", Profile::Default, true, 1000,
+     {replayed(level(12)), replayed(level(5, Action::MenuItem))},
      {{{1000, 1000}, {1000, 1000}, {0.1, 1.0}, {kHeading}}}},
+    // A replay closes it and changes nothing else: after the replay a window
+    // the monitor kept open opens again, a window the pilot closed stays
+    // closed, and what the replay showed is not judged.
+    {"a replay of 10 s at 1,200 ft/min with the rule broken", Profile::OneRule, true, 1700,
+     {level(12), descend(1200, 1300), replayed(descend(1200, 1100)), descend(1200, 900)},
+     {{{1480, 1500}, {1285, 1300}, {9, 11}, {kRuleBroken}},
+      {{1280, 1300}, kStillOpen, {19, 20.5}, {kRuleBroken}}}},
+    {"a replay of 10 s at 1,500 ft/min with the rule broken", Profile::OneRule, true, 1700,
+     {level(12), descend(1500, 1200), replayed(descend(1500, 950)), descend(1500, 700)},
+     {{{1475, 1500}, {1180, 1200}, {11, 13}, {kRuleBroken}},
+      {{1175, 1200}, kStillOpen, {19, 20.5}, {kRuleBroken}}}},
+    {"a replay breaking the rule while the approach is stable", Profile::OneRule, true, 1700,
+     {level(12), descend(700, 1100), replayed(descend(1200, 900)), descend(700, 800)}, {}},
+    {"a replay at 1,500 ft/min while the approach is stable", Profile::OneRule, true, 1700,
+     {level(12), descend(500, 1000), replayed(descend(1500, 700)), descend(500, 800)}, {}},
+    {"CLOSE, then a replay above 1600 ft", Profile::OneRule, true, 1700,
+     {level(12), descend(1200, 1300), descend(1200, 1200, Action::RightClickClose), replayed(climb(1500, 1700)),
+      replayed(level(3)), descend(1200, 1000)},
+     {{{1480, 1500}, {1250, 1300}, {9, 12}, {kRuleBroken}}}},
+    {"CLOSE, then a replay above 1600 ft at 1,500 ft/min", Profile::OneRule, true, 1700,
+     {level(12), descend(1500, 1200), descend(1500, 1100, Action::RightClickClose), replayed(climb(2000, 1800)),
+      replayed(level(4)), descend(1500, 800)},
+     {{{1475, 1500}, {1140, 1200}, {12, 15}, {kRuleBroken}}}},
     // On a window the monitor opened, the menu item hides it until the next check.
-    {"the menu item while the monitor shows a broken rule", Profile::OneRule, true, false, 1700,
+    {"the menu item while the monitor shows a broken rule", Profile::OneRule, true, 1700,
      {level(12), descend(1200, 1300), descend(1200, 1100, Action::MenuItem)},
      {{{1480, 1500}, {1300, 1300}, {9, 11}, {kRuleBroken}},
       {{1290, 1300}, kStillOpen, {9, 11}, {kRuleBroken}}}},
     // Its right-click menu's CLOSE keeps it closed until the aircraft has
     // been above 1600 ft again.
-    {"CLOSE in its right-click menu, then above 1600 ft again", Profile::OneRule, true, false, 1700,
+    {"CLOSE in its right-click menu, then above 1600 ft again", Profile::OneRule, true, 1700,
      {level(12), descend(1200, 1300), descend(1200, 1000, Action::RightClickClose), climb(2000, 1700),
       descend(1200, 1400)},
      {{{1480, 1500}, {1250, 1300}, {9, 12}, {kRuleBroken}},
       {{1480, 1500}, kStillOpen, {4, 6}, {kRuleBroken}}}},
     // "Approach monitor (beta)" off: never by itself; by hand only its heading.
-    {"the setting off, a rule broken, then the menu item", Profile::OneRule, false, false, 1700,
+    {"the setting off, a rule broken, then the menu item", Profile::OneRule, false, 1700,
      {level(12), descend(1200, 1300), descend(1200, 1000, Action::MenuItem)},
      {{{1300, 1300}, kStillOpen, {14, 16}, {kHeading}}}},
 };
