@@ -21,6 +21,11 @@ public:
         : name(std::move(name)), plugin(publisher) {}
     AircraftPluginDataref(const AircraftPluginDataref&) = delete;
     AircraftPluginDataref& operator=(const AircraftPluginDataref&) = delete;
+    // The accessor reads this object: it never outlives it, whatever the
+    // test reads after. A plug-in unloaded since took its accessor along.
+    ~AircraftPluginDataref() {
+        if (plugin && plugin->isLoaded()) withdraw();
+    }
 
     // Publishes the dataref (registered when it is not) holding `value`.
     void publish(double value) {
