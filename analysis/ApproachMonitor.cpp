@@ -128,14 +128,18 @@ float ApproachMonitor::run() {
         window->hide();
         return kIdleInterval;
     }
-    if (!replay && agl < kMonitoredBelowFt && vs < kDescendingFpm) triggerPass();
+    // A replay shows recorded values, not the approach flown now: they
+    // neither open the window nor change what the monitor keeps, so after
+    // the replay it goes on from where it was.
+    if (replay) return kMonitorInterval;
+    if (agl < kMonitoredBelowFt && vs < kDescendingFpm) triggerPass();
 
     bool noLines = false;
     {
         std::shared_lock<std::shared_mutex> guard(messagesLock);
         noLines = messages.empty();
     }
-    if (vs < kOpenDescentFpm && agl > kOpenAboveFt && agl < kOpenBelowFt && !noLines && !replay &&
+    if (vs < kOpenDescentFpm && agl > kOpenAboveFt && agl < kOpenBelowFt && !noLines &&
         (enabled || window->GetVisible()))
         showHud = true;
     // A profile switched off mid-approach stops the recorder and leaves the

@@ -2,9 +2,9 @@
 # Copies the unpacked plug-in folder FOLDER into SPOILED and spoils the copy
 # the ways the contents check must catch: a licence text missing, one empty,
 # one that no line of the component list names, a component, a network
-# switch and a sentence on the approach monitor missing from ReadMe.txt, and
-# sentences it must not say (the approach monitor's as an earlier ReadMe.txt
-# wrapped them, across lines).
+# switch and sentences on the approach monitor missing from ReadMe.txt, and
+# sentences it must not say (the approach monitor's as earlier ReadMe.txt
+# files wrapped them, across lines).
 #   spoil_contents.sh FOLDER SPOILED
 set -euo pipefail
 folder="$1" spoiled="$2"
@@ -17,8 +17,9 @@ rm "$licenses/OFL-1.1.txt"
 echo "a text nobody listed" > "$licenses/Unlisted.txt"
 readme="$spoiled/Glideward/ReadMe.txt"
 sed -i '/Dear ImGui/d; s/"STABLE" is all it shows/"STABLE" is what it shows/' "$readme"
-# The switch's name, also where a line break splits it.
+# The switch's name and a monitor's rule, also where a line break splits them.
 sed -i -z 's/"Send[[:space:]]\+anonymous[[:space:]]\+usage[[:space:]]\+data"/usage data/g' "$readme"
+sed -i -z 's/Every[[:space:]]\+reading[[:space:]]\+of[[:space:]]\+the[[:space:]]\+profile/A reading of the profile/' "$readme"
 echo 'The approach monitor opens by itself on every approach.' >> "$readme"
 cat >> "$readme" <<'OLD'
 The approach monitor ("Approach monitor (beta)", section "Features"; on by
@@ -34,4 +35,17 @@ touchdown indicator ("Touchdown indicator (beta)"; off by default) opens by
 itself in the rollout.
 (default_profile.gwcfg), which has no rules: with it the approach monitor
 does not open by itself and the reports list no cautions or warnings.
+profile that can be judged in flight. For each group of rules it shows the
+first rule the approach breaks (yellow for a caution, orange for a warning),
+or in green the group's name for up to 5 s after one of its rules was last
+broken; it shows "----- STABLE -----" in green when it has nothing else to
+show.
+descends at less than 100 ft/min or is below 50 ft. So a normal approach
+flown down from above 1600 ft that breaks no rule leaves it closed: the
+approach becomes stable at the first check, near 1600 ft, more than 3 s
+before the aircraft is below 1500 ft, unless it descends at about
+2,000 ft/min or more (then "STABLE" shows for a moment). When the first
+descent after X-Plane started begins below 1500 ft (a flight started on the
+final, a circuit flown below 1600 ft after take-off), the window shows
+"STABLE" for about 3 s.
 OLD

@@ -21,12 +21,10 @@ public:
         : name(std::move(name)), plugin(publisher) {}
     AircraftPluginDataref(const AircraftPluginDataref&) = delete;
     AircraftPluginDataref& operator=(const AircraftPluginDataref&) = delete;
-    // Left published, its accessor would read this object once it is gone:
-    // a later test on the same host, a snapshot that still holds the name.
+    // The accessor reads this object: it never outlives it, whatever the
+    // test reads after. A plug-in unloaded since took its accessor along.
     ~AircraftPluginDataref() {
-        if (!registered) return;
-        for (const simhost::Plugin& loaded : simhost::Host::instance().plugins())
-            if (loaded.id() == plugin->id()) withdraw();
+        if (registered && plugin->isLoaded()) withdraw();
     }
 
     // Publishes the dataref (registered when it is not) holding `value`.
