@@ -49,6 +49,12 @@ if(GW_BUILD_TESTS)
     <gtest/gtest.h> <nlohmann/json.hpp>
     <atomic> <chrono> <filesystem> <fstream> <functional> <memory> <mutex> <optional> <sstream> <string>
     <thread> <vector>)
+
+  # Every test program's main: GoogleTest's run, in which a test that needs a
+  # process of its own gets one (tests/support/ProcessOfItsOwn.h).
+  add_library(gw_test_main OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_compile_options(gw_test_main PRIVATE -fPIC)
+  target_link_libraries(gw_test_main PUBLIC GTest::gtest)
 endif()
 
 # gw_use_sanitizer_options(TARGET): gives an executable the project's default
@@ -149,7 +155,7 @@ function(gw_add_test)
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
   target_precompile_headers(${T_NAME} REUSE_FROM gw_test_headers)
-  gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest gw_test_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

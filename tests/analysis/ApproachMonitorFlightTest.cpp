@@ -31,6 +31,7 @@
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
 #include "support/MonitorRuns.h"
+#include "support/ProcessOfItsOwn.h"
 #include "ui/HUDWindow.h"
 
 namespace fs = std::filesystem;
@@ -301,11 +302,10 @@ protected:
 };
 
 // The monitor keeps what it has seen for the life of the process, as in the
-// simulator: each flight needs a process of its own, as ctest runs them.
-int flightsInThisProcess = 0;
+// simulator: each flight needs a process of its own.
+const bool kEachFlightAlone = gwtest::eachInAProcessOfItsOwn("ReadMe/ApproachMonitorFlight.*");
 
 TEST_P(ApproachMonitorFlight, TheWindowDoesWhatTheReadMeSays) {
-    if (flightsInThisProcess++ > 0) GTEST_SKIP() << "one flight per process (--gtest_filter), as ctest runs them";
     const Flight& flight = GetParam();
     ASSERT_NO_FATAL_FAILURE(prepare(flight));
     ASSERT_NO_FATAL_FAILURE(fly(flight));
