@@ -149,6 +149,11 @@ add_custom_target(gw_thread_tests)
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
 # an "included" file, which GCC would warn about.)
+# The builds without sanitizers also run the program whole, as a person runs
+# it by hand (whole.NAME, after its tests have run one by one, so that no test
+# runs beside itself): its tests must give the same verdicts in one process.
+# A program of long tests (LONG, LIMIT) is left out: whole, it would cost as
+# much again as its tests and come near the longest limit.
 function(gw_add_test)
   cmake_parse_arguments(T "LONG" "NAME;LIMIT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -172,6 +177,12 @@ function(gw_add_test)
   endif()
   if("threads" IN_LIST T_LABELS)
     add_dependencies(gw_thread_tests ${T_NAME})
+  endif()
+  if(NOT GW_SANITIZE AND NOT T_LONG AND NOT T_LIMIT)
+    add_test(NAME whole.${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(whole.${T_NAME} PROPERTIES TIMEOUT ${GW_TEST_LONG_LIMIT}
+      FIXTURES_REQUIRED ${T_NAME}.each)
+    list(APPEND properties FIXTURES_SETUP ${T_NAME}.each)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
