@@ -49,6 +49,12 @@ if(GW_BUILD_TESTS)
     <gtest/gtest.h> <nlohmann/json.hpp>
     <atomic> <chrono> <filesystem> <fstream> <functional> <memory> <mutex> <optional> <sstream> <string>
     <thread> <vector>)
+
+  # Every test program's main: GoogleTest's run, in which a test that needs a
+  # process of its own gets one (tests/support/ProcessOfItsOwn.h).
+  add_library(gw_test_main OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_compile_options(gw_test_main PRIVATE -fPIC)
+  target_link_libraries(gw_test_main PUBLIC GTest::gtest)
 endif()
 
 # gw_use_sanitizer_options(TARGET): gives an executable the project's default
@@ -143,13 +149,18 @@ add_custom_target(gw_thread_tests)
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
 # an "included" file, which GCC would warn about.)
+# The builds without sanitizers also run the program whole, as a person runs
+# it by hand (whole.NAME, after its tests have run one by one, so that no test
+# runs beside itself): its tests must give the same verdicts in one process.
+# A program of long tests (LONG, LIMIT) is left out: whole, it would cost as
+# much again as its tests and come near the longest limit.
 function(gw_add_test)
   cmake_parse_arguments(T "LONG" "NAME;LIMIT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
   target_precompile_headers(${T_NAME} REUSE_FROM gw_test_headers)
-  gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest gw_test_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -166,6 +177,12 @@ function(gw_add_test)
   endif()
   if("threads" IN_LIST T_LABELS)
     add_dependencies(gw_thread_tests ${T_NAME})
+  endif()
+  if(NOT GW_SANITIZE AND NOT T_LONG AND NOT T_LIMIT)
+    add_test(NAME whole.${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(whole.${T_NAME} PROPERTIES TIMEOUT ${GW_TEST_LONG_LIMIT}
+      FIXTURES_REQUIRED ${T_NAME}.each)
+    list(APPEND properties FIXTURES_SETUP ${T_NAME}.each)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -95,11 +95,26 @@ OSMesaContext createContext() {
     return create ? create(OSMESA_RGBA, 0, 0, 0, nullptr) : nullptr;
 }
 
+using MakeCurrent = GLboolean(OSMesaContext, void*, GLenum, GLsizei, GLsizei);
+
+MakeCurrent* osMesaMakeCurrent() {
+    static auto* const make = mesa<MakeCurrent>("OSMesaMakeCurrent");
+    return make;
+}
+
 bool makeCurrent(Screen& s) {
-    static auto* const make = mesa<GLboolean(OSMesaContext, void*, GLenum, GLsizei, GLsizei)>("OSMesaMakeCurrent");
+    MakeCurrent* const make = osMesaMakeCurrent();
     const int width = s.fullSize ? s.width : 1;
     const int height = s.fullSize ? s.height : 1;
     return make && make(s.context, s.buffer.get(), GL_UNSIGNED_BYTE, width, height);
+}
+
+// Leaves no context current. Mesa (22.3), making the current context current
+// on a buffer of another size, frees its record of the old buffer and then
+// reads it, which ended a process now and then (SIGFPE, SIGSEGV); released
+// first, it reads nothing of that record after freeing it.
+void releaseCurrent() {
+    if (MakeCurrent* const make = osMesaMakeCurrent()) make(nullptr, nullptr, 0, 0, 0);
 }
 
 OSMesaContext currentContext() {
@@ -115,6 +130,7 @@ bool fail(Screen& s, const char* what) {
 
 // Left uninitialised: the pass that draws pixels clears it first.
 bool bindBuffer(Screen& s, bool fullSize) {
+    releaseCurrent();
     s.fullSize = fullSize;
     const std::size_t pixels = fullSize ? static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) : 1;
     s.buffer.reset(new std::uint8_t[pixels * 4]);

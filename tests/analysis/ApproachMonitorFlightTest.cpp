@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ApproachMonitorFlight.h"
+#include "support/ProcessOfItsOwn.h"
 
 using namespace monitorflight;
 
@@ -103,11 +104,10 @@ constexpr Range kGreenFor{3.5, 5.5};
 constexpr Range kStableFor{2.9, 3.6};
 
 // The monitor keeps what it has seen for the life of the process, as in the
-// simulator: each flight needs a process of its own, as ctest runs them.
-int flightsInThisProcess = 0;
+// simulator: each flight needs a process of its own.
+const bool kEachFlightAlone = gwtest::eachInAProcessOfItsOwn("ReadMe/ApproachMonitorFlight.*");
 
 TEST_P(ApproachMonitorFlight, TheWindowDoesWhatTheReadMeSays) {
-    if (flightsInThisProcess++ > 0) GTEST_SKIP() << "one flight per process (--gtest_filter), as ctest runs them";
     const Flight& flight = GetParam();
     ASSERT_NO_FATAL_FAILURE(prepare(flight));
     ASSERT_NO_FATAL_FAILURE(fly(flight));

@@ -2,8 +2,7 @@
 // simulator folder: the database loads the fixture airports and navaids on its
 // threads, the recorder's loop detects the runway and the tuned navaids from
 // the live snapshot, and the published datarefs show them to other plug-ins.
-// The database is process-wide, so every case needs a process of its own (as
-// ctest runs them).
+// The database is process-wide, so every case needs a process of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,10 +20,13 @@
 #include "core/PublishedDatarefs.h"
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
+#include "support/ProcessOfItsOwn.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const bool kEachDetectionTestAlone = gwtest::eachInAProcessOfItsOwn("LiveDetectionTest.*");
 
 class LiveDetectionTest : public PluginInProcessTest {
 protected:

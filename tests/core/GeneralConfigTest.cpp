@@ -26,6 +26,7 @@
 #include "simhost/Host.h"
 #include "support/ComponentState.h"
 #include "ui/WelcomeWindow.h"
+#include "ui/WindowInstances.h"
 #include "LogWatch.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
@@ -56,11 +57,11 @@ protected:
         resetProcessWideState();
     }
 
+    // The components and windows as a new process has them: the welcome
+    // window a load shows is built afresh in the next test's simulator.
     static void resetProcessWideState() {
         gwtest::resetComponents();
-        WelcomeWindow* welcome = WelcomeWindow::Instance();
-        welcome->SetVisible(false);
-        welcome->firstUse = welcome->newAircraft = false;
+        destroyWindows();
     }
 
     static GeneralConfig& settings() { return *GeneralConfig::Instance(); }

@@ -46,14 +46,12 @@ void hideAllWindows() {
 
 class ShellTest : public PluginInProcessTest {
 protected:
+    // The windows are built hidden in this test's simulator; the host's reset
+    // at the end stops the plug-in, which destroys them.
     void SetUp() override {
         PluginInProcessTest::SetUp();
         hideAllWindows();
         ASSERT_NO_FATAL_FAILURE(startPlugin());
-    }
-    void TearDown() override {
-        PluginInProcessTest::TearDown();
-        hideAllWindows();
     }
 
     MenuView checkHeightMenu() const {

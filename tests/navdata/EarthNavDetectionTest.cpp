@@ -1,6 +1,9 @@
 // The navigation database's detection on dataref samples served by the
 // headless host: which values of a sample it reads (the profile's replacement
 // for NAV1's frequency only), the aircraft's heading, and the live updates.
+// The database is built once per process, as in the simulator, with the
+// handles of the simulator's datarefs it reads; a new simulator gives those
+// datarefs new handles, so each case needs a process of its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,10 +19,13 @@
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
 #include "support/ComponentState.h"
+#include "support/ProcessOfItsOwn.h"
 
 namespace {
 
 using fixture::onRunway;
+
+const bool kEachDetectionTestAlone = gwtest::eachInAProcessOfItsOwn("EarthNavDetectionTest.*");
 
 class EarthNavDetectionTest : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // simulated clock, the loader and search threads, stop and restart.
 // The simulated clock stands still while the test waits (in real time) for a
 // thread, so every log line has a fixed time. The database is process-wide and
-// keeps its lists, so each case needs a process of its own, as ctest runs them.
+// keeps its lists, so each case needs a process of its own.
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ProcessOfItsOwn.h"
 #include "support/ThreadCounts.h"
 #include "XPLMUtilities.h"
 #include "core/GeneralConfig.h"
@@ -31,14 +32,13 @@ const fs::path kSimFixture = fs::path(GW_FIXTURES_DIR) / "sim";
 // 2024-06-01T12:00:00Z, the host's default start.
 constexpr std::int64_t kStartUtc = 1717243200LL * 1000000;
 
+const bool kEachDatabaseTestAlone = gwtest::eachInAProcessOfItsOwn("EarthNavTest.*");
+
 class EarthNavTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
         setLogSink(&XPLMDebugString);
-        static bool databaseUsed = false;
-        if (databaseUsed) GTEST_SKIP() << "needs a fresh process (run the cases one by one, as ctest does)";
-        databaseUsed = true;
         fs::copy(kSimFixture, simRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         nav = EarthNav::Instance();
     }

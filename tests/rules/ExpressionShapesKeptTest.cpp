@@ -59,16 +59,19 @@ TEST(ExpressionShapesKept, NoCallLetsGoOfMoreThanOneShape) {
         // after sample, as the approach monitor's worker does.
         const std::string inUse = textOfShape(4095, 0.5);
         gw::evaluateExpression(inUse);
-        const std::size_t compiledBefore = gw::compilationsOnThisThread();
+        // Counted at the shape in use itself: an earlier test of the process
+        // may have left some of the new shapes kept.
+        std::size_t inUseCompiled = 0;
         std::vector<long> work;
         for (int i = 0; i < kNewShapes; ++i) {
             const long before = worker_allocations::made;
             way.evaluate(textOfShape(way.firstShape + i));
             work.push_back(worker_allocations::made - before);
+            const std::size_t compiledBefore = gw::compilationsOnThisThread();
             gw::evaluateExpression(textOfShape(4095, i));
+            inUseCompiled += gw::compilationsOnThisThread() - compiledBefore;
         }
-        EXPECT_EQ(gw::compilationsOnThisThread() - compiledBefore, static_cast<std::size_t>(kNewShapes))
-            << "the shape in use was compiled again";
+        EXPECT_EQ(inUseCompiled, 0u) << "the shape in use was compiled again";
         // One shape compiled, at most one let go: each call's work is that of
         // the typical call, not hundreds of shapes freed.
         const long typical = median(work);

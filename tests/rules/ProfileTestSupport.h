@@ -17,6 +17,7 @@
 #include "core/Log.h"
 #include "simhost/Host.h"
 #include "TestFiles.h"
+#include "ui/WindowInstances.h"
 
 // The lines logged since construction, with the look-ups these tests need.
 class ProfileLog : public LogWatch {
@@ -44,10 +45,18 @@ inline void freshSimulator() {
     hostdata::defineBuiltinDatarefs();
 }
 
+// Ends a test's simulator, with the windows built in it (reading a profile
+// may show the welcome window): a window kept past the reset would hold a
+// handle the next test's simulator does not know.
+inline void endSimulator() {
+    destroyWindows();
+    hostdata::host().reset();
+}
+
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override { freshSimulator(); }
-    void TearDown() override { hostdata::host().reset(); }
+    void TearDown() override { endSimulator(); }
 };
 
 // A fresh headless simulator for each test, in a temporary simulator folder
@@ -76,7 +85,7 @@ protected:
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add);
         std::filesystem::current_path(previous);
-        host.reset();
+        endSimulator();
     }
 
     static constexpr const char* kProfileFolder = "Output/preferences/Glideward/aircraftConfigs";

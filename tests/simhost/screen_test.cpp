@@ -106,6 +106,23 @@ TEST_F(ScreenTest, FramesCallTheDrawCallbacksButLeaveThePixelsAsTheLastPassDrewT
     EXPECT_EQ(host.pixel(200, 200), kBlue);
 }
 
+// Each size gives the screen a buffer of its own; drawing goes on however
+// often the size changes, as test after test sets it and the host's reset
+// puts it back.
+TEST_F(ScreenTest, DrawingGoesOnWhateverSizesTheScreenTakesInTurn) {
+    Painter painter;
+    create(painter, 100, 300, 300, 100);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const bool large = i % 2 == 1;
+        host.setScreenSize(large ? 1920 : 640, large ? 1080 : 360);
+        host.runFrames(2);
+        host.drawWindows();
+        EXPECT_EQ(host.pixel(200, 200), kRed);
+        EXPECT_EQ(host.pixel(large ? 1919 : 639, large ? 1079 : 359), kBlack);
+    }
+}
+
 TEST_F(ScreenTest, FramesWithoutVisibleWindowsDrawNothing) {
     Painter painter;
     XPLMWindowID id = create(painter, 100, 300, 300, 100, false);
