@@ -142,12 +142,12 @@ add_custom_target(gw_thread_tests)
 # source files are compiled as one unit: the test framework's and the JSON
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
-# an "included" file, which GCC would warn about.)
+# an "included" file, which GCC would warn about; clang does not.)
 function(gw_add_test)
   cmake_parse_arguments(T "LONG" "NAME;LIMIT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-  target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
+  target_compile_options(${T_NAME} PRIVATE -fPIC $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_precompile_headers(${T_NAME} REUSE_FROM gw_test_headers)
   gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)

@@ -20,6 +20,7 @@
 #include "navdata/EarthNav.h"
 #include "RegisteredLoops.h"
 #include "rules/AircraftConfig.h"
+#include "Signature.h"
 #include "support/ComponentState.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportWindow.h"
@@ -277,8 +278,9 @@ TEST_F(RecordingTest, AFailingDetectionLeavesThePhaseAndTheRecordingGoingOn) {
     EXPECT_NEAR(static_cast<double>(tapeSizes().at(0)), 5, 1);
     fly(10, false, 140, 1.0);  // every frame
     EXPECT_GT(tapeSizes().at(0), 50u);
-    EXPECT_EQ(log.count("[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) "
-                        "= Dataref not found"),
+    EXPECT_EQ(log.count(gwtest::signatures(
+                  "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) "
+                  "= Dataref not found")),
               1)
         << log.dump();
     EXPECT_EQ(log.count("[FATAL]"), 1);
@@ -289,8 +291,9 @@ TEST_F(RecordingTest, AFailingDetectionLeavesThePhaseAndTheRecordingGoingOn) {
 // and enable, an aircraft change) says it again, after the count of those
 // it did not log.
 TEST_F(RecordingTest, AFailureThatGoesOnIsLoggedOnceAMinuteAndAgainAfterARestart) {
-    const std::string failure =
-        "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) = Dataref not found";
+    const std::string failure = gwtest::signatures(
+        "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) "
+        "= Dataref not found");
     XPLMUnregisterDataAccessor(XPLMFindDataRef("kelvo/glideward/position/true_track"));
     try {
         recorder()->liveSnapshot.init({});
@@ -317,8 +320,9 @@ TEST_F(RecordingTest, AFailureThatGoesOnIsLoggedOnceAMinuteAndAgainAfterARestart
     EXPECT_EQ(after.count("[FATAL]"), 2);
     std::smatch counted;
     const std::string lines = after.dump();
-    ASSERT_TRUE(std::regex_search(lines, counted, std::regex(R"(\[FATAL\] (\d+) further failures in \(static float Recorder::flightLoopCallback\(float, float, int, void\*\)\) were not logged)")))
-        << lines;
+    const std::regex countLine(R"(\[FATAL\] (\d+) further failures in \((.*)\) were not logged)");
+    ASSERT_TRUE(std::regex_search(lines, counted, countLine)) << lines;
+    EXPECT_EQ(counted[2], gwtest::signatures("static float Recorder::flightLoopCallback(float, float, int, void*)"));
     EXPECT_EQ(std::stoi(counted[1]), failedCycles - 1) << "every cycle since failed, the first one logged";
     EXPECT_TRUE(after.inOrder({"further failures in", failure})) << lines;
 }
