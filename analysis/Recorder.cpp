@@ -8,7 +8,7 @@
 #include "analysis/Phase.h"
 #include "analysis/Tape.h"
 #include "core/FlightLoopInterval.h"
-#include "core/Guard.h"
+#include "core/EveryFrameGuard.h"
 #include "core/Log.h"
 #include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
@@ -65,7 +65,7 @@ void Recorder::start() {
     registered = true;
     tapes.push_back(std::make_shared<Tape>());
     // A failure that goes on through a stop and start is logged again.
-    for (gw::EveryFrameGuard* step : {&cycleGuard, &runwayGuard, &approachGuard, &intervalGuard}) step->restart();
+    for (gw::EveryFrameGuard* step : loopSteps()) step->restart();
 }
 
 void Recorder::setAircraftEnabled(bool enabled) {
@@ -89,6 +89,9 @@ void Recorder::setAircraftEnabled(bool enabled) {
 void Recorder::stop() {
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
     registered = false;
+    // What the steps counted and did not log yet is said now, not after the
+    // next start.
+    for (gw::EveryFrameGuard* step : loopSteps()) step->stop();
     // A tape being analysed stays with its analysis until that ends.
     tapes.clear();
     joinEndedAnalyses();

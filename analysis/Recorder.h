@@ -2,6 +2,7 @@
 // database renew the current runway and approach from it, follows the flight
 // phase, records approaches and landings and keeps the finished reports.
 #pragma once
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +17,7 @@
 
 #include "analysis/Report.h"
 #include "core/AllDref.h"
-#include "core/Guard.h"
+#include "core/EveryFrameGuard.h"
 #include "navdata/NavRecords.h"
 
 class Tape;
@@ -87,7 +88,8 @@ public:
     // Starts (true) or stops (false) recording for the current aircraft; the
     // flight phase restarts at DEP or is DISABLED.
     void setAircraftEnabled(bool enabled);
-    // Unregisters the recorder's loop and drops the tapes; never throws.
+    // Unregisters the recorder's loop, has its steps say the failures they
+    // counted and did not log yet, and drops the tapes; never throws.
     void stop();
     // Called by the flight phase when a landing, a touch-and-go or a
     // go-around ends the current recording: finishes the last tape.
@@ -143,13 +145,17 @@ private:
     float nextCallbackReturn = -1;
     bool registered = false;
     // The loop's steps, each with a short log however it fails (near the
-    // ground the loop runs every frame), begun anew at each start. The runway
-    // and approach detection have their own: their failure leaves the phase
-    // and the recording to go on.
-    gw::EveryFrameGuard cycleGuard;
-    gw::EveryFrameGuard runwayGuard;
-    gw::EveryFrameGuard approachGuard;
-    gw::EveryFrameGuard intervalGuard;
+    // ground the loop runs every frame), named in its count lines; they say
+    // their counts at each stop and begin anew at each start. The runway and
+    // approach detection have their own: their failure leaves the phase and
+    // the recording to go on.
+    gw::EveryFrameGuard cycleGuard{"the recording cycle"};
+    gw::EveryFrameGuard runwayGuard{"the runway detection"};
+    gw::EveryFrameGuard approachGuard{"the approach detection"};
+    gw::EveryFrameGuard intervalGuard{"the interval by height"};
+    std::array<gw::EveryFrameGuard*, 4> loopSteps() {
+        return {&cycleGuard, &runwayGuard, &approachGuard, &intervalGuard};
+    }
 };
 
 // Shows the newest report: the short report window when it is enabled,

@@ -2,11 +2,7 @@
 // calls runs its body through a guard, which catches everything, logs it with
 // the place it happened and gives the caller's failure value instead.
 #pragma once
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <exception>
-#include <string>
 #include <utility>
 
 #include "core/Log.h"
@@ -57,47 +53,6 @@ template <typename Body>
 Outcome guard(const char* where, Body&& body, const FailureLine& line = kCallbackFailure) noexcept {
     return runCatching(std::forward<Body>(body), [&](const char* reason) { logFailure(line, where, reason); });
 }
-
-// Guards a step that runs every frame, with a log that stays short whatever
-// the pattern of its failures: a failure is logged when it first happens and
-// when its reason differs from the one logged last or a call ran through
-// since, not on every frame while it persists; and at most kLinesPerMinute
-// failures of the step are logged in any minute of the components' clock.
-// Failures left unlogged are counted, and the count is logged right before
-// the step's next failure line.
-class EveryFrameGuard {
-public:
-    static constexpr std::size_t kLinesPerMinute = 3;
-
-    template <typename Body>
-    Outcome guard(const char* where, Body&& body, const FailureLine& line) noexcept {
-        const Outcome outcome =
-            runCatching(std::forward<Body>(body), [&](const char* reason) { failed(line, where, reason); });
-        if (outcome == Outcome::Completed) failing = false;
-        return outcome;
-    }
-
-    // The step's component starts again (e.g. after a disable): its next
-    // failure is logged, whatever was logged before.
-    void restart() noexcept;
-
-private:
-    void failed(const FailureLine& line, const char* where, const char* reason) noexcept;
-    // Whether the minute's share of lines allows one more at `now`, in
-    // microseconds of the components' clock.
-    bool lineAllowed(std::int64_t now) const noexcept;
-
-    // The failure logged last goes on: no call ran through since.
-    bool failing = false;
-    bool lastHadReason = false;
-    std::string lastReason;
-    // Failures not logged since the last line.
-    unsigned long long unlogged = 0;
-    // When the last failure lines were logged, the oldest at `oldestLine`.
-    std::array<std::int64_t, kLinesPerMinute> lineTimes{};
-    std::size_t linesKept = 0;
-    std::size_t oldestLine = 0;
-};
 
 // Runs body(); true when it ran through, false (logged) when it threw.
 template <typename Body>

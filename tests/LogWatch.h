@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InOrder.h"
+#include "LogMessages.h"
 #include "core/Log.h"
 
 class LogWatch {
@@ -28,6 +29,8 @@ public:
         return n;
     }
     bool contains(const std::string& text) const { return count(text) > 0; }
+    // The lines from the level tag on ("[FATAL] Exception in ..."), line end removed.
+    std::vector<std::string> messages() const { return gwtest::logMessages(lines()); }
     // Each text appears in a later line than the one before it.
     ::testing::AssertionResult inOrder(const std::vector<std::string>& texts) const {
         return gwtest::inOrder(lines(), texts);

@@ -19,8 +19,8 @@
 #include "core/HostDatarefs.h"
 #include "navdata/EarthNav.h"
 #include "RegisteredLoops.h"
-#include "rules/AircraftConfig.h"
 #include "Signature.h"
+#include "rules/AircraftConfig.h"
 #include "support/ComponentState.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportWindow.h"
@@ -192,6 +192,16 @@ protected:
         host().runFor(seconds);
     }
 
+    // The plug-in's track is no longer published, so that the runway
+    // detection fails on every cycle.
+    void withdrawTheTrack() {
+        XPLMUnregisterDataAccessor(XPLMFindDataRef("kelvo/glideward/position/true_track"));
+        try {
+            recorder()->liveSnapshot.init({});
+        } catch (const AdditionalDatarefNotFoundException&) {
+        }
+    }
+
     std::vector<std::size_t> tapeSizes() const {
         std::vector<std::size_t> sizes;
         for (const auto& tape : recorder()->tapes) sizes.push_back(tape->recording.size());
@@ -263,42 +273,58 @@ TEST_F(RecordingTest, ATouchAndGoStartsTheNextTapeInTheSameCall) {
     EXPECT_EQ(tapeSizes(), std::vector<std::size_t>{0});
 }
 
+namespace {
+
+const std::string kRunwayDetectionStep =
+    gwtest::signatures("static float Recorder::flightLoopCallback(float, float, int, void*)");
+const std::string kRunwayDetectionFailure =
+    "[FATAL] Exception in(" + kRunwayDetectionStep + ") = Dataref not found";
+
+// The runway detection's count lines among `lines`, and the failures they count.
+struct RunwayDetectionCounts {
+    int lines = 0;
+    long long failures = 0;
+};
+RunwayDetectionCounts runwayDetectionCounts(const std::vector<std::string>& lines) {
+    static const std::regex count(
+        R"(\[FATAL\] (\d+) further failures? of the runway detection in \((.*)\) (?:were|was) not logged, )"
+        R"(by reason: "Dataref not found" \((\d+)\)\n)");
+    RunwayDetectionCounts counts;
+    std::smatch match;
+    for (const std::string& line : lines) {
+        if (!std::regex_search(line, match, count)) continue;
+        EXPECT_EQ(match[2], kRunwayDetectionStep) << line;
+        EXPECT_EQ(match[1], match[3]) << line;
+        ++counts.lines;
+        counts.failures += std::stoll(match[1]);
+    }
+    return counts;
+}
+
+}  // namespace
+
 // A runway detection that fails on every cycle (here the plug-in's track is
 // no longer published) keeps neither the flight phase nor the recording from
 // going on, and the loop logs the failure once while it lasts.
 TEST_F(RecordingTest, AFailingDetectionLeavesThePhaseAndTheRecordingGoingOn) {
-    XPLMUnregisterDataAccessor(XPLMFindDataRef("kelvo/glideward/position/true_track"));
-    try {
-        recorder()->liveSnapshot.init({});
-    } catch (const AdditionalDatarefNotFoundException&) {
-    }
+    withdrawTheTrack();
     LogWatch log;
     fly(50, false, 150, 1.0);
     ASSERT_EQ(Phase::Instance()->get(), FLIGHT);
     EXPECT_NEAR(static_cast<double>(tapeSizes().at(0)), 5, 1);
     fly(10, false, 140, 1.0);  // every frame
     EXPECT_GT(tapeSizes().at(0), 50u);
-    EXPECT_EQ(log.count(gwtest::signatures(
-                  "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) "
-                  "= Dataref not found")),
-              1)
-        << log.dump();
+    EXPECT_EQ(log.count(kRunwayDetectionFailure), 1) << log.dump();
     EXPECT_EQ(log.count("[FATAL]"), 1);
 }
 
 // The same failure through a minute near the ground, where the loop runs
-// every frame: one line. The recorder stopped and started again (a disable
-// and enable, an aircraft change) says it again, after the count of those
-// it did not log.
-TEST_F(RecordingTest, AFailureThatGoesOnIsLoggedOnceAMinuteAndAgainAfterARestart) {
-    const std::string failure = gwtest::signatures(
-        "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) "
-        "= Dataref not found");
-    XPLMUnregisterDataAccessor(XPLMFindDataRef("kelvo/glideward/position/true_track"));
-    try {
-        recorder()->liveSnapshot.init({});
-    } catch (const AdditionalDatarefNotFoundException&) {
-    }
+// every frame: one line, and a line that counts the failures since and names
+// the step. A stop says at once the count of those not said yet; started
+// again (a disable and enable, an aircraft change), the recorder logs the
+// failure again, and its lines count none from before the stop.
+TEST_F(RecordingTest, AFailureThatGoesOnIsLoggedOnceAndCountedUntilTheStop) {
+    withdrawTheTrack();
     // The counter notes a cycle in the next frame: the last one before the
     // failures ran through.
     const int cyclesAtStart = cycles + 1;
@@ -307,24 +333,31 @@ TEST_F(RecordingTest, AFailureThatGoesOnIsLoggedOnceAMinuteAndAgainAfterARestart
     fly(10, false, 140, 60.0);
     ASSERT_EQ(Phase::Instance()->get(), FLIGHT);
     EXPECT_GT(tapeSizes().at(0), 3000u) << "every frame";
-    EXPECT_EQ(before.count("[FATAL]"), 1) << before.dump();
-    EXPECT_EQ(before.count(failure), 1);
+    EXPECT_EQ(before.count(kRunwayDetectionFailure), 1) << before.dump();
+    const RunwayDetectionCounts inTheMinute = runwayDetectionCounts(before.lines());
+    EXPECT_EQ(inTheMinute.lines, 1) << "a minute's count\n" << before.dump();
+    EXPECT_EQ(before.count("[FATAL]"), 2);
 
+    LogWatch atStop;
     recorder()->stop();
+    EXPECT_EQ(atStop.lines().size(), 1u) << atStop.dump();
+    EXPECT_EQ(runwayDetectionCounts(atStop.lines()).lines, 1) << atStop.dump();
     host().runFrames(1);  // the counter notes the last cycle
     const int failedCycles = cycles - cyclesAtStart;
+    EXPECT_EQ(1 + inTheMinute.failures + runwayDetectionCounts(atStop.lines()).failures, failedCycles)
+        << "every failed cycle logged or counted";
+
+    const int cyclesBeforeTheStart = cycles;
     recorder()->start();
     LogWatch after;
     fly(10, false, 140, 3.1 + 60.0);
-    EXPECT_EQ(after.count(failure), 1) << after.dump();
-    EXPECT_EQ(after.count("[FATAL]"), 2);
-    std::smatch counted;
-    const std::string lines = after.dump();
-    const std::regex countLine(R"(\[FATAL\] (\d+) further failures in \((.*)\) were not logged)");
-    ASSERT_TRUE(std::regex_search(lines, counted, countLine)) << lines;
-    EXPECT_EQ(counted[2], gwtest::signatures("static float Recorder::flightLoopCallback(float, float, int, void*)"));
-    EXPECT_EQ(std::stoi(counted[1]), failedCycles - 1) << "every cycle since failed, the first one logged";
-    EXPECT_TRUE(after.inOrder({"further failures in", failure})) << lines;
+    recorder()->stop();
+    host().runFrames(1);
+    ASSERT_FALSE(after.lines().empty());
+    EXPECT_NE(after.lines().front().find(kRunwayDetectionFailure), std::string::npos) << after.dump();
+    EXPECT_EQ(after.count(kRunwayDetectionFailure), 1) << after.dump();
+    EXPECT_EQ(1 + runwayDetectionCounts(after.lines()).failures, cycles - cyclesBeforeTheStart)
+        << "the failures since the start, none from before";
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LogMessages.h"
 #include "core/Log.h"
 
 class LogLines {
@@ -30,16 +31,7 @@ public:
     bool contains(const std::string& text) const { return count(text) > 0; }
 
     // The lines from the level tag on ("[DEBUG] Found 3 navaids"), line end removed.
-    std::vector<std::string> messages() const {
-        std::vector<std::string> result;
-        for (const std::string& line : lines()) {
-            const std::size_t tag = line.find(" [");
-            std::string message = tag == std::string::npos ? line : line.substr(tag + 1);
-            if (!message.empty() && message.back() == '\n') message.pop_back();
-            result.push_back(message);
-        }
-        return result;
-    }
+    std::vector<std::string> messages() const { return gwtest::logMessages(lines()); }
 
     void reset() { mark_ = size(); }
 
