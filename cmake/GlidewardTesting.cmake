@@ -76,6 +76,15 @@ if(GW_BUILD_TESTS)
   target_include_directories(gw_component_library PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(gw_component_library PUBLIC gw_xplm nlohmann_json::nlohmann_json Boost::headers
     Threads::Threads gw_component_imgui_headers)
+  # Under the sanitizers the library holds more than half a million
+  # addresses to adjust at the start of each program (the checks' static
+  # data), and a test program starts for every test: packed (DT_RELR, glibc
+  # 2.36), which the default linker can and gold cannot, they take a third
+  # off that start. Only test builds: the plug-in that ships must load on
+  # older glibc, which does not know them.
+  if(GW_SANITIZE)
+    target_link_options(gw_component_library PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+  endif()
   add_library(gw_component_imgui_headers INTERFACE)
   target_include_directories(gw_component_imgui_headers SYSTEM INTERFACE ${GW_IMGUI_INCLUDE_DIR})
   set(GW_COMPONENT_LIBRARIES gw_component_library)
