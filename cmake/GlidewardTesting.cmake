@@ -82,6 +82,15 @@ if(GW_BUILD_TESTS)
   target_include_directories(gw_component_library PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(gw_component_library PUBLIC gw_xplm nlohmann_json::nlohmann_json Boost::headers
     Threads::Threads gw_component_imgui_headers)
+  # Under the sanitizers the library holds more than half a million
+  # addresses to adjust at the start of each program (the checks' static
+  # data), and a test program starts for every test: packed (DT_RELR, glibc
+  # 2.36), which the default linker can and gold cannot, they take a third
+  # off that start. Only test builds: the plug-in that ships must load on
+  # older glibc, which does not know them.
+  if(GW_SANITIZE)
+    target_link_options(gw_component_library PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+  endif()
   add_library(gw_component_imgui_headers INTERFACE)
   target_include_directories(gw_component_imgui_headers SYSTEM INTERFACE ${GW_IMGUI_INCLUDE_DIR})
   set(GW_COMPONENT_LIBRARIES gw_component_library)
@@ -148,7 +157,7 @@ add_custom_target(gw_thread_tests)
 # source files are compiled as one unit: the test framework's and the JSON
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
-# an "included" file, which GCC would warn about.)
+# an "included" file, which GCC would warn about; clang does not.)
 # The builds without sanitizers also run the program whole, as a person runs
 # it by hand (whole.NAME, after its tests have run one by one, so that no test
 # runs beside itself): its tests must give the same verdicts in one process.
@@ -158,7 +167,7 @@ function(gw_add_test)
   cmake_parse_arguments(T "LONG" "NAME;LIMIT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-  target_compile_options(${T_NAME} PRIVATE -fPIC -Wno-subobject-linkage)
+  target_compile_options(${T_NAME} PRIVATE -fPIC $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_precompile_headers(${T_NAME} REUSE_FROM gw_test_headers)
   gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest gw_test_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)

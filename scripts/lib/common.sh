@@ -160,8 +160,12 @@ gw_setup() {
   gw_fetch_exprtk
   gw_fetch_fontawesome
   # pch_defines lets the compiler cache serve the test programs' precompiled
-  # header and the files that use it.
+  # header and the files that use it. In its depend mode the cache learns the
+  # headers a file reads from the compiler's own list of them (-MD) instead of
+  # running the preprocessor over the file first, which adds a twentieth to
+  # each compilation that the cache cannot serve.
   export CCACHE_BASEDIR="$GW_ROOT" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,pch_defines
+  export CCACHE_DEPEND=1
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 }
 

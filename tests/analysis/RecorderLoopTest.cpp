@@ -19,6 +19,7 @@
 #include "core/HostDatarefs.h"
 #include "navdata/EarthNav.h"
 #include "RegisteredLoops.h"
+#include "Signature.h"
 #include "rules/AircraftConfig.h"
 #include "support/ComponentState.h"
 #include "ui/DetailedReportWindow.h"
@@ -274,8 +275,10 @@ TEST_F(RecordingTest, ATouchAndGoStartsTheNextTapeInTheSameCall) {
 
 namespace {
 
+const std::string kRunwayDetectionStep =
+    gwtest::signatures("static float Recorder::flightLoopCallback(float, float, int, void*)");
 const std::string kRunwayDetectionFailure =
-    "[FATAL] Exception in(static float Recorder::flightLoopCallback(float, float, int, void*)) = Dataref not found";
+    "[FATAL] Exception in(" + kRunwayDetectionStep + ") = Dataref not found";
 
 // The runway detection's count lines among `lines`, and the failures they count.
 struct RunwayDetectionCounts {
@@ -284,14 +287,14 @@ struct RunwayDetectionCounts {
 };
 RunwayDetectionCounts runwayDetectionCounts(const std::vector<std::string>& lines) {
     static const std::regex count(
-        R"(\[FATAL\] (\d+) further failures? of the runway detection in \(static float )"
-        R"(Recorder::flightLoopCallback\(float, float, int, void\*\)\) (?:were|was) not logged, )"
+        R"(\[FATAL\] (\d+) further failures? of the runway detection in \((.*)\) (?:were|was) not logged, )"
         R"(by reason: "Dataref not found" \((\d+)\)\n)");
     RunwayDetectionCounts counts;
     std::smatch match;
     for (const std::string& line : lines) {
         if (!std::regex_search(line, match, count)) continue;
-        EXPECT_EQ(match[1], match[2]) << line;
+        EXPECT_EQ(match[2], kRunwayDetectionStep) << line;
+        EXPECT_EQ(match[1], match[3]) << line;
         ++counts.lines;
         counts.failures += std::stoll(match[1]);
     }

@@ -13,6 +13,7 @@
 
 #include "LogWatch.h"
 #include "ReportTestSupport.h"
+#include "Signature.h"
 
 using nlohmann::ordered_json;
 using namespace reporttest;
@@ -165,7 +166,9 @@ TEST_F(ReportJsonTest, UnsetApproachEndIsLoggedAndTheApproachStays) {
     ASSERT_TRUE(read.analysis.app.has_value());
     EXPECT_FALSE(read.analysis.app->end.isSet());
     EXPECT_TRUE(read.analysis.app->begin.isSet());
-    EXPECT_TRUE(log.contains("[ERROR] Exception in (bool Timestamp::from_json(const ordered_json&))")) << log.dump();
+    EXPECT_TRUE(
+        log.contains(gwtest::signatures("[ERROR] Exception in (bool Timestamp::from_json(const ordered_json&))")))
+        << log.dump();
 }
 
 TEST_F(ReportJsonTest, FiguresThatAreNotFiniteAreWrittenNullAndFailTheirRecord) {
@@ -183,8 +186,11 @@ TEST_F(ReportJsonTest, FiguresThatAreNotFiniteAreWrittenNullAndFailTheirRecord) 
     EXPECT_FALSE(read.analysis.app.has_value());  // its reader failed
     ASSERT_EQ(read.analysis.touchdowns.size(), 2u);  // kept, read up to the failure
     EXPECT_EQ(read.analysis.touchdowns[1].fpm_agl, -90.0f);
-    EXPECT_TRUE(log.contains("JSON exception in (bool Approach::from_json(const ordered_json&, bool))")) << log.dump();
-    EXPECT_TRUE(log.contains("JSON exception in (bool Touchdown::from_json(const ordered_json&))")) << log.dump();
+    EXPECT_TRUE(
+        log.contains(gwtest::signatures("JSON exception in (bool Approach::from_json(const ordered_json&, bool))")))
+        << log.dump();
+    EXPECT_TRUE(log.contains(gwtest::signatures("JSON exception in (bool Touchdown::from_json(const ordered_json&))")))
+        << log.dump();
 }
 
 TEST_F(ReportJsonTest, ReadersOfTheAnalysisFailAloneAndTheReportStaysValid) {
@@ -227,7 +233,7 @@ TEST_F(ReportJsonTest, ReadersOfTheAnalysisFailAloneAndTheReportStaysValid) {
         EXPECT_TRUE(read.from_json(signedDocument(edited), true)) << log.dump();
         EXPECT_TRUE(c.outcome(read)) << edited["analysis"].dump();
         if (c.line) {
-            EXPECT_TRUE(log.contains(c.line)) << log.dump();
+            EXPECT_TRUE(log.contains(gwtest::signatures(c.line))) << log.dump();
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LogWatch.h"
+#include "Signature.h"
 #include "analysis/RequirementGroupResult.h"
 #include "analysis/Rollout.h"
 #include "analysis/Timestamp.h"
@@ -170,7 +171,8 @@ TEST(TimestampTest, TextThatIsNoTimeFailsAfterTheIndexKeepingTheTime) {
         EXPECT_FALSE(t.from_json(j)) << iso;
         EXPECT_EQ(t.index, 99u) << iso;
         EXPECT_EQ(t.time, at(1, 2, 3, 0)) << iso;
-        EXPECT_TRUE(log.contains("Exception in (bool Timestamp::from_json(const ordered_json&))")) << log.dump();
+        EXPECT_TRUE(log.contains(gwtest::signatures("Exception in (bool Timestamp::from_json(const ordered_json&))")))
+            << log.dump();
     }
 }
 
@@ -241,7 +243,7 @@ TEST(TouchdownTest, UnreadableTimestampIsIgnoredButAMissingFigureFailsTheTouchdo
         LogWatch log;
         Touchdown t;
         EXPECT_FALSE(t.from_json(changed)) << changed.dump();
-        EXPECT_TRUE(log.contains("Touchdown::from_json(const ordered_json&)")) << log.dump();
+        EXPECT_TRUE(log.contains(gwtest::signatures("Touchdown::from_json(const ordered_json&)"))) << log.dump();
     }
 }
 

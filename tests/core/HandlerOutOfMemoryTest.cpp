@@ -11,6 +11,7 @@
 
 #include "FailingAllocations.h"
 #include "PublishedDatarefs.h"
+#include "Signature.h"
 #include "core/CustomDatarefHandler.h"
 #include "core/HostDatarefs.h"
 #include "navdata/EarthNav.h"
@@ -37,9 +38,9 @@ TEST(HandlerOutOfMemoryTest, AFailedTextCopyEndsOnlyThatFrame) {
     failing_allocations::disarm();
     ASSERT_TRUE(failing_allocations::failed) << "the allocation was not made";
 
-    const std::string line =
+    const std::string line = gwtest::signatures(
         "[ERROR] Exception in (static float CustomDatarefHandler::flightLoopCallback(float, float, int, void*)) = "
-        "std::bad_alloc";
+        "std::bad_alloc");
     int errors = 0;
     for (const std::string& l : host.logLines()) errors += l.find(line) != std::string::npos;
     EXPECT_EQ(errors, 1);

@@ -205,7 +205,8 @@ TEST_F(ManagedDatarefTest, CopiesAreIndependent) {
     ManagedDataref copy(source);
     ManagedDataref assigned;
     assigned = source;
-    assigned = assigned;  // self-assignment leaves it unchanged
+    const ManagedDataref& itself = assigned;
+    assigned = itself;  // self-assignment leaves it unchanged
     hostdata::setValue("t", 2.0f);
     source.update();
     EXPECT_EQ(source.val(), 2.0);

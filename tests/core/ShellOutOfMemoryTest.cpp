@@ -13,6 +13,7 @@
 
 #include "FailingAllocations.h"
 #include "PluginInProcess.h"
+#include "Signature.h"
 #include "TestFiles.h"
 #include "analysis/Recorder.h"
 #include "core/Glideward.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-const char* const kLoopFailure =
+const std::string kLoopFailure = gwtest::signatures(
     "[ERROR] Exception in (static float Glideward::everySecondCallback(float, float, int, void*)) "
-    "= std::bad_alloc";
+    "= std::bad_alloc");
 
 class ShellOutOfMemory : public PluginInProcessTest {
 protected:
