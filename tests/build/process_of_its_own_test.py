@@ -6,7 +6,10 @@ as the program was, unless it is the only test selected (as CTest runs every
 test); the others run together in the program's process; a failure or a
 crash of a test in its own process fails the run and is named.
 
-    process_of_its_own_test.py SAMPLE_PROGRAM
+    process_of_its_own_test.py SAMPLE_PROGRAM [sanitized]
+
+"sanitized": the sample is built with AddressSanitizer, whose abort handler
+reports an abort and ends the process with status 1.
 """
 import os
 import re
@@ -15,6 +18,7 @@ import sys
 import unittest
 
 PROGRAM = sys.argv[1]
+ABORT_ENDING = "exit status 1" if sys.argv[2:] == ["sanitized"] else "killed by signal 6"
 ALONE = ["Alone.First", "Alone.Second", "Alone.FailsOrAbortsWhenAsked"]
 TOGETHER = ["Together.LeavesItsWorkingFolderAndEnvironmentChanged", "Together.RunsBesideOthers"]
 
@@ -84,7 +88,7 @@ class ProcessOfItsOwn(unittest.TestCase):
 
     def test_a_test_that_fails_or_ends_its_process_fails_the_run_by_name(self):
         for environment, ending in (({"SAMPLE_FAIL": "1"}, "exit status 1"),
-                                    ({"SAMPLE_ABORT": "1"}, "killed by signal 6")):
+                                    ({"SAMPLE_ABORT": "1"}, ABORT_ENDING)):
             with self.subTest(environment=environment):
                 status, output, _, places = run([], **environment)
                 self.assertEqual(status, 1, output)
