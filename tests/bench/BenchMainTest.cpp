@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -30,11 +31,17 @@ struct Answer {
     std::string err;
 };
 
+// The benchmark library keeps the program's name (argv[0]) for the reports
+// of the rest of the process, so the name given to it must outlive the call.
+char* keptProgramName(const std::string& name) {
+    static std::deque<std::string> names;
+    return names.emplace_back(name).data();
+}
+
 // A call of the program bench_NAME, through one of the readers of BenchMain.
 template <typename Reader>
 Answer program(const std::string& name, std::vector<std::string> arguments, Reader read) {
-    std::string program = "/build/bench/" + name + "/bench_" + name;
-    std::vector<char*> argv{program.data()};
+    std::vector<char*> argv{keptProgramName("/build/bench/" + name + "/bench_" + name)};
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
@@ -230,15 +237,14 @@ TEST(BenchHeadline, IsTheRunOrTheMedianOfTheRepetitions) {
     };
     for (const std::vector<std::string>& flags : cases) {
         SCOPED_TRACE(joined(flags));
-        std::vector<std::string> arguments = {"bench_headline"};
-        arguments.insert(arguments.end(), others.begin(), others.end());
+        std::vector<std::string> arguments = others;
         arguments.insert(arguments.end(), flags.begin(), flags.end());
-        std::vector<char*> argv;
+        std::vector<char*> argv{keptProgramName("bench_headline")};
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
         headlineRuns = 0;
         ::testing::internal::CaptureStdout();
-        const int status = gw::bench::runWithHeadline(static_cast<int>(arguments.size()), argv.data(), "BM_Headline",
+        const int status = gw::bench::runWithHeadline(static_cast<int>(argv.size()) - 1, argv.data(), "BM_Headline",
                                                       "headline");
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0) << out;
