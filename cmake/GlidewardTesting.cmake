@@ -151,18 +151,21 @@ endfunction()
 # the ThreadSanitizer build (target gw_thread_tests).
 add_custom_target(gw_thread_tests)
 
-# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [LONG | LIMIT seconds])
+# gw_add_test(NAME name SOURCES ... LIBS ... [LABELS label] [LONG | LIMIT seconds])
 # One GoogleTest executable; every test case becomes its own CTest test, with
 # the time limit of most tests, of the long ones (LONG) or its own. Its
 # source files are compiled as one unit: the test framework's and the JSON
 # library's templates are instantiated once per program instead of once per
 # file. (A class of an unnamed namespace then derives from a test fixture of
 # an "included" file, which GCC would warn about; clang does not.)
-# The builds without sanitizers also run the program whole, as a person runs
-# it by hand (whole.NAME, after its tests have run one by one, so that no test
-# runs beside itself): its tests must give the same verdicts in one process.
-# A program of long tests (LONG, LIMIT) is left out: whole, it would cost as
-# much again as its tests and come near the longest limit.
+# Each program is also a CTest test of its own, whole.NAME (label "whole"):
+# the program run whole, as a person runs it by hand, its tests in one
+# process. scripts/test runs each test alone in the debug and tsan stages,
+# and every program whole in the asan stage, where the start and exit of a
+# process cost most (LABELS: at most one, "threads" or none). A whole run
+# comes after the program's tests when both are selected (fixture NAME.each),
+# so that no test runs beside itself. Programs of long tests start first
+# (COST), so that none is left running alone at the end of a parallel run.
 function(gw_add_test)
   cmake_parse_arguments(T "LONG" "NAME;LIMIT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -176,22 +179,32 @@ function(gw_add_test)
     GW_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gw_use_sanitizer_options(${T_NAME})
   set(properties TIMEOUT ${GW_TEST_LIMIT})
+  set(whole_limit ${GW_TEST_LONG_LIMIT})
+  set(cost 0)
   if(T_LONG)
     set(properties TIMEOUT ${GW_TEST_LONG_LIMIT})
+    set(cost 100)
   elseif(T_LIMIT)
     set(properties TIMEOUT ${T_LIMIT})
+    set(whole_limit ${T_LIMIT})
+    set(cost 100)
   endif()
+  # The program's own tests carry its label, or "each" when it has none (a
+  # discovered test takes one label: a list would be split).
+  set(label each)
   if(T_LABELS)
-    list(APPEND properties LABELS "${T_LABELS}")
+    list(LENGTH T_LABELS labels)
+    if(labels GREATER 1)
+      message(FATAL_ERROR "gw_add_test(${T_NAME}): one label at most")
+    endif()
+    set(label ${T_LABELS})
   endif()
+  list(APPEND properties LABELS ${label} COST ${cost} FIXTURES_SETUP ${T_NAME}.each)
   if("threads" IN_LIST T_LABELS)
     add_dependencies(gw_thread_tests ${T_NAME})
   endif()
-  if(NOT GW_SANITIZE AND NOT T_LONG AND NOT T_LIMIT)
-    add_test(NAME whole.${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(whole.${T_NAME} PROPERTIES TIMEOUT ${GW_TEST_LONG_LIMIT}
-      FIXTURES_REQUIRED ${T_NAME}.each)
-    list(APPEND properties FIXTURES_SETUP ${T_NAME}.each)
-  endif()
+  add_test(NAME whole.${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(whole.${T_NAME} PROPERTIES TIMEOUT ${whole_limit} LABELS whole COST ${cost}
+    FIXTURES_REQUIRED ${T_NAME}.each)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -7,38 +7,62 @@ GW_CTEST_QUIET="^(Internal ctest changing into directory: |Test project | *Start
 GW_CTEST_QUIET+='(   Passed|\*\*\*Skipped|\*\*\*Not Run \(Disabled\)) +[0-9.]+ sec$'
 
 # The tests that ran past their time limit (hung) in the runs so far:
-# GW_HUNG_TESTS lists them as "NAME (RUN)", and GW_HUNG_PATTERN is a regular
-# expression (for ctest -E) that matches exactly their names.
+# GW_HUNG_TESTS lists them as "NAME (RUN)", GW_HUNG_PATTERN is a regular
+# expression (for ctest -E) that matches exactly their names (a GoogleTest
+# name also with what ctest adds after it, "  # GetParam() = ..."), and
+# GW_HUNG_GTEST_NAMES their GoogleTest names joined by ":" (for a filter
+# that leaves them out of a test program run whole). A test program run
+# whole (whole.NAME) that hung is named with the test it was running.
 GW_HUNG_TESTS=()
 GW_HUNG_PATTERN=""
+GW_HUNG_GTEST_NAMES=""
 
 # gw_note_hung_tests RUN LOG: says in one line each which tests of the run
 # RUN (ctest's whole output in LOG) ran past their time limit, and adds them
-# to GW_HUNG_TESTS and GW_HUNG_PATTERN.
+# to GW_HUNG_TESTS, GW_HUNG_PATTERN and GW_HUNG_GTEST_NAMES.
 gw_note_hung_tests() {
-  local run="$1" log="$2" seconds name
-  while IFS=$'\t' read -r seconds name; do
-    gw_log "HUNG in $run: $name ran past its time limit ($seconds s) and was stopped"
-    GW_HUNG_TESTS+=("$name ($run)")
-    GW_HUNG_PATTERN+="${GW_HUNG_PATTERN:+|}^$(printf '%s' "$name" | sed 's/[][\\.*+?(){}|^$]/\\&/g')\$"
+  local run="$1" log="$2" seconds name running stopped
+  while IFS=$'\t' read -r seconds name running; do
+    # A test run alone is its own name.
+    [[ "$name" == whole.* ]] || running=""
+    stopped="$name ran past its time limit ($seconds s) and was stopped"
+    [ -z "$running" ] || stopped+=", in $running"
+    gw_log "HUNG in $run: $stopped"
+    GW_HUNG_TESTS+=("$name${running:+ ($running)} ($run)")
+    gw_add_hung_name "$name"
+    [ -z "$running" ] || gw_add_hung_name "$running"
   done < <(gw_ctest_timeouts "$log")
 }
 
-# gw_ctest_timeouts LOG: "SECONDS<tab>NAME" of each test that ctest's output
-# in LOG says it stopped at its time limit (its result line "***Timeout", and
-# its name in full in the list of failed tests at the end).
+# gw_add_hung_name NAME: adds the test NAME (ctest's or GoogleTest's) to the
+# lists above.
+gw_add_hung_name() {
+  GW_HUNG_PATTERN+="${GW_HUNG_PATTERN:+|}^$(printf '%s' "$1" | sed 's/[][\\.*+?(){}|^$]/\\&/g')( |\$)"
+  GW_HUNG_GTEST_NAMES+="${GW_HUNG_GTEST_NAMES:+:}${1%%  # *}"
+}
+
+# gw_ctest_timeouts LOG: "SECONDS<tab>NAME<tab>RUNNING" of each test that
+# ctest's output in LOG says it stopped at its time limit (its result line
+# "***Timeout", and its name in full in the list of failed tests at the end);
+# RUNNING is the GoogleTest test its output shows begun and not ended (for a
+# program run whole), or empty.
 gw_ctest_timeouts() {
   awk '
     /Test +#[0-9]+: .*\*\*\*Timeout +[0-9.]+ sec$/ {
       number = $0; sub(/.*Test +#/, "", number); sub(/:.*/, "", number)
       seconds = $0; sub(/.*\*\*\*Timeout +/, "", seconds); sub(/ sec$/, "", seconds)
       stopped[number] = seconds
+      output = number; running[number] = ""
+      next
     }
+    /^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: / || /^ *Start +[0-9]+: / { output = ""; next }
+    output != "" && /^\[ RUN      \] / { test = $0; sub(/^\[ RUN      \] /, "", test); running[output] = test; next }
+    output != "" && /^\[ +(OK|FAILED|SKIPPED) +\] / { running[output] = "" }
     /^[\t ]*[0-9]+ - .* \(Timeout\)$/ {
       name = $0; sub(/^[\t ]*/, "", name)
       number = name; sub(/ .*/, "", number)
       sub(/^[0-9]+ - /, "", name); sub(/ \(Timeout\)$/, "", name)
-      print stopped[number] "\t" name
+      print stopped[number] "\t" name "\t" running[number]
     }' "$1"
 }
 

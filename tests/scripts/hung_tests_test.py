@@ -54,5 +54,45 @@ class HungTests(unittest.TestCase):
         self.assertIn("100% tests passed, 0 tests failed out of 3", second)
         self.assertTrue(run.output.endswith("HUNG: %s (first)\n" % STUCK), run.output)
 
+    def test_a_program_run_whole_past_its_limit_is_named_with_the_test_it_was_running(self):
+        # ctest's output of a test program run whole that it stopped, beside
+        # one that passed: the stopped one had begun its second test.
+        log = os.path.join(WORK, "whole.log")
+        with open(log, "w") as out:
+            out.write("""    Start 2: whole.other_tests
+    Start 1: whole.stuck_tests
+1/2 Test #2: whole.other_tests ................   Passed    0.50 sec
+2/2 Test #1: whole.stuck_tests ................***Timeout 900.03 sec
+[==========] Running 3 tests from 2 test suites.
+[ RUN      ] Quick.Passes
+[       OK ] Quick.Passes (0 ms)
+[ RUN      ] Stuck/Case.Waits/1
+
+50% tests passed, 1 tests failed out of 2
+
+The following tests FAILED:
+	  1 - whole.stuck_tests (Timeout)
+""")
+        script = """set -euo pipefail; source "$1"; source "$2"
+gw_note_hung_tests asan "$3"
+printf 'HUNG: %s\\n' "${GW_HUNG_TESTS[@]}"
+printf 'PATTERN: %s\\nFILTER: %s\\n' "$GW_HUNG_PATTERN" "$GW_HUNG_GTEST_NAMES"
+"""
+        run = terminal.piped(["bash", "-c", script, "script", COMMON, CTEST, log], dict(os.environ))
+        self.assertEqual(run.status, 0, run.output)
+        self.assertIn("== HUNG in asan: whole.stuck_tests ran past its time limit (900.03 s) and was stopped, "
+                      "in Stuck/Case.Waits/1\n", run.output)
+        self.assertIn("HUNG: whole.stuck_tests (Stuck/Case.Waits/1) (asan)\n", run.output)
+        # Later stages leave the test out: its CTest test of its own (with or
+        # without what ctest adds to a parameterised test's name), and its
+        # run within a whole program.
+        pattern = re.search(r"^PATTERN: (.*)$", run.output, re.M)[1]
+        for name, left_out in (("whole.stuck_tests", True), ("Stuck/Case.Waits/1", True),
+                               ("Stuck/Case.Waits/1  # GetParam() = (a.b)", True),
+                               ("Stuck/Case.Waits/10", False), ("Quick.Passes", False)):
+            self.assertEqual(bool(re.search(pattern, name)), left_out, name)
+        self.assertIn("FILTER: whole.stuck_tests:Stuck/Case.Waits/1\n", run.output)
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)
