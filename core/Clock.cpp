@@ -7,6 +7,7 @@ namespace gw {
 namespace {
 // Read by every thread that logs or stamps a time.
 std::atomic<UtcSource> installedSource{nullptr};
+std::atomic<SteadySource> installedSteadySource{nullptr};
 }  // namespace
 
 void setUtcSource(UtcSource source) { installedSource.store(source); }
@@ -15,6 +16,15 @@ std::int64_t utcMicroseconds() {
     if (const UtcSource source = installedSource.load()) return source();
     return std::chrono::duration_cast<std::chrono::microseconds>(
                UtcClock::now().time_since_epoch())
+        .count();
+}
+
+void setSteadySource(SteadySource source) { installedSteadySource.store(source); }
+
+std::int64_t steadyMicroseconds() {
+    if (const SteadySource source = installedSteadySource.load()) return source();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

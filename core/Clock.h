@@ -1,7 +1,11 @@
-// The one clock the plug-in reads: UTC with microsecond resolution. It is the
-// system clock unless a time source is installed: the plug-in installs the
-// headless host's simulated clock when it runs in one (plugin/HostClock.h), so
-// simulated runs replay fast and repeat exactly; a test may install its own.
+// The two clocks the plug-in reads, with microsecond resolution: UTC, for the
+// times it shows and stores, and a clock that never goes back, for the spans
+// it measures (how long since a line was logged), which a UTC clock set back
+// by the pilot or a time service would cut short or stretch. Each is the
+// system's unless a time source is installed: the plug-in installs the
+// headless host's simulated clocks when it runs in one (plugin/HostClock.h),
+// so simulated runs replay fast and repeat exactly; a test may install its
+// own.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -20,5 +24,15 @@ void setUtcSource(UtcSource source);
 // Microseconds since the Unix epoch, UTC.
 std::int64_t utcMicroseconds();
 UtcTime utcNow();
+
+// Microseconds from an arbitrary start, never less than an earlier reading.
+// Callable from any thread.
+using SteadySource = std::int64_t (*)();
+
+// Replaces the steady time source; nullptr returns to the system's steady clock.
+void setSteadySource(SteadySource source);
+
+// Microseconds on the clock that never goes back.
+std::int64_t steadyMicroseconds();
 
 }  // namespace gw

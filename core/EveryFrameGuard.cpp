@@ -9,8 +9,9 @@ namespace gw {
 namespace {
 constexpr std::int64_t kMinuteMicroseconds = 60'000'000;
 
-// Whether `span` has gone by from `since` to `now`; a clock set back counts as
-// the span gone by.
+// Whether `span` has gone by from `since` to `now`, read on the clock that
+// never goes back; one begun anew (a new session of a simulated host) ends
+// every span.
 bool passed(std::int64_t since, std::int64_t now, std::int64_t span) noexcept {
     return now - since >= span || now < since;
 }
@@ -32,7 +33,7 @@ bool EveryFrameGuard::Reason::take(const char* reason) noexcept {
 }
 
 void EveryFrameGuard::failed(const FailureLine& line, const char* failedWhere, const char* reason) noexcept {
-    const std::int64_t now = utcMicroseconds();
+    const std::int64_t now = steadyMicroseconds();
     where = failedWhere;
     level = line.level;
     if (!seenLately(reason, now) && lineAllowed(now)) {
@@ -45,7 +46,7 @@ void EveryFrameGuard::failed(const FailureLine& line, const char* failedWhere, c
 }
 
 void EveryFrameGuard::ranThrough() noexcept {
-    const std::int64_t now = utcMicroseconds();
+    const std::int64_t now = steadyMicroseconds();
     if (!countSaid || passed(lastCountLine, now, kCountLineSpacing)) sayCount(now);
 }
 
@@ -131,7 +132,7 @@ void EveryFrameGuard::sayCount(std::int64_t now) noexcept {
 }
 
 void EveryFrameGuard::stop() noexcept {
-    if (unlogged > 0) sayCount(utcMicroseconds());
+    if (unlogged > 0) sayCount(steadyMicroseconds());
 }
 
 void EveryFrameGuard::restart() noexcept {

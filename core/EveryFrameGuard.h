@@ -13,10 +13,12 @@
 
 namespace gw {
 
-// A failure whose reason the step has not seen in the last minute of the
-// components' clock gets a line of its own, at most kLinesPerMinute such
-// lines of the step in any minute. Every other failure is counted, and the
-// count comes in one line that names the step and the reasons it counts:
+// A failure whose reason the step has not seen in the last minute gets a line
+// of its own, at most kLinesPerMinute such lines of the step in any minute.
+// The minutes are measured on the components' clock that never goes back
+// (gw::steadyMicroseconds): a UTC clock set back ends no span. Every other
+// failure is counted, and the count comes in one line that names the step and
+// the reasons it counts:
 // - at the step's next run-through, unless a count line came less than
 //   kCountLineSpacing before (a step that fails and runs through by turns
 //   would say one at every run-through): then at its first run-through once

@@ -9,12 +9,13 @@ LineAllowance::LineAllowance(std::size_t lines, std::int64_t spanMicroseconds, l
     : lines(lines), span(spanMicroseconds), level(level), subject(subject) {}
 
 bool LineAllowance::spanOver(std::int64_t now) const noexcept {
-    // A clock set back counts as a span gone by.
+    // Read on the clock that never goes back; one begun anew (a new session
+    // of a simulated host) ends the span.
     return now - spanStart >= span || now < spanStart;
 }
 
 bool LineAllowance::allow() noexcept {
-    const std::int64_t now = utcMicroseconds();
+    const std::int64_t now = steadyMicroseconds();
     if (spanOpen && spanOver(now)) {
         sayCount();
         spanOpen = false;
@@ -33,7 +34,7 @@ bool LineAllowance::allow() noexcept {
 }
 
 void LineAllowance::sayCountOfPastSpan() noexcept {
-    if (spanOpen && spanOver(utcMicroseconds())) {
+    if (spanOpen && spanOver(steadyMicroseconds())) {
         sayCount();
         spanOpen = false;
     }

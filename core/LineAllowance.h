@@ -1,6 +1,7 @@
 // A log line that can come in bursts whatever its cause (a profile naming
 // thousands of datarefs, a dataref withdrawn and published again every few
-// seconds): a few of it in a span of the components' clock, the others
+// seconds): a few of it in a span of the components' clock that never goes
+// back (gw::steadyMicroseconds: a UTC clock set back ends no span), the others
 // counted and said in one line once the span is over, so that the log grows
 // by a bounded number of lines however often the cause comes.
 #pragma once

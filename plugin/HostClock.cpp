@@ -9,4 +9,8 @@ UtcSource hostUtcSource() {
     return reinterpret_cast<UtcSource>(dlsym(RTLD_DEFAULT, "SimHostUtcMicroseconds"));
 }
 
+SteadySource hostSteadySource() {
+    return reinterpret_cast<SteadySource>(dlsym(RTLD_DEFAULT, "SimHostSteadyMicroseconds"));
+}
+
 }  // namespace gw

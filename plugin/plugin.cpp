@@ -30,8 +30,9 @@ void copyIdentity(char* out, const std::string& text) {
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
     return gw::guardedValue(0, "XPluginStart", [&] {
-        // Simulated time when the headless host runs us; the system clock in the simulator.
+        // Simulated time when the headless host runs us; the system's clocks in the simulator.
         gw::setUtcSource(gw::hostUtcSource());
+        gw::setSteadySource(gw::hostSteadySource());
         // Our log lines go to the simulator's log from here until the plug-in is unloaded.
         setLogSink(&XPLMDebugString);
         putLogHeader("Glideward(" + plugin_version.to_string() + "):");

@@ -1,5 +1,6 @@
 // Simulated time: frames of a fixed duration, the time datarefs that follow
-// them, and the UTC clock the plug-in reads through SimHostUtcMicroseconds.
+// them, the UTC clock the plug-in reads through SimHostUtcMicroseconds and the
+// clock that never goes back it reads through SimHostSteadyMicroseconds.
 #include "simhost/Clock.h"
 
 #include <atomic>
@@ -103,6 +104,8 @@ XPLM_API std::int64_t SimHostUtcMicroseconds(void) {
     const simhost::ClockState& c = simhost::clock();
     return c.utcStart.load() + c.now.load();
 }
+
+XPLM_API std::int64_t SimHostSteadyMicroseconds(void) { return simhost::clock().now.load(); }
 
 XPLM_API float XPLMGetElapsedTime(void) {
     SIMHOST_SDK_ENTRY(0.0f);

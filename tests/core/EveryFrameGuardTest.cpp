@@ -18,7 +18,8 @@
 
 namespace {
 
-// The components' clock as the test sets it.
+// The components' clocks as the test sets them: here UTC keeps time, so the
+// two read the same.
 std::int64_t testUtc = 0;
 std::int64_t testClock() { return testUtc; }
 
@@ -38,8 +39,12 @@ protected:
     void SetUp() override {
         testUtc = 1717225509LL * kSecond;
         gw::setUtcSource(&testClock);
+        gw::setSteadySource(&testClock);
     }
-    void TearDown() override { gw::setUtcSource(nullptr); }
+    void TearDown() override {
+        gw::setUtcSource(nullptr);
+        gw::setSteadySource(nullptr);
+    }
 
     // Runs one frame of a step, failing for `reason` (none: it runs
     // through), then moves the clock on.
@@ -139,7 +144,8 @@ TEST_F(EveryFrameStep, LogsAFailureWhoseReasonItHasNotSeenInTheLastMinute) {
         EXPECT_EQ(frame(f.reason, f.after), outcome);
         EXPECT_EQ(watch.messages(), f.logged);
     }
-    // A clock set back counts as a minute gone by.
+    // A steady clock begun anew (a new session of the simulated host) counts
+    // as a minute gone by.
     LogWatch setBack;
     testUtc -= 3600 * kSecond;
     frame("Dataref not found");

@@ -1,10 +1,11 @@
 // Compiled into every executable that runs the plug-in's components in the
-// headless host: their clock is the host's simulated UTC from the start, as it
-// is for the plug-in the host loads, so their times follow the simulated
+// headless host: their clocks are the host's simulated ones from the start, as
+// they are for the plug-in the host loads, so their times follow the simulated
 // frames and every run repeats exactly.
 #include "core/Clock.h"
 #include "simhost/Clock.h"
 
 namespace {
-const bool simulatedClockInstalled = (gw::setUtcSource(&SimHostUtcMicroseconds), true);
+const bool simulatedClockInstalled =
+    (gw::setUtcSource(&SimHostUtcMicroseconds), gw::setSteadySource(&SimHostSteadyMicroseconds), true);
 }  // namespace
