@@ -1,5 +1,5 @@
-// The plug-in's clock: the system clock until a time source is installed, then
-// the source's time until it is removed.
+// The plug-in's clocks: the system's until a time source is installed, then
+// the source's time until it is removed, each apart from the other.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +21,10 @@ std::int64_t systemMicroseconds() {
 
 class ClockTest : public ::testing::Test {
 protected:
-    void TearDown() override { gw::setUtcSource(nullptr); }
+    void TearDown() override {
+        gw::setUtcSource(nullptr);
+        gw::setSteadySource(nullptr);
+    }
 };
 
 TEST_F(ClockTest, AnInstalledSourceIsTheTimeUntilItIsRemoved) {
@@ -34,6 +37,17 @@ TEST_F(ClockTest, AnInstalledSourceIsTheTimeUntilItIsRemoved) {
     const std::int64_t now = gw::utcMicroseconds();
     EXPECT_GE(now, before);
     EXPECT_LE(now, systemMicroseconds());
+}
+
+TEST_F(ClockTest, TheSteadyClockHasASourceOfItsOwn) {
+    gw::setUtcSource(&simulatedClock);
+    const std::int64_t before = gw::steadyMicroseconds();
+    EXPECT_NE(before, kSimulated) << "the system's steady clock, not the UTC source";
+    EXPECT_GE(gw::steadyMicroseconds(), before);
+
+    gw::setSteadySource([] { return std::int64_t{42}; });
+    EXPECT_EQ(gw::steadyMicroseconds(), 42);
+    EXPECT_EQ(gw::utcMicroseconds(), kSimulated);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST(SdkExports, EveryDeclaredFunctionIsExported) {
     EXPECT_GT(names.size(), 70u);
     for (const std::string& name : names) EXPECT_NE(dlsym(RTLD_DEFAULT, name.c_str()), nullptr) << name;
     EXPECT_NE(dlsym(RTLD_DEFAULT, "SimHostUtcMicroseconds"), nullptr);
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "SimHostSteadyMicroseconds"), nullptr);
 }
 
 }  // namespace

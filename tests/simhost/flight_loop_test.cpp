@@ -8,6 +8,7 @@
 
 #include "HostTest.h"
 #include "XPLMProcessing.h"
+#include "simhost/Clock.h"
 
 namespace {
 
@@ -232,6 +233,18 @@ TEST_F(FlightLoopTest, TimeDatarefsFollowTheSimulatedClock) {
     host.runFor(1.0);  // whole frames: 1.2 s
     EXPECT_NEAR(host.elapsedSeconds(), 4.2, 1e-9);
     EXPECT_THROW(host.setFrameDuration(0), std::invalid_argument);
+}
+
+// The clock that never goes back follows simulated time whatever UTC start
+// a test sets, also one set back.
+TEST_F(FlightLoopTest, TheSteadyClockFollowsSimulatedTimeWhateverUtcDoes) {
+    host.runFor(2.0);
+    const std::int64_t utcBefore = SimHostUtcMicroseconds();
+    host.setUtcStart(1717243200000000 - 3600000000LL);  // an hour earlier
+    EXPECT_LT(SimHostUtcMicroseconds(), utcBefore);
+    EXPECT_EQ(SimHostSteadyMicroseconds(), 2000000);
+    host.runFor(1.0);
+    EXPECT_EQ(SimHostSteadyMicroseconds(), 3000000);
 }
 
 TEST_F(FlightLoopTest, TheLoopViewShowsRegistrationFirstCallCallsAndRemovalOrder) {
