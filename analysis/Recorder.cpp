@@ -19,6 +19,9 @@ namespace {
 constexpr float kFirstRecorderCall = 3.0f;
 constexpr float kDuringReplay = 0.1f;
 constexpr float kWhileDisabled = 1.0f;
+// The recorder's failures are FATAL; one without text still takes the
+// interval by height.
+constexpr gw::FailureLine kLoopFailure{FATAL, "Exception in(%s) = %s", "Unknown error in Recorder"};
 
 // The new names of the process-wide profile's replacements, in profile order.
 // On the main thread, possibly inside the profile reader, which may hold the
@@ -55,6 +58,11 @@ void Recorder::init() {
 
 void Recorder::takePublishedDatarefs() { liveSnapshot.takePublished(); }
 
+void Recorder::refreshWhileStopped() {
+    if (registered) return;  // the loop refreshes it
+    stoppedRefreshGuard.guard(__PRETTY_FUNCTION__, [this] { liveSnapshot.update(); }, kLoopFailure);
+}
+
 void Recorder::start() {
     // Never registered twice, whatever the caller did before.
     if (registered) XPLMUnregisterFlightLoopCallback(&Recorder::flightLoopCallback, this);
@@ -63,6 +71,7 @@ void Recorder::start() {
     tapes.push_back(std::make_shared<Tape>());
     // A failure that goes on through a stop and start is logged again.
     for (gw::EveryFrameGuard* step : loopSteps()) step->restart();
+    stoppedRefreshGuard.restart();
 }
 
 void Recorder::setAircraftEnabled(bool enabled) {
@@ -89,6 +98,7 @@ void Recorder::stop() {
     // What the steps counted and did not log yet is said now, not after the
     // next start.
     for (gw::EveryFrameGuard* step : loopSteps()) step->stop();
+    stoppedRefreshGuard.restart();
     // A tape being analysed stays with its analysis until that ends.
     tapes.clear();
     joinEndedAnalyses();
@@ -109,9 +119,6 @@ void Recorder::record() {
 }
 
 float Recorder::flightLoopCallback(float, float, int, void* refcon) {
-    // The recorder's failures are FATAL; one without text still takes the
-    // interval by height.
-    static constexpr gw::FailureLine kLoopFailure{FATAL, "Exception in(%s) = %s", "Unknown error in Recorder"};
     const char* const signature = __PRETTY_FUNCTION__;
     auto* recorder = static_cast<Recorder*>(refcon);
     std::optional<float> early;  // an interval that ends the call before the height is read

@@ -28,9 +28,10 @@ public:
     // Waits for every analysis: no thread outlives the recorder.
     ~Recorder();
 
-    // The live values: refreshed only by the recorder's loop, read by the flight
-    // phase, the runway and approach detection, the approach monitor and every
-    // condition evaluated live.
+    // The live values: refreshed by the recorder's loop, and once a second
+    // while the loop is stopped; read by the flight phase, the runway and
+    // approach detection, the approach monitor and every condition evaluated
+    // live.
     AllDref liveSnapshot{AllDref::Role::Live};
     // Recordings; the last one receives samples. Each is shared with its
     // analysis, which keeps it alive after the recorder lets go.
@@ -84,6 +85,12 @@ public:
     // Simulator thread, the main loop's check each second, whether the
     // aircraft's profile is on or off.
     void takePublishedDatarefs();
+    // Refreshes the live snapshot while the recorder's loop is stopped (the
+    // aircraft's profile off): the settings window's checks and the debug
+    // window's conditions read current values, and the names workers asked
+    // for are looked up, while nothing is recorded. Simulator thread, the
+    // main loop's check each second.
+    void refreshWhileStopped();
     // Registers the recorder's loop, first called 3 s later.
     void start();
     // Starts (true) or stops (false) recording for the current aircraft; the
@@ -157,6 +164,9 @@ private:
     std::array<gw::EveryFrameGuard*, 4> loopSteps() {
         return {&cycleGuard, &runwayGuard, &approachGuard, &intervalGuard};
     }
+    // The refresh while the loop is stopped; it says its count and begins
+    // anew whenever the loop starts or stops.
+    gw::EveryFrameGuard stoppedRefreshGuard{"the live snapshot's refresh while the recorder is stopped"};
 };
 
 // Shows the newest report: the short report window when it is enabled,

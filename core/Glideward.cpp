@@ -152,7 +152,7 @@ void Glideward::detectChanges() {
         sendUpdateMenuMessage();
         rememberProfile();
     } else {
-        takeLateDatarefs();
+        keepLiveSnapshotCurrent();
     }
     // A profile changed in place (download, settings window) reaches the menu here.
     bool profileChanged = false;
@@ -170,10 +170,12 @@ void Glideward::detectChanges() {
     }
 }
 
-void Glideward::takeLateDatarefs() {
+void Glideward::keepLiveSnapshotCurrent() {
     // With the aircraft's profile on or off: the settings window's checks and
     // the debug window's conditions read the live snapshot either way.
-    Recorder::Instance()->takePublishedDatarefs();
+    Recorder* recorder = Recorder::Instance();
+    recorder->refreshWhileStopped();
+    recorder->takePublishedDatarefs();
 }
 
 static_assert(std::is_nothrow_move_assignable_v<AircraftConfig>,

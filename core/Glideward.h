@@ -55,8 +55,9 @@ private:
     // Rules in force keep the recorder recording whatever replacement
     // datarefs they name; a name looked up in vain that the simulator
     // publishes late (or again, after its publisher withdrew it) joins the
-    // live snapshot once it does.
-    static void takeLateDatarefs();
+    // live snapshot once it does. While the recorder's loop is stopped (the
+    // aircraft's profile off), the snapshot is refreshed here.
+    static void keepLiveSnapshotCurrent();
     void unregisterLoops();
     static void stopComponents();
 
