@@ -1,13 +1,13 @@
 # gw_unity_build(TARGET BATCH_SIZE): compiles TARGET's C++ files in units of
-# BATCH_SIZE files, as CMake's UNITY_BUILD does, except that a unit includes
-# each file by its path in the source tree ("ui/DebugWindow.cpp", found
-# through the target's include path, which holds the source tree's root)
-# rather than by the clone's absolute path (a file made in the build tree is
-# compiled on its own). A unit's text is then the same in
-# every clone, and a clone at another path gets the compiler cache's results
-# for it (ccache with CCACHE_BASEDIR, scripts/lib/common.sh). The units are
-# written once the top folder's CMakeLists.txt has been read, when every
-# folder has added its files; a unit file changes only when its files do.
+# BATCH_SIZE files (0: all in one), as CMake's UNITY_BUILD does, except that
+# a unit includes each file by its path in the source tree
+# ("ui/DebugWindow.cpp", found through the source tree's root on the
+# target's include path) rather than by the clone's absolute path; a file
+# made in the build tree is compiled on its own. A unit's text is then the
+# same in every clone, and a clone at another path gets the compiler cache's
+# results for it (ccache with CCACHE_BASEDIR, scripts/lib/common.sh). The
+# units are written once the top folder's CMakeLists.txt has been read, when
+# every folder has added its files; a unit's file changes only with its text.
 function(gw_unity_build target batch)
   # A deferred call reads its arguments' variables when it runs: they are
   # written into it as they are now.
@@ -55,4 +55,5 @@ function(gw_write_unity_units target batch)
     endif()
   endforeach()
   target_sources(${target} PRIVATE ${units})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
