@@ -3,8 +3,11 @@
 // "Glideward: HUD" and are told apart by the order the plug-in builds them in
 // (the approach monitor first). The pictures stay in the build tree.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "PluginTestSupport.h"
+#include "tools/fly/WindowPictures.h"
 
 namespace {
 
@@ -47,6 +50,56 @@ TEST_F(MonitorWindowPictures, BothWindowsOpenedByTheirCommandsAreDrawnAndPicture
         EXPECT_GT(std::filesystem::file_size(picture), 100u);
         EXPECT_GT(greyPixels(host, live[i]), 20) << "the heading is drawn";
     }
+}
+
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A flight pictures the approach monitor in the first frame that draws it at
+// the height its lines gave it: a window open for a moment (the stable line
+// shows for a moment) leaves its picture, and the picture is the window as
+// it shows when it has been open for a second.
+TEST_F(MonitorWindowPictures, AFlightPicturesTheMonitorInTheFirstFrameThatDrawsItWhole) {
+    // Without the splash screen, which would show through the window.
+    const std::filesystem::path preferences = std::filesystem::path(simRoot) / "Output/preferences/Glideward";
+    std::filesystem::create_directories(preferences);
+    std::ofstream(preferences / "general.cfg") << R"({"show_splashScreen": false})";
+    loadEnabled();
+    host.runFor(1.0);
+    const std::filesystem::path folder = std::filesystem::path(GW_PICTURES_DIR) / "flight";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    fly::WindowPictures pictures(folder.string());
+    scenario::State onFinal;
+    onFinal.segment = scenario::Segment::Approach;
+    const auto fly = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            host.runFrames(1);
+            pictures.afterFrame(host, onFinal);
+        }
+    };
+    // Open for three frames, a twentieth of a second.
+    host.commandOnce("Glideward/ApproachMonitorWindow");
+    fly(3);
+    host.commandOnce("Glideward/ApproachMonitorWindow");
+    fly(3);
+    const std::filesystem::path picture = folder / fly::kApproachMonitorPicture;
+    ASSERT_EQ(pictures.written(), std::vector<std::string>{picture.string()});
+    EXPECT_EQ(pictures.failures(), std::vector<std::string>{});
+
+    host.commandOnce("Glideward/ApproachMonitorWindow");
+    host.runFor(1.0);
+    host.drawWindows();
+    const std::vector<simhost::WindowView> windows = host.windows();
+    const auto monitor = std::find_if(windows.begin(), windows.end(),
+                                      [](const simhost::WindowView& w) { return w.title == "Glideward: HUD"; });
+    ASSERT_NE(monitor, windows.end());
+    ASSERT_TRUE(monitor->visible);
+    const std::filesystem::path settled = folder / "open-for-a-second.png";
+    ASSERT_TRUE(host.writeWindowPng(monitor->id, settled.string()));
+    EXPECT_TRUE(bytesOf(picture) == bytesOf(settled)) << "the picture differs from the window open for a second";
 }
 
 }  // namespace

@@ -253,6 +253,11 @@ TEST_F(FlyCommand, FliesIntoItsFolderOnlyWithOrWithoutSavingTheReport) {
                             "\n  online services  127.0.0.1:1, a closed port on this machine: nothing was sent "
                             "(the \"HTTP:\" ERROR lines in Log.txt are expected)\n"})
         EXPECT_NE(o.output.find(row), std::string::npos) << row << "\n" << o.output;
+    // Without a profile of the simulator folder's, the tool's own flies.
+    EXPECT_NE(o.output.find("\n  profile          " GW_SOURCE_DIR
+                            "/tools/fly/fixtures/approach-profile.gwcfg (the tool's own)\n"),
+              std::string::npos)
+        << o.output;
     EXPECT_EQ(o.output.find("report window"), std::string::npos) << o.output;
     EXPECT_EQ(o.output.find("-0 "), std::string::npos) << o.output;
     for (const char* file : {"trace.csv", "truth.json", "Log.txt", "Output/preferences", "short-report.png"})
@@ -299,8 +304,9 @@ TEST_F(FlyCommand, FliesIntoItsFolderOnlyWithOrWithoutSavingTheReport) {
 
 // A simulator folder's own plug-in files are flown with as a copy: its
 // settings count (show mode 0 and automatic saving off: no report pops up
-// and none is saved, and the summary says so), a locked profile stays
-// locked, a link out of the folder is left out, and nothing of it changes.
+// and none is saved, and the summary says so), its profile of the aircraft
+// flies (the summary names it) and stays locked when locked, a link out of
+// the folder is left out, and nothing of it changes.
 // The caller's own server stands in for the online services, and the
 // summary names it.
 TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFilesAndTheCallersServer) {
@@ -330,6 +336,10 @@ TEST_F(FlyCommand, FliesWithACopyOfTheSimulatorsPluginFilesAndTheCallersServer) 
                             "\n  figures          with no report file, the sink rate is the plug-in's published "
                             "vertical speed; nothing else of the report was shown or saved\n"})
         EXPECT_NE(o.output.find(row), std::string::npos) << row << "\n" << o.output;
+    const fs::path profileFlown = work / "out/Output/preferences/Glideward/aircraftConfigs/A320_by_Glide.gwcfg";
+    EXPECT_NE(o.output.find("\n  profile          " + profileFlown.string() + " (the simulator folder's, copied)\n"),
+              std::string::npos)
+        << o.output;
     EXPECT_NE(o.output.find("\n  online services  " + server.hostAndPort() +
                             ", as the caller's GLIDEWARD_RAW_FILE_HOST names it\n"),
               std::string::npos)

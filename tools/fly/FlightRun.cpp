@@ -116,7 +116,12 @@ void progressLine(std::FILE* out, const State& s, bool final) {
 bool prepareSettings(const RunOptions& options, RunResult& result) {
     try {
         if (options.touchdownIndicator) enableTouchdownIndicator(options.folder);
-        installAircraftProfile(options.folder, options.aircraftProfile);
+        if (installAircraftProfile(options.folder, options.aircraftProfile)) {
+            result.aircraftProfile = options.aircraftProfile;
+        } else if (const std::filesystem::path own = aircraftProfileIn(options.folder); std::filesystem::exists(own)) {
+            result.aircraftProfile = own.string();
+            result.folderProfile = true;
+        }
         result.reportShowMode = reportShowMode(options.folder);
         result.reportAutoSave = reportAutoSave(options.folder);
     } catch (const std::exception& e) {

@@ -80,6 +80,11 @@ struct RunResult {
     std::vector<std::string> pictures;
     std::string traceFile;
     std::string truthFile;
+    // The aircraft profile file the flight used: the run's own
+    // (RunOptions::aircraftProfile), or the one its folder held (a simulator
+    // folder's, copied in); empty when the plug-in made its default one.
+    std::string aircraftProfile;
+    bool folderProfile = false;
     // The report show mode of the flight's general settings (reportShowMode),
     // and whether they have the plug-in save every report.
     int reportShowMode = 1;

@@ -238,14 +238,19 @@ std::vector<fs::path> removeFlightFolder(const fs::path& out, const std::vector<
     return removed;
 }
 
-void installAircraftProfile(const fs::path& folder, const std::string& profile) {
-    if (profile.empty()) return;
-    const fs::path target = folder / kPreferencesEntry / "aircraftConfigs" / kAircraftProfileFile;
+fs::path aircraftProfileIn(const fs::path& folder) {
+    return folder / kPreferencesEntry / "aircraftConfigs" / kAircraftProfileFile;
+}
+
+bool installAircraftProfile(const fs::path& folder, const std::string& profile) {
+    if (profile.empty()) return false;
+    const fs::path target = aircraftProfileIn(folder);
     std::error_code ec;
-    if (fs::exists(target, ec)) return;
+    if (fs::exists(target, ec)) return false;
     fs::create_directories(target.parent_path(), ec);
     fs::copy_file(profile, target, ec);
     if (ec) throw std::runtime_error("cannot copy the aircraft profile " + profile + ": " + ec.message());
+    return true;
 }
 
 fs::path freshFolderName(const fs::path& parent, const std::string& stem) {

@@ -79,10 +79,14 @@ bool writesInto(const std::filesystem::path& out, const std::vector<std::filesys
 std::vector<std::filesystem::path> removeFlightFolder(const std::filesystem::path& out,
                                                       const std::vector<std::filesystem::path>& made);
 
+// The scenarios' aircraft's profile file in the simulator folder `folder`.
+std::filesystem::path aircraftProfileIn(const std::filesystem::path& folder);
+
 // Copies the aircraft profile file `profile` into `folder` as the scenarios'
 // aircraft's profile, unless the folder has one already (or `profile` is
-// empty). Throws std::runtime_error with the reason when the copy fails.
-void installAircraftProfile(const std::filesystem::path& folder, const std::string& profile);
+// empty); returns whether it did. Throws std::runtime_error with the reason
+// when the copy fails.
+bool installAircraftProfile(const std::filesystem::path& folder, const std::string& profile);
 
 // A new folder name under `parent`: ICAO-RUNWAY-scenario-N with the first free N.
 std::filesystem::path freshFolderName(const std::filesystem::path& parent, const std::string& stem);

@@ -306,6 +306,9 @@ void printSummary(std::FILE* out, const SummaryHeading& h, const Airfield& field
     for (const std::string& picture : r.pictures) row(out, "picture", picture, "");
     if (!r.traceFile.empty()) row(out, "trace", r.traceFile, "");
     if (!r.truthFile.empty()) row(out, "truth", r.truthFile, "");
+    if (!r.aircraftProfile.empty())
+        row(out, "profile",
+            r.aircraftProfile + (r.folderProfile ? " (the simulator folder's, copied)" : " (the tool's own)"), "");
     if (!h.online.empty()) row(out, "online services", h.online, "");
     std::fprintf(out, "  results in %s (the simulator's Log.txt, the plug-in's Output/)\n", h.folder.c_str());
 }

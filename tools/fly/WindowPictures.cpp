@@ -13,9 +13,9 @@ constexpr const char* kDetailedTitle = "Glideward: Detailed report";
 constexpr const char* kHudTitle = "Glideward: HUD";
 constexpr const char* kDetailedReportCommand = "Glideward/DetailedReport";
 
-// A window shows long enough to be read after a second and three frames: its
-// first frame lays it out, the next fit its height to the content, and the
-// monitors refresh their lines twice a second.
+// The touchdown indicator shows long enough to be read after a second and
+// three frames: its first frame lays it out, the next fit its height to the
+// content, and the monitors refresh their lines twice a second.
 constexpr double kReadableSeconds = 1.0;
 constexpr int kReadableFrames = 3;
 
@@ -77,7 +77,11 @@ void WindowPictures::afterFrame(simhost::Host& host, const scenario::State& stat
 
     using scenario::Segment;
     const bool onFinal = state.segment == Segment::Approach || state.segment == Segment::Flare;
-    if (onFinal && readable(monitor_, now, frame)) take(host, w.monitor->id, kApproachMonitorPicture, monitor_);
+    // The approach monitor opens with its lines and may close again within a
+    // second (its stable line shows for a moment): it is taken after the first
+    // frame it shows, which fit its height to its lines, and so drawn at it.
+    if (onFinal && monitor_.visible && !monitor_.taken)
+        take(host, w.monitor->id, kApproachMonitorPicture, monitor_);
     if (state.segment == Segment::Rollout && readable(indicator_, now, frame))
         take(host, w.indicator->id, kTouchdownIndicatorPicture, indicator_);
     // The report windows are read as soon as they have their height.
