@@ -35,6 +35,13 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!median && (run.run_type != Run::RT_Iteration || fromMedian_)) continue;
             // Adjusted times are in the run's own unit; convert to microseconds.
+            // A median's iterations are its repetitions, each of one iteration or more.
+            if (median) repetitions_ = run.iterations;
+            if (run.run_type == Run::RT_Iteration) {
+                // The repetitions of one benchmark add up; another of the name's begins anew.
+                timedIterations_ = (run.benchmark_name() == timedName_ ? timedIterations_ : 0) + run.iterations;
+                timedName_ = run.benchmark_name();
+            }
             microseconds_ = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
             found_ = true;
             fromMedian_ = median;
@@ -42,6 +49,7 @@ public:
     }
 
     bool found() const { return found_; }
+    long long timedIterations() const { return std::max<long long>(timedIterations_, repetitions_); }
     double microseconds() const { return microseconds_; }
 
 private:
@@ -49,6 +57,9 @@ private:
     bool found_ = false;
     bool fromMedian_ = false;
     double microseconds_ = 0;
+    std::string timedName_;
+    long long timedIterations_ = 0;
+    long long repetitions_ = 0;
 };
 
 // The benchmark's name, from its program's: bench_NAME.
@@ -58,14 +69,8 @@ std::string benchmarkName(const char* program) {
     return name.rfind("bench_", 0) == 0 ? name.substr(6) : name;
 }
 
-int refuse(const char* program, const std::string& problem) {
-    std::fprintf(stderr, "scripts/bench: %s; see scripts/bench %s --help\n", problem.c_str(),
-                 benchmarkName(program).c_str());
-    return 2;
-}
-
 int refuseArgument(const char* program, const char* argument) {
-    return refuse(program, benchmarkName(program) + " does not take '" + argument + "'");
+    return refuseCall(program, benchmarkName(program) + " does not take '" + argument + "'");
 }
 
 // What the library takes but measures nothing with, or one iteration only:
@@ -97,6 +102,12 @@ bool answeredHelp(int argc, char** argv) {
 
 }  // namespace
 
+int refuseCall(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "scripts/bench: %s; see scripts/bench %s --help\n", problem.c_str(),
+                 benchmarkName(program).c_str());
+    return 2;
+}
+
 bool Reporter::ReportContext(const Context& context) {
     std::ostream& err = GetErrorStream();
     std::ostringstream text;
@@ -120,7 +131,7 @@ std::optional<int> takeNoArguments(int argc, char** argv) {
 std::optional<int> takeLibraryFlags(int& argc, char** argv) {
     if (answeredHelp(argc, argv)) return 0;
     for (int i = 1; i < argc; ++i)
-        if (const std::optional<std::string> problem = meaninglessFlag(argv[i])) return refuse(argv[0], *problem);
+        if (const std::optional<std::string> problem = meaninglessFlag(argv[i])) return refuseCall(argv[0], *problem);
     benchmark::Initialize(&argc, argv);
     if (argc > 1) return refuseArgument(argv[0], argv[1]);
     return std::nullopt;
@@ -130,9 +141,9 @@ std::optional<int> takeOwnOption(int argc, char** argv, const std::string& optio
     if (answeredHelp(argc, argv)) return 0;
     for (int i = 1; i < argc; ++i) {
         if (argv[i] != option) continue;
-        if (i + 1 >= argc) return refuse(argv[0], option + " needs a value");
-        if (!*argv[i + 1]) return refuse(argv[0], option + " needs a value, not an empty one");
-        if (argc != 3) return refuse(argv[0], option + " takes no other options with it");
+        if (i + 1 >= argc) return refuseCall(argv[0], option + " needs a value");
+        if (!*argv[i + 1]) return refuseCall(argv[0], option + " needs a value, not an empty one");
+        if (argc != 3) return refuseCall(argv[0], option + " takes no other options with it");
         value = argv[i + 1];
         break;
     }
@@ -148,6 +159,12 @@ int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
     benchmark::Shutdown();
     if (!reporter.found()) {
         std::printf("%s: not run\n", label.c_str());
+        return 1;
+    }
+    if (const long long timed = reporter.timedIterations(); timed < kFewestTimedIterations) {
+        std::printf("%s: not measured: %lld timed iteration%s of %s, fewer than the %lld a figure needs (a longer "
+                    "--benchmark_min_time or more --benchmark_repetitions give more)\n",
+                    label.c_str(), timed, timed == 1 ? "" : "s", headlineBenchmark.c_str(), kFewestTimedIterations);
         return 1;
     }
     if (unit == HeadlineUnit::Milliseconds)

@@ -46,10 +46,18 @@ constexpr double kShortestMinTime = 0.01;
 // and nothing else: `value` becomes its value when the call is that one.
 std::optional<int> takeOwnOption(int argc, char** argv, const std::string& option, std::string& value);
 
+// Answers a wrong call of the program as scripts/bench does; returns 2.
+int refuseCall(const char* program, const std::string& problem);
+
+// The fewest timed iterations a headline stands on, over all its repetitions:
+// one or two are mostly what else the machine did at that moment.
+constexpr long long kFewestTimedIterations = 3;
+
 // Runs every registered benchmark (the library's flags are taken) and
 // prints, as the last line, "<label>: <value> <unit>" where value is the
 // mean real time per iteration of `headlineBenchmark` in the given unit (with
-// repetitions, the median of theirs).
+// repetitions, the median of theirs). Fewer than kFewestTimedIterations
+// behind it leave no figure: the last line says so, and the run fails.
 int runWithHeadline(int argc, char** argv, const std::string& headlineBenchmark,
                     const std::string& label, HeadlineUnit unit = HeadlineUnit::Microseconds);
 

@@ -24,9 +24,15 @@ struct OnlineEndpoints {
 //   GLIDEWARD_REPOSITORY      owner/name of the product's repository
 //   GLIDEWARD_EXTRA_CA_FILE   PEM file of extra trusted certificates
 //   GLIDEWARD_HTTPS_DEADLINE_MS  phase deadline, 100 to 30000 ms
-// An override that does not fit its form is ignored. Reads the environment:
-// call on the simulator thread.
+// An override that does not fit its form is ignored (a host that is none is
+// said in the log, once for each value). Reads the environment: call on the
+// simulator thread.
 OnlineEndpoints onlineEndpoints();
+
+// Whether `text` is a GLIDEWARD_RAW_FILE_HOST the plug-in takes: not blank;
+// with one colon, a host name before it and a port from 1 to 65535 after it
+// (with more, an IPv6 address on port 443).
+bool isHostOverride(const std::string& text);
 
 // "host:port" split at a final colon followed by a port number (1 to 65535);
 // any other text is a host name on port 443.

@@ -271,11 +271,8 @@ double bestSeconds(int runs, Fn fn) {
     return best;
 }
 
-int runSimRoot(const fs::path& root) {
-    if (!fs::is_directory(root)) {
-        std::fprintf(stderr, "not a folder: %s\n", root.c_str());
-        return 2;
-    }
+int runSimRoot(const char* program, const fs::path& root) {
+    if (!fs::is_directory(root)) return gw::bench::refuseCall(program, "not a folder: " + fs::absolute(root).string());
     const std::vector<fs::path> files = navigationFiles(root, true);
     plainRead(files);  // the files into the page cache, as for a second start of the simulator
 
@@ -305,6 +302,14 @@ int runSimRoot(const fs::path& root) {
     std::printf("approach navaids: %zu (%zu localizers, %zu glideslopes)\n", loaded.navaids.size(), localizers,
                 glideslopes);
     std::printf("lists in memory: %.1f MB\n", static_cast<double>(bytes) / 1e6);
+    // A load of nothing is no figure of a load.
+    if (loaded.airports.empty() || loaded.navaids.empty()) {
+        std::printf("load / plain read: not measured: no %s loaded from %s\n",
+                    loaded.airports.empty() ? (loaded.navaids.empty() ? "airport and no navaid" : "airport")
+                                            : "navaid",
+                    root.c_str());
+        return 1;
+    }
     std::printf("load time: %.1f ms\n", load * 1e3);
     std::printf("plain read time: %.1f ms\n", plain * 1e3);
     std::printf("load / plain read: %.2f\n", load / plain);
@@ -316,5 +321,5 @@ int runSimRoot(const fs::path& root) {
 int main(int argc, char** argv) {
     std::string simRoot;
     if (const std::optional<int> end = gw::bench::takeOwnOption(argc, argv, "--sim-root", simRoot)) return *end;
-    return simRoot.empty() ? runWorld(argc, argv) : runSimRoot(simRoot);
+    return simRoot.empty() ? runWorld(argc, argv) : runSimRoot(argv[0], simRoot);
 }

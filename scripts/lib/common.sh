@@ -210,6 +210,16 @@ gw_check_jobs() {
     gw_refuse "GW_JOBS must be a number of parallel jobs from 1 to 9999, not '$GW_JOBS'"
 }
 
+# A GW_WARNINGS_AS_ERRORS other than ON or OFF stops every script at once, in
+# one line: the build would take any other word as OFF and rebuild for it.
+# Empty is the default, as unset.
+gw_check_warnings_as_errors() {
+  case "${GW_WARNINGS_AS_ERRORS:-ON}" in
+    ON | OFF) ;;
+    *) gw_refuse "GW_WARNINGS_AS_ERRORS must be ON or OFF, not '$GW_WARNINGS_AS_ERRORS'" ;;
+  esac
+}
+
 # gw_configure NAME [cmake args...]: configures build/NAME. The compilers (CC,
 # CXX) count only at its first configure. Every compiler warning is an error
 # in every build folder, so that one folder serves all scripts without a
@@ -374,3 +384,4 @@ gw_package_zip() { cat "$GW_BUILD_ROOT/package/package-zip.txt"; }
 GW_JOB_CLEANUP=()
 
 gw_check_jobs
+gw_check_warnings_as_errors

@@ -217,38 +217,57 @@ void BM_Headline(benchmark::State& state) {
 }
 BENCHMARK(BM_Headline)->Iterations(1)->UseManualTime();
 
+// Three iterations of 1, 2 and 3 ms in one run: a mean of 2 ms.
+void BM_ThreeIterations(benchmark::State& state) {
+    double seconds = 0;
+    for (auto _ : state) state.SetIterationTime(seconds += 0.001);
+}
+BENCHMARK(BM_ThreeIterations)->Iterations(3)->UseManualTime();
+
 }  // namespace
 
 // The headline is a figure of the runs measured: the one run, or the median
 // of the repetitions, also where the library reports only their aggregates.
-TEST(BenchHeadline, IsTheRunOrTheMedianOfTheRepetitions) {
-    // The library's flags stay as the last call set them: each call sets all.
-    const std::vector<std::string> others = {"--benchmark_filter=^BM_Headline",
-                                             "--benchmark_enable_random_interleaving=false"};
-    const std::vector<std::string> cases[] = {
-        {"--benchmark_repetitions=1", "--benchmark_report_aggregates_only=false",
-         "--benchmark_display_aggregates_only=false"},
-        {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=false",
-         "--benchmark_display_aggregates_only=false"},
-        {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true",
-         "--benchmark_display_aggregates_only=false"},
-        {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=false",
-         "--benchmark_display_aggregates_only=true"},
+// It stands on 3 timed iterations or more, over all repetitions; with fewer
+// the last line says so and the run fails.
+TEST(BenchHeadline, IsTheRunOrTheMedianOfTheRepetitionsOfEnoughIterations) {
+    const std::string tooFew = "headline: not measured: 1 timed iteration of BM_Headline, fewer than the 3 a figure "
+                               "needs (a longer --benchmark_min_time or more --benchmark_repetitions give more)\n";
+    const std::string twoOf = "headline: not measured: 2 timed iterations of BM_Headline, fewer than the 3 a figure "
+                              "needs (a longer --benchmark_min_time or more --benchmark_repetitions give more)\n";
+    const struct {
+        std::string benchmark;
+        std::vector<std::string> flags;
+        int status;
+        std::string lastLine;
+    } cases[] = {
+        {"BM_Headline", {"--benchmark_repetitions=1"}, 1, tooFew},
+        {"BM_Headline", {"--benchmark_repetitions=2"}, 1, twoOf},
+        {"BM_Headline", {"--benchmark_repetitions=3"}, 0, "headline: 2000.000 us\n"},
+        {"BM_Headline", {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"}, 0,
+         "headline: 2000.000 us\n"},
+        {"BM_Headline", {"--benchmark_repetitions=3", "--benchmark_display_aggregates_only=true"}, 0,
+         "headline: 2000.000 us\n"},
+        {"BM_ThreeIterations", {"--benchmark_repetitions=1"}, 0, "headline: 2000.000 us\n"},
     };
-    for (const std::vector<std::string>& flags : cases) {
-        SCOPED_TRACE(joined(flags));
-        std::vector<std::string> arguments = others;
-        arguments.insert(arguments.end(), flags.begin(), flags.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.benchmark + " " + joined(c.flags));
+        // The library's flags stay as the last call set them: each call sets all.
+        std::vector<std::string> arguments = {"--benchmark_filter=^" + c.benchmark + "/",
+                                              "--benchmark_enable_random_interleaving=false",
+                                              "--benchmark_report_aggregates_only=false",
+                                              "--benchmark_display_aggregates_only=false"};
+        arguments.insert(arguments.end(), c.flags.begin(), c.flags.end());
         std::vector<char*> argv{keptProgramName("bench_headline")};
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
         headlineRuns = 0;
         ::testing::internal::CaptureStdout();
-        const int status = gw::bench::runWithHeadline(static_cast<int>(argv.size()) - 1, argv.data(), "BM_Headline",
+        const int status = gw::bench::runWithHeadline(static_cast<int>(argv.size()) - 1, argv.data(), c.benchmark,
                                                       "headline");
         const std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(status, 0) << out;
-        EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), "headline: 2000.000 us\n") << out;
+        EXPECT_EQ(status, c.status) << out;
+        EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), c.lastLine) << out;
     }
 }
 

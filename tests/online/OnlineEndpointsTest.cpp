@@ -5,7 +5,20 @@
 #include <string>
 
 #include "ScopedEnvironment.h"
+#include "core/Log.h"
 #include "online/OnlineEndpoints.h"
+
+namespace {
+
+// The lines of the in-memory log that hold `text`.
+int logLinesWith(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(logMutex());
+    int lines = 0;
+    for (const std::string& line : log_vector) lines += line.find(text) != std::string::npos;
+    return lines;
+}
+
+}  // namespace
 
 TEST(OnlineEndpoints, AHostMayCarryAPort) {
     struct Case {
@@ -54,5 +67,31 @@ TEST(OnlineEndpoints, TheEnvironmentOverridesTheBuiltInValues) {
     for (const char* deadline : {"99", "30001", "1e3", "", "-5"}) {
         ::setenv("GLIDEWARD_HTTPS_DEADLINE_MS", deadline, 1);
         EXPECT_EQ(onlineEndpoints().phaseDeadline, std::chrono::seconds(30)) << deadline;
+    }
+}
+
+// A host override that is no host (blank, or a port that is none) would send
+// every exchange to a name that cannot resolve: it is said in the log, once
+// for each value, and the built-in host is used.
+TEST(OnlineEndpoints, AHostThatIsNoneIsLoggedAndTheBuiltInHostServes) {
+    const WithoutEnvironment noOverride({"GLIDEWARD_RAW_FILE_HOST"});
+    for (const char* text : {"127.0.0.1:99999", "host:0", "host:", ":8443", "host:84x3", " ", "\t "}) {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        EXPECT_FALSE(isHostOverride(text));
+        ::setenv("GLIDEWARD_RAW_FILE_HOST", text, 1);
+        const std::string line = std::string("GLIDEWARD_RAW_FILE_HOST '") + text +
+                                 "' is no host name or host:port with a port from 1 to 65535; "
+                                 "using raw.githubusercontent.com:443";
+        const int before = logLinesWith(line);
+        for (int exchange = 0; exchange < 3; ++exchange) {
+            const OnlineEndpoints endpoints = onlineEndpoints();
+            EXPECT_EQ(endpoints.rawFileHost, "raw.githubusercontent.com");
+            EXPECT_EQ(endpoints.rawFilePort, "443");
+        }
+        EXPECT_EQ(logLinesWith(line), before + 1);
+    }
+    for (const char* text : {"127.0.0.1:8443", "localhost", "host:65535", "a:b:8443", "::1"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(isHostOverride(text));
     }
 }

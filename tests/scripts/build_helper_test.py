@@ -354,6 +354,25 @@ class ScriptSettings(unittest.TestCase):
         run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"], environment(GW_JOBS="12"))
         self.assertEqual(run.status, 0, run.output)
 
+    def test_warnings_as_errors_is_on_or_off_and_empty_is_the_default(self):
+        # Any other word would be taken as OFF by the build, and rebuild it.
+        scripts = [("fly", ["--list"]), ("demo", ["--list"]), ("test", ["nosuchstage"]), ("bench", []),
+                   ("fuzz", []), ("package", [])]
+        for value in ("maybe", "on", "off", "1", "ON "):
+            for script, arguments in scripts:
+                with self.subTest(value=value, script=script):
+                    run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
+                                         self.scripts_environment(GW_WARNINGS_AS_ERRORS=value))
+                    self.assertEqual(run.status, 2, run.output)
+                    self.assertEqual(run.output, "scripts/%s: GW_WARNINGS_AS_ERRORS must be ON or OFF, not '%s'; "
+                                                 "see scripts/%s --help\n" % (script, value, script))
+                    self.assertEqual(os.listdir(self.root), [])
+        for value in ("ON", "OFF", ""):
+            with self.subTest(value=value):
+                run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"],
+                                     self.scripts_environment(GW_WARNINGS_AS_ERRORS=value))
+                self.assertEqual(run.status, 0, run.output)
+
     def test_every_wrong_call_is_answered_alike_before_anything_is_built(self):
         # A name is taken as it is written: an option or a pattern that would
         # match a known name is refused. Every wrong call is one line on
@@ -361,6 +380,11 @@ class ScriptSettings(unittest.TestCase):
         # with exit status 2, at a terminal as piped, and nothing is set up
         # or built.
         stages = "(stages: debug, asan, tsan, fuzz, package)"
+        no_files, navaids_only = (os.path.join(WORK, name) for name in ("no-files", "navaids-only"))
+        os.makedirs(os.path.join(navaids_only, "Resources/default data"), exist_ok=True)
+        os.makedirs(no_files, exist_ok=True)
+        with open(os.path.join(navaids_only, "Resources/default data/earth_nav.dat"), "w") as navaids:
+            navaids.write("I\n1150 Version\n99\n")
         seconds = "takes a whole number of seconds from 1 to 999999999, not"
         refused = [
             ("test", ["d.*"], {}, "unknown stage 'd.*' %s" % stages),
@@ -406,6 +430,10 @@ class ScriptSettings(unittest.TestCase):
              "--benchmark_min_warmup_time takes a number of seconds, not 'x'"),
             ("bench", ["flight", "--benchmark_filter=BM"], {}, "flight does not take '--benchmark_filter=BM'"),
             ("bench", ["navdata", "--sim-root", ""], {}, "--sim-root needs a value, not an empty one"),
+            # A folder without the files it would load leaves no figure.
+            ("bench", ["navdata", "--sim-root", "/nonexistent"], {}, "not a folder: /nonexistent"),
+            ("bench", ["navdata", "--sim-root", no_files], {}, "no navigation files in %s (neither " % no_files),
+            ("bench", ["navdata", "--sim-root", navaids_only], {}, "no airport file in %s (" % navaids_only),
         ]
         for script, arguments, env, problem in refused:
             command = "scripts/" + script + (" " + arguments[0] if script == "bench" and len(arguments) > 1 else "")

@@ -70,6 +70,14 @@ class FlyTexts(unittest.TestCase):
     def test_a_bad_argument_is_answered_before_anything_is_built(self):
         empty_root = os.path.join(WORK, "empty")
         os.makedirs(empty_root)
+        # What the folders and files named hold is known before a build too.
+        fixture = os.path.join(SOURCE, "tests/fixtures/sim")
+        full, no_files, a_file = (os.path.join(WORK, name) for name in ("full", "no-files", "a-file"))
+        os.makedirs(full)
+        os.makedirs(no_files)
+        for name in (os.path.join(full, "kept.txt"), a_file):
+            with open(name, "w") as f:
+                f.write("kept\n")
         # The last argument is the bad one: what comes before it is taken.
         cases = [
             ["--frobnicate"],
@@ -101,22 +109,59 @@ class FlyTexts(unittest.TestCase):
             ["--seed", "0007", "--x"],
             ["--scenario", "TOUCH-and-Go", "--x"],
             ["--airport", "XZZZ", "--runway", "99", "--out", "/nonexistent", "--x"],
+            # Once only, and --list alone.
+            ["--out", full, "--out", a_file],
+            ["--scenario", "bounce", "--seed", "2", "--scenario", "crosswind"],
+            ["--list", "--x"],
+            ["--seed", "3", "--list"],
+            # The bundled fixture's airports and runways, in any case.
+            ["--airport", "ZZZZ"],
+            ["--airport", "xgdd", "--runway", "18"],
+            ["--scenario", "visual-landing", "--airport", "xghp"],
+            ["--runway", "99"],
+            ["--airport", "XGBB"],
+            ["--scenario", "loc-landing", "--airport", "xgaa"],
+            ["--scenario", "visual-landing", "--airport", "XGNR"],
+            ["--scenario", "visual-landing", "--airport", "XGNR", "--runway", "01"],
+            # Folders and files.
+            ["--sim-root", "/nonexistent"],
+            ["--sim-root", no_files],
+            ["--sim-root", fixture, "--plugin", "/nonexistent.xpl"],
+            ["--out", full],
+            ["--scenario", "visual-landing", "--out", a_file],
+            ["--out", os.path.join(fixture, "Output/new")],
+            ["--out", os.path.join(fixture, "made/../../elsewhere")],
+            ["--sim-root", fixture, "--out", fixture],
         ]
-        for arguments in cases:
-            command = subprocess.run([FLY] + arguments, capture_output=True, text=True)
+        # The caller's server for the plug-in's online services: none that
+        # is blank, nor a port that is none.
+        hosts = ["127.0.0.1:99999", "host:0", "host:", ":8443", "host:84x3", "", "  "]
+        calls = [(arguments, {}) for arguments in cases] + [
+            (["--out", os.path.join(WORK, "new")], {"GLIDEWARD_RAW_FILE_HOST": host}) for host in hosts]
+        for arguments, host in calls:
+            command = subprocess.run([FLY] + arguments, capture_output=True, text=True,
+                                     env=dict(os.environ, **host), cwd=WORK)
             self.assertEqual(command.returncode, 2, command.stderr)
             # scripts/demo passes its arguments to scripts/fly and answers a
             # wrong one in its own name, pointing to the help that lists them.
             for script, way in (("fly", terminal.piped), ("fly", terminal.at_terminal), ("demo", terminal.piped),
                                 ("demo", terminal.at_terminal)):
-                with self.subTest(arguments=arguments, script=script, way=way.__name__):
-                    run = way([os.path.join(SOURCE, "scripts", script)] + arguments, environment(empty_root))
+                with self.subTest(arguments=arguments, host=host, script=script, way=way.__name__):
+                    run = way([os.path.join(SOURCE, "scripts", script)] + arguments,
+                              dict(environment(empty_root), **host))
                     self.assertEqual(run.status, 2, run.output)
                     self.assertTrue(command.stderr.startswith("scripts/fly: "), command.stderr)
                     self.assertEqual(run.output, "scripts/%s: " % script + command.stderr[len("scripts/fly: "):])
                     self.assertEqual(run.output.count("\n"), 1, run.output)
                     self.assertTrue(run.output.endswith("; see scripts/fly --help\n"), run.output)
                     self.assertEqual(os.listdir(empty_root), [])
+                    self.assertFalse(os.path.exists(os.path.join(WORK, "new")))
+        # A host the plug-in takes, a port beside it or an IPv6 address, goes on.
+        for host in ("127.0.0.1:8443", "localhost", "::1"):
+            with self.subTest(host=host):
+                run = terminal.piped([os.path.join(SOURCE, "scripts/fly")],
+                                     dict(environment(empty_root), GLIDEWARD_RAW_FILE_HOST=host))
+                self.assertEqual(run.status, 97, run.output)
         # An empty value is refused alike after every option.
         for option in ("--scenario", "--dt", "--seed", "--out"):
             with self.subTest(option=option):

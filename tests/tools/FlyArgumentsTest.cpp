@@ -51,8 +51,8 @@ TEST(FlyArguments, TakesTheRangesAndNamesAPersonMayType) {
     }
 }
 
-// The first bad argument refuses the line with what is wrong; --help or
-// --list before it answers instead.
+// The first bad argument refuses the line with what is wrong; --help before
+// it answers instead, and --list goes alone.
 TEST(FlyArguments, RefusesTheFirstBadArgumentInOneLine) {
     const char* const kDt = "--dt takes a frame time from 0.001 to 0.1 seconds, not ";
     const char* const kSeed = "--seed takes a whole number from 0 to 18446744073709551615, not ";
@@ -89,6 +89,11 @@ TEST(FlyArguments, RefusesTheFirstBadArgumentInOneLine) {
         {{"--seed", ""}, "--seed needs a value, not an empty one"},
         {{"--dt", "1", "--help"}, kDt + std::string("1")},
         {{"--wind", "20", "--dt", "1"}, "unknown option --wind"},
+        // The second value of an option would silently win over the first.
+        {{"--out", "a", "--out", "b"}, "--out is given twice"},
+        {{"--scenario", "bounce", "--seed", "2", "--scenario", "crosswind"}, "--scenario is given twice"},
+        {{"--list", "--frobnicate"}, "--list takes no other arguments"},
+        {{"--seed", "3", "--list"}, "--list takes no other arguments"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -98,5 +103,5 @@ TEST(FlyArguments, RefusesTheFirstBadArgumentInOneLine) {
     }
     EXPECT_EQ(parse({"--help", "--dt", "1"}).action, fly::Parsed::Action::Help);
     EXPECT_EQ(parse({"--seed", "2", "-h"}).action, fly::Parsed::Action::Help);
-    EXPECT_EQ(parse({"--list", "--frobnicate"}).action, fly::Parsed::Action::List);
+    EXPECT_EQ(parse({"--list"}).action, fly::Parsed::Action::List);
 }

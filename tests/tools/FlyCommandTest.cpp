@@ -84,11 +84,11 @@ TEST_F(FlyCommand, RefusesBadInputWithoutWritingAnything) {
     expectRefused("--airport xgdd --runway 18", "airport XGDD is in a disabled scenery pack");
     expectRefused("--runway 36", "unknown runway 36 at XGAA (runways: 09L 27R 09R 27L 14 32)");
     // An airport alone: the scenario's default runway may not be one of its own.
-    expectRefused("--airport XGBB", "fly: XGBB has no runway 27R, the default runway of ils-landing (at XGAA); "
-                                    "choose one of XGBB's with --runway (runways: 04 22)\n");
+    expectRefused("--airport XGBB", "scripts/fly: XGBB has no runway 27R, the default runway of ils-landing (at XGAA); "
+                                    "choose one of XGBB's with --runway (runways: 04 22); see scripts/fly --help\n");
     expectRefused("--scenario loc-landing --airport xgaa",
-                  "fly: XGAA has no runway 22, the default runway of loc-landing (at XGBB); "
-                  "choose one of XGAA's with --runway (runways: 09L 27R 09R 27L 14 32)\n");
+                  "scripts/fly: XGAA has no runway 22, the default runway of loc-landing (at XGBB); "
+                  "choose one of XGAA's with --runway (runways: 09L 27R 09R 27L 14 32); see scripts/fly --help\n");
     expectRefused("--runway 09R", "runway 09R at XGAA has no ILS");
     expectRefused("--airport XGBB --runway 22", "runway 22 at XGBB has no ILS");  // a localizer alone
     expectRefused("--scenario loc-landing --airport XGAA --runway 27R",
@@ -201,7 +201,7 @@ TEST_F(FlyCommand, RefusesAnOutputFolderInsideTheSimulatorFolder) {
     fs::create_directory_symlink(simRoot / "Output", work / "link");
     before = filesBelow(work);
     const std::string inside = "lies inside the simulator folder " + simRoot.string() +
-                               ", which a flight never changes; choose an --out outside it\n";
+                               ", which a flight never changes; choose an --out outside it; see scripts/fly --help\n";
     for (const auto& [out, named] : {
              std::pair{(preferences / "out").string(), (preferences / "out").string()},
              {simRoot.string(), simRoot.string()},
@@ -214,7 +214,7 @@ TEST_F(FlyCommand, RefusesAnOutputFolderInsideTheSimulatorFolder) {
         SCOPED_TRACE(out);
         const Outcome o = runFly("--sim-root '" + simRoot.string() + "' --out '" + out + "' --dt 0.1", work / "cwd");
         EXPECT_EQ(o.status, 2) << o.output;
-        EXPECT_EQ(o.output, "fly: the output folder " + named + " " + inside);
+        EXPECT_EQ(o.output, "scripts/fly: the output folder " + named + " " + inside);
         EXPECT_EQ(filesBelow(work), before);
     }
 }

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <set>
+
+#include "online/OnlineEndpoints.h"
 
 namespace fly {
 namespace {
@@ -48,10 +51,16 @@ std::string refusal(const std::string& problem) { return "scripts/fly: " + probl
 Parsed parseArguments(int argc, const char* const* argv) {
     Parsed parsed;
     Options& o = parsed.options;
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h" || arg == "--list") {
-            parsed.action = arg == "--list" ? Parsed::Action::List : Parsed::Action::Help;
+        if (arg == "--help" || arg == "-h") {
+            parsed.action = Parsed::Action::Help;
+            return parsed;
+        }
+        if (arg == "--list") {
+            if (argc != 2) return refuse("--list takes no other arguments");
+            parsed.action = Parsed::Action::List;
             return parsed;
         }
         static const char* const kWithValue[] = {"--sim-root", "--airport", "--runway", "--scenario",
@@ -64,6 +73,8 @@ Parsed parseArguments(int argc, const char* const* argv) {
         // Empty, a value lost in the caller's shell ("--out $DIR" with DIR
         // unset) would make a place its default and fly somewhere else.
         if (value.empty()) return refuse(arg + " needs a value, not an empty one");
+        // The second of two would silently win over the first.
+        if (!given.insert(arg).second) return refuse(arg + " is given twice");
         if (arg == "--sim-root") o.simRoot = value;
         if (arg == "--airport") o.airport = value;
         if (arg == "--runway") o.runway = value;
@@ -80,6 +91,13 @@ Parsed parseArguments(int argc, const char* const* argv) {
             return refuse("--seed takes a whole number from 0 to 18446744073709551615, not " + value);
     }
     return parsed;
+}
+
+std::string onlineHostProblem() {
+    const char* host = std::getenv(kOnlineHostVariable);
+    if (!host || isHostOverride(host)) return "";
+    return std::string(kOnlineHostVariable) +
+           " must be a host name or host:port with a port from 1 to 65535, not '" + host + "'";
 }
 
 }  // namespace fly

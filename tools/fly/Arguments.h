@@ -31,8 +31,17 @@ struct Parsed {
 };
 
 // Reads the arguments after the command's name; the first bad one refuses
-// the whole line, and --help or --list answers when it comes before any.
+// the whole line, and so does an option given twice. --help answers when it
+// comes before any bad one; --list goes alone.
 Parsed parseArguments(int argc, const char* const* argv);
+
+// The environment variable that names the caller's server for the plug-in's
+// online services.
+constexpr const char* kOnlineHostVariable = "GLIDEWARD_RAW_FILE_HOST";
+
+// What is wrong with the caller's kOnlineHostVariable (set but blank, or a
+// port that is none), as a refusal's problem; empty when it is fine or unset.
+std::string onlineHostProblem();
 
 // The answer to a wrong call, as every script gives one and scripts/fly gives
 // this one before it builds anything: "scripts/fly: PROBLEM; see scripts/fly

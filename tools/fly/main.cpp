@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // Where the flight's plug-in finds its online services unless the caller
 // names a server of their own: a closed port on this machine, so that a
 // flight never reaches outside it nor sends a report.
-constexpr const char* kOnlineHostVariable = "GLIDEWARD_RAW_FILE_HOST";
+using fly::kOnlineHostVariable;
 constexpr const char* kClosedPort = "127.0.0.1:1";
 
 // The command's texts (texts/usage.txt, texts/scenarios.txt), which
@@ -58,8 +58,9 @@ void usage(std::FILE* out) {
         std::fprintf(out, "  %s\n", scenarios.substr(begin, end - begin).c_str());
 }
 
+// A call that cannot fly, answered as every wrong call is.
 int fail(const std::string& message) {
-    std::fprintf(stderr, "fly: %s\n", message.c_str());
+    std::fputs(fly::refusal(message).c_str(), stderr);
     return 2;
 }
 
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
         case fly::Parsed::Action::Fly:
             break;
     }
+    if (const std::string problem = fly::onlineHostProblem(); !problem.empty()) return fail(problem);
     try {
         const std::string online = chooseOnlineHost();
         fly::catchStopSignals();
