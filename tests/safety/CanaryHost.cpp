@@ -12,13 +12,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 #ifdef GW_LLVM_SYMBOLIZER
-    // Without it clang's runtime reports the fault with addresses alone.
+    // Without it clang's runtime reports a fault with addresses alone, and a
+    // canary that expects the function's name fails: this line says why.
     if (access(GW_LLVM_SYMBOLIZER, X_OK) != 0) {
         std::fprintf(stderr,
                      "the sanitizer's reports can name no function: its symbolizer %s is not there "
                      "(Debian's package %s installs it)\n",
                      GW_LLVM_SYMBOLIZER, GW_LLVM_SYMBOLIZER_PACKAGE);
-        return 2;
     }
 #endif
     void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
