@@ -57,11 +57,28 @@ if(GW_BUILD_TESTS)
   target_link_libraries(gw_test_main PUBLIC GTest::gtest)
 endif()
 
+# The project's default sanitizer options, compiled once. clang's runtimes
+# name a report's functions through an outside program, llvm-symbolizer (GCC's
+# read the debug information themselves): the options name the one of the
+# compiler's own LLVM, which Debian's llvm-N package installs beside it, and
+# the programs that check the reports (tests/safety) say so when it is missing.
+if(GW_SANITIZE)
+  add_library(gw_sanitizer_options OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+  target_compile_options(gw_sanitizer_options PRIVATE -fPIC)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    get_filename_component(gw_clang ${CMAKE_CXX_COMPILER} REALPATH)
+    get_filename_component(gw_llvm_programs ${gw_clang} DIRECTORY)
+    string(REGEX MATCH "^[0-9]+" gw_llvm_major ${CMAKE_CXX_COMPILER_VERSION})
+    target_compile_definitions(gw_sanitizer_options PUBLIC
+      GW_LLVM_SYMBOLIZER="${gw_llvm_programs}/llvm-symbolizer" GW_LLVM_SYMBOLIZER_PACKAGE="llvm-${gw_llvm_major}")
+  endif()
+endif()
+
 # gw_use_sanitizer_options(TARGET): gives an executable the project's default
 # sanitizer options (a no-op outside sanitizer builds).
 function(gw_use_sanitizer_options target)
   if(GW_SANITIZE)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+    target_link_libraries(${target} PRIVATE gw_sanitizer_options)
   endif()
 endfunction()
 

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/Sanitizer.h"
+
 namespace gw {
 
 namespace {
@@ -43,7 +45,7 @@ addrinfo tcpHints() {
     return hints;
 }
 
-#if defined(__SANITIZE_THREAD__)
+#if GW_SANITIZER(thread)
 
 // ThreadSanitizer cannot follow a thread the C library starts for itself:
 // getaddrinfo_a's helper crashes in its allocator. In that build a lookup

@@ -5,14 +5,8 @@
 #include <GL/osmesa.h>
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SIMHOST_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SIMHOST_LEAK_CHECKED 1
-#endif
-#endif
-#if SIMHOST_LEAK_CHECKED
+#include "core/Sanitizer.h"
+#if GW_SANITIZER(address)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -64,12 +58,12 @@ Screen& screen() {
 // of an AddressSanitizer build (nothing elsewhere).
 struct MesaAllocationsUnchecked {
     MesaAllocationsUnchecked() {
-#if SIMHOST_LEAK_CHECKED
+#if GW_SANITIZER(address)
         __lsan_disable();
 #endif
     }
     ~MesaAllocationsUnchecked() {
-#if SIMHOST_LEAK_CHECKED
+#if GW_SANITIZER(address)
         __lsan_enable();
 #endif
     }

@@ -5,12 +5,16 @@
 GW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 GW_BUILD_ROOT="${GW_BUILD_ROOT:-$GW_ROOT/build}"
 
+# What every stage of scripts/test needs on a machine that has none of it:
+# make for the small suites the scripts' tests build with CMake's default
+# generator; llvm-14 for llvm-symbolizer, through which clang's sanitizer
+# runtimes name a report's functions (GCC's need no such program).
 GW_APT_PACKAGES=(
-  cmake ninja-build ccache g++ pkg-config
+  cmake ninja-build make ccache g++ pkg-config
   libboost-dev libboost-system-dev libboost-date-time-dev libboost-iostreams-dev
   libssl-dev nlohmann-json3-dev libimgui-dev libstb-dev libosmesa6-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libgl1
-  clang libclang-rt-14-dev python3
+  clang libclang-rt-14-dev llvm-14 python3
 )
 
 EXPRTK_PACKAGE="exprtk.js@2.2.1"

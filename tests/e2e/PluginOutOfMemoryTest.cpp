@@ -27,16 +27,10 @@
 
 #include "PluginTestSupport.h"
 #include "RegisteredLoops.h"
+#include "core/Sanitizer.h"
 #include "ui/DebugWindow.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GW_LEAK_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GW_LEAK_CHECKS 1
-#endif
-#endif
-#ifdef GW_LEAK_CHECKS
+#if GW_SANITIZER(address)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -130,7 +124,7 @@ protected:
 // library. Every other test, and every other phase of this one, checks leaks.
 class InjectedFailuresNotLeakChecked {
 public:
-#ifdef GW_LEAK_CHECKS
+#if GW_SANITIZER(address)
     InjectedFailuresNotLeakChecked() { __lsan_disable(); }
     ~InjectedFailuresNotLeakChecked() { __lsan_enable(); }
 #else

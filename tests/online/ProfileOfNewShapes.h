@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "core/Sanitizer.h"
+
 namespace gwtest {
 
 // A profile of B738 by Zibo within the answer's limits whose conditions each
@@ -23,7 +25,7 @@ inline std::string profileOfNewShapes(int count, int first = 0) {
 
 // Requirements at the answer's limits: 8,192 values, three a requirement. A
 // sanitizer build runs ten times slower or worse: there a tenth of them.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if GW_SANITIZER(address) || GW_SANITIZER(thread)
 constexpr int kRequirementsAtTheLimits = 272;
 #else
 constexpr int kRequirementsAtTheLimits = 2720;

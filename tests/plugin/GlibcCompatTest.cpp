@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "core/Sanitizer.h"
 #include "navdata/TempFolder.h"
 #include "plugin/GlibcCompat.h"
 
@@ -198,7 +199,7 @@ TEST(GlibcCompatLoader, LoaderCallsAnswerLikeTheSystem) {
 }
 
 TEST(GlibcCompatLookup, TheOldVersionsLookNamesUpLikeTheSystem) {
-#if defined(__SANITIZE_THREAD__)
+#if GW_SANITIZER(thread)
     GTEST_SKIP() << "ThreadSanitizer cannot follow the thread the C library starts for the lookup";
 #endif
     addrinfo hints{};

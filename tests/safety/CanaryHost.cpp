@@ -2,6 +2,7 @@
 // it commit one planted fault: the sanitizer runtime linked into this
 // executable must report it and stop the process.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -10,6 +11,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s MODULE FAULT\n", argv[0]);
         return 2;
     }
+#ifdef GW_LLVM_SYMBOLIZER
+    // Without it clang's runtime reports a fault with addresses alone, and a
+    // canary that expects the function's name fails: this line says why.
+    if (access(GW_LLVM_SYMBOLIZER, X_OK) != 0) {
+        std::fprintf(stderr,
+                     "the sanitizer's reports can name no function: its symbolizer %s is not there "
+                     "(Debian's package %s installs it)\n",
+                     GW_LLVM_SYMBOLIZER, GW_LLVM_SYMBOLIZER_PACKAGE);
+    }
+#endif
     void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "dlopen: %s\n", dlerror());

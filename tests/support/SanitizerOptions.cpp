@@ -6,6 +6,14 @@
 // visible even though the project hides its symbols by default.
 #define GW_SANITIZER_DEFAULTS extern "C" __attribute__((visibility("default"), used))
 
+// clang's runtimes name a report's functions through this program (the
+// build's own; see cmake/GlidewardTesting.cmake); GCC's need none.
+#ifdef GW_LLVM_SYMBOLIZER
+#define GW_SYMBOLIZER_OPTION "external_symbolizer_path=" GW_LLVM_SYMBOLIZER ":"
+#else
+#define GW_SYMBOLIZER_OPTION ""
+#endif
+
 // Leaks count as findings; use-after-return and the order of static
 // initialisation across files are checked too.
 //
@@ -16,19 +24,21 @@
 // glibc's loader allocates it, and the leak check treats what the loader
 // allocates as reachable.
 GW_SANITIZER_DEFAULTS const char* __asan_default_options() {
-    return "halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:"
+    return GW_SYMBOLIZER_OPTION
+           "halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:"
            "check_initialization_order=1:strict_init_order=1:strict_string_checks=1:"
            "handle_abort=1:print_legend=0:intercept_tls_get_addr=0";
 }
 
 GW_SANITIZER_DEFAULTS const char* __ubsan_default_options() {
-    return "halt_on_error=1:print_stacktrace=1:report_error_type=1";
+    return GW_SYMBOLIZER_OPTION "halt_on_error=1:print_stacktrace=1:report_error_type=1";
 }
 
 // Both stacks of a lock-order inversion, and a longer history so that the
 // earlier access of a race keeps its stack in long tests.
 GW_SANITIZER_DEFAULTS const char* __tsan_default_options() {
-    return "halt_on_error=1:second_deadlock_stack=1:detect_deadlocks=1:"
+    return GW_SYMBOLIZER_OPTION
+           "halt_on_error=1:second_deadlock_stack=1:detect_deadlocks=1:"
            "report_signal_unsafe=1:history_size=4";
 }
 
