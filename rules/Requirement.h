@@ -8,6 +8,9 @@
 #include "rules/ConditionCheck.h"
 
 struct ImVec4;
+namespace gw {
+class RepeatableLine;
+}
 
 // Indexed by Requirement::type.
 extern const char* const REQ_TYPE_NAMES[3];
@@ -15,6 +18,11 @@ extern const char* const REQ_TYPE_NAMES[3];
 // White, yellow or orange for Info, Caution and Warning; red, with an ERROR
 // line, for any other type.
 ImVec4 requirementTypeColor(int type);
+
+// The bounds of the lines "Requirement type %d does not exist. (names)" and
+// "(color)", wherever a type is named or coloured.
+gw::RepeatableLine& unknownTypeNameLines();
+gw::RepeatableLine& unknownTypeColorLines();
 
 class Requirement {
 public:

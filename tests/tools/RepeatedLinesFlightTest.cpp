@@ -1,0 +1,190 @@
+// A whole landing flown through the headless host with the real plug-in and
+// an aircraft profile as large as a download may be, every condition of which
+// fails, each in one of the ways a condition can: not compiled, a dataref not
+// published, an error while it is evaluated, an unknown shortcut; as a rule's
+// secondary condition or as its primary one. The profile is read when the
+// aircraft loads and twice more in the descent (the settings window opened,
+// closed and opened again). The plug-in's log grows by a bounded number of
+// lines a minute, and every failure is logged or counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProfileFlight.h"
+#include "online/ProfileOfNewShapes.h"
+
+namespace {
+
+constexpr double kFeetPerMetre = 3.28084;
+
+// One way a condition fails, where it stands, and the kind of line that says so.
+struct Failure {
+    const char* secondary;  // with "%d" for the group's number, or nullptr: "1"
+    const char* primary;
+    const char* kind;       // the subject of the kind's count line
+    const char* line;       // what each line of the kind starts with, from its level tag on
+};
+
+const Failure kFailures[] = {
+    {"$never/flag_%d == 1", "1", "Error in requirement", "[ERROR] Error in requirement: "},
+    {"1 + %d +", "1", "Could not parse requirement(syntax)", "[ERROR] Could not parse requirement(syntax) :"},
+    {"('ab' + 'c')[0:1e7] == 'abc' + %d", "1", "Error in requirement", "[ERROR] Error in requirement: "},
+    {"$.never_%d > 0", "1", "Could not find shortcut", "[ERROR] Could not find shortcut: "},
+    {nullptr, "$never/flag_%d > 0", "Error in requirement", "[ERROR] Error in requirement: "},
+    {nullptr, "1 + %d +", "Could not parse requirement(syntax)", "[ERROR] Could not parse requirement(syntax) :"},
+    {nullptr, "('ab' + 'c')[0:1e7] == 'abc' + %d", "Error in requirement", "[ERROR] Error in requirement: "},
+    {nullptr, "$.never_%d > 0", "Could not find shortcut", "[ERROR] Could not find shortcut: "},
+};
+constexpr int kWays = sizeof kFailures / sizeof kFailures[0];
+
+// The text with the group's number in place of its "%d".
+std::string filled(const char* text, int group) {
+    std::string out = text;
+    const std::size_t at = out.find("%d");
+    if (at != std::string::npos) out.replace(at, 2, std::to_string(group));
+    return out;
+}
+
+// A download's profile holds at most 8,192 JSON values. The profile's own
+// six (itself, "acf" and its two texts, "autoUpdate", the list of groups)
+// and, for each group of one rule, five (the group, its list, the rule, its
+// name and primary condition) and one more for a secondary condition.
+// Sanitizer builds fly a tenth of it, as the other profiles at the limits.
+constexpr int kValues = 8192 * gwtest::kRequirementsAtTheLimits / 2720;
+
+std::string profileAtTheLimits(int& groups) {
+    std::ostringstream text;
+    text << R"({"acf": {"icao": "A320", "author": "Glideward scenarios"}, "autoUpdate": false, "requirementGroups": [)";
+    int values = 6;
+    groups = 0;
+    for (;; ++groups) {
+        const Failure& failure = kFailures[groups % kWays];
+        const int cost = failure.secondary ? 6 : 5;
+        if (values + cost > kValues) break;
+        values += cost;
+        text << (groups ? "," : "") << R"({"requirements": [{"name": "r)" << groups << R"(", "primaryCondition": ")"
+             << filled(failure.primary, groups) << '"';
+        if (failure.secondary) text << R"(, "secondaryCondition": ")" << filled(failure.secondary, groups) << '"';
+        text << "}]}";
+    }
+    text << "]}";
+    return text.str();
+}
+
+// The plug-in's lines of the simulator's log, each with its time of day in seconds.
+struct Line {
+    double second;
+    std::string message;  // from the level tag on
+};
+
+// Lines read by hand: a regular expression over a log of hundreds of
+// thousands of lines takes minutes in a sanitizer build.
+std::vector<Line> pluginLines(const std::string& log) {
+    static const std::string kTag = " Glideward [";
+    std::vector<Line> lines;
+    std::istringstream in(log);
+    std::string text;
+    while (std::getline(in, text)) {
+        const std::size_t tag = text.find(kTag);
+        if (tag == std::string::npos || tag < 8 || text[2] != ':' || text[5] != ':') continue;
+        const double second = std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 +
+                              std::stod(text.substr(6, tag - 6));
+        lines.push_back(Line{second, text.substr(tag + kTag.size() - 1)});
+    }
+    return lines;
+}
+
+// "SUBJECT: N further lines not logged" from its level tag on: the subject
+// and N, or nothing.
+std::optional<std::pair<std::string, unsigned long long>> countOf(const std::string& message) {
+    static const std::string kEnd = " further lines not logged";
+    const std::size_t tagEnd = message.find("] ");
+    const std::size_t end = message.size() >= kEnd.size() ? message.size() - kEnd.size() : std::string::npos;
+    if (tagEnd == std::string::npos || end == std::string::npos || message.compare(end, kEnd.size(), kEnd) != 0)
+        return std::nullopt;
+    const std::size_t colon = message.rfind(": ", end);
+    if (colon == std::string::npos || colon < tagEnd) return std::nullopt;
+    const std::string number = message.substr(colon + 2, end - colon - 2);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::make_pair(message.substr(tagEnd + 2, colon - tagEnd - 2), std::stoull(number));
+}
+
+// The most lines in any 60 s of the log.
+std::size_t mostLinesInAMinute(const std::vector<Line>& lines) {
+    std::size_t most = 0;
+    std::size_t first = 0;
+    for (std::size_t last = 0; last < lines.size(); ++last) {
+        while (lines[last].second - lines[first].second >= 60.0) ++first;
+        most = std::max(most, last - first + 1);
+    }
+    return most;
+}
+
+bool beginsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+}  // namespace
+
+TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMinute) {
+    int groups = 0;
+    const std::string profile = profileAtTheLimits(groups);
+    int readingsInTheDescent = 0;
+    int clicks = 0;
+    double lastClickS = 0;
+    const gwtest::AfterFrame afterFrame = [&](const scenario::State& s, simhost::Plugin&) {
+        // Below 1500 ft in the descent: the settings window opened (a
+        // reading), closed, and opened again (another reading), 5 s apart.
+        if (clicks >= 3 || s.onGround || s.aglM * kFeetPerMetre > 1500 || s.time - lastClickS < 5) return;
+        ASSERT_TRUE(simhost::Host::instance().clickMenuItem({"Plugins", "Glideward", "Settings"}));
+        readingsInTheDescent += clicks % 2 == 0;
+        ++clicks;
+        lastClickS = s.time;
+    };
+    const gwtest::ProfileFlight flight = gwtest::flyWithStoredProfile(profile, afterFrame);
+    const fly::RunResult& r = flight.result;
+    ASSERT_TRUE(r.loaded) << r.error;
+    EXPECT_TRUE(r.faults.empty());
+    EXPECT_EQ(readingsInTheDescent, 2);
+    ASSERT_EQ(flight.reports.size(), 1u);
+
+    const std::vector<Line> lines = pluginLines(flight.log);
+    ASSERT_FALSE(lines.empty());
+    const double minutes = (lines.back().second - lines.front().second) / 60.0;
+
+    // Every kind of line: its own lines and the further ones its count lines say.
+    std::map<std::string, unsigned long long> logged, counted;
+    for (const Line& line : lines) {
+        if (const auto count = countOf(line.message)) {
+            counted[count->first] += count->second;
+            continue;
+        }
+        for (const Failure& failure : kFailures)
+            if (beginsWith(line.message, failure.line)) {
+                ++logged[failure.kind];
+                break;
+            }
+    }
+    // Each reading evaluates every condition once; the monitor's passes and
+    // the landing's analysis evaluate them again.
+    std::map<std::string, unsigned long long> atTheReadings;
+    for (int g = 0; g < groups; ++g) ++atTheReadings[kFailures[g % kWays].kind];
+    const int readings = 1 + readingsInTheDescent;
+    for (const auto& [kind, failures] : atTheReadings) {
+        SCOPED_TRACE(kind);
+        EXPECT_LE(logged[kind], 10 * (minutes + 1));
+        EXPECT_GE(logged[kind] + counted[kind], readings * failures);
+    }
+
+    // The whole log, the flight's own lines included: at most 400 lines in
+    // any minute (without the bounds: every condition's line at each reading).
+    const std::size_t most = mostLinesInAMinute(lines);
+    std::cout << groups << " groups, " << lines.size() << " lines in " << minutes << " min, at most " << most
+              << " in a minute\n";
+    EXPECT_LE(most, 400u);
+}
