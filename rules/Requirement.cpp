@@ -41,6 +41,10 @@ void Requirement::setName(const std::string& text) {
 }
 
 bool Requirement::setAnalysisTree(const nlohmann::ordered_json& tree) {
+    return setAnalysisTree(std::make_shared<const nlohmann::ordered_json>(tree));
+}
+
+bool Requirement::setAnalysisTree(const std::shared_ptr<const nlohmann::ordered_json>& tree) {
     for (ConditionCheck* condition : conditions()) condition->setAnalysisTree(tree);
     return true;
 }

@@ -2,6 +2,7 @@
 // condition must hold, when its secondary condition says the rule applies.
 #pragma once
 #include <array>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -38,6 +39,7 @@ public:
     bool isLiveCapable() const { return primaryCondition.isLiveCapable(); }
     // Gives all five conditions the analysis of the report being judged.
     bool setAnalysisTree(const nlohmann::ordered_json& tree);
+    bool setAnalysisTree(const std::shared_ptr<const nlohmann::ordered_json>& tree);
     // The five conditions, in the order the reader reads them.
     std::array<ConditionCheck*, 5> conditions();
 

@@ -35,11 +35,11 @@ struct Failure {
 const Failure kFailures[] = {
     {"$never/flag_%d == 1", "1", "Error in requirement", "[ERROR] Error in requirement: "},
     {"1 + %d +", "1", "Could not parse requirement(syntax)", "[ERROR] Could not parse requirement(syntax) :"},
-    {"('ab' + 'c')[0:1e7] == 'abc' + %d", "1", "Error in requirement", "[ERROR] Error in requirement: "},
+    {"('ab' + 'c')[0:1e7 + %d] == 'abc'", "1", "Error in requirement", "[ERROR] Error in requirement: "},
     {"$.never_%d > 0", "1", "Could not find shortcut", "[ERROR] Could not find shortcut: "},
     {nullptr, "$never/flag_%d > 0", "Error in requirement", "[ERROR] Error in requirement: "},
     {nullptr, "1 + %d +", "Could not parse requirement(syntax)", "[ERROR] Could not parse requirement(syntax) :"},
-    {nullptr, "('ab' + 'c')[0:1e7] == 'abc' + %d", "Error in requirement", "[ERROR] Error in requirement: "},
+    {nullptr, "('ab' + 'c')[0:1e7 + %d] == 'abc'", "Error in requirement", "[ERROR] Error in requirement: "},
     {nullptr, "$.never_%d > 0", "Could not find shortcut", "[ERROR] Could not find shortcut: "},
 };
 constexpr int kWays = sizeof kFailures / sizeof kFailures[0];
@@ -170,15 +170,29 @@ TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMi
                 break;
             }
     }
-    // Each reading evaluates every condition once; the monitor's passes and
-    // the landing's analysis evaluate them again.
-    std::map<std::string, unsigned long long> atTheReadings;
-    for (int g = 0; g < groups; ++g) ++atTheReadings[kFailures[g % kWays].kind];
-    const int readings = 1 + readingsInTheDescent;
-    for (const auto& [kind, failures] : atTheReadings) {
+    // Every failure is logged or counted. Each reading evaluates every
+    // condition once, and so does the landing's analysis (a rule whose
+    // secondary condition fails is not judged further; the others' primary
+    // condition fails at once). Each pass of the monitor evaluates the
+    // secondary conditions only: a rule whose primary condition never
+    // compiled leaves its group out. So the failures of each kind are the
+    // profile's conditions of that kind, four times, and its secondary ones
+    // once per pass, the passes the same for every kind.
+    std::map<std::string, unsigned long long> conditions, secondaries;
+    for (int g = 0; g < groups; ++g) {
+        ++conditions[kFailures[g % kWays].kind];
+        if (kFailures[g % kWays].secondary) ++secondaries[kFailures[g % kWays].kind];
+    }
+    const unsigned long long evaluations = 1 + readingsInTheDescent + 1;
+    const std::string first = conditions.begin()->first;
+    const unsigned long long passes =
+        (logged[first] + counted[first] - evaluations * conditions[first]) / secondaries[first];
+    EXPECT_GT(passes, 0u);
+    for (const auto& [kind, number] : conditions) {
         SCOPED_TRACE(kind);
+        std::cout << kind << ": " << logged[kind] << " lines, " << counted[kind] << " counted\n";
         EXPECT_LE(logged[kind], 10 * (minutes + 1));
-        EXPECT_GE(logged[kind] + counted[kind], readings * failures);
+        EXPECT_EQ(logged[kind] + counted[kind], evaluations * number + passes * secondaries[kind]);
     }
 
     // The whole log, the flight's own lines included: at most 400 lines in
