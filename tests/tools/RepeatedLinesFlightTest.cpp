@@ -3,8 +3,8 @@
 // fails, each in one of the ways a condition can: not compiled, a dataref not
 // published, an error while it is evaluated, an unknown shortcut; as a rule's
 // secondary condition or as its primary one. The profile is read when the
-// aircraft loads and twice more in the descent (the settings window opened,
-// closed and opened again). The plug-in's log grows by a bounded number of
+// aircraft loads and twice more in the descent (the settings window opened
+// and closed). The plug-in's log grows by a bounded number of
 // lines a minute, and every failure is logged or counted.
 #include <gtest/gtest.h>
 
@@ -52,12 +52,16 @@ std::string filled(const char* text, int group) {
     return out;
 }
 
-// A download's profile holds at most 8,192 JSON values. The profile's own
-// six (itself, "acf" and its two texts, "autoUpdate", the list of groups)
-// and, for each group of one rule, five (the group, its list, the rule, its
-// name and primary condition) and one more for a secondary condition.
-// Sanitizer builds fly a tenth of it, as the other profiles at the limits.
+// A download's profile holds at most 8,192 JSON values: the profile's own
+// six (itself, "acf" and its two texts, "autoUpdate", the list of groups),
+// two for each group (itself, its list of rules) and, for each rule, three
+// (itself, its name and primary condition) and one more for a secondary
+// condition. Each group holds kRulesPerGroup rules that fail the same way,
+// so that the lists of groups the windows show stay within what one window
+// can draw. Sanitizer builds fly a tenth of it, as the other profiles at the
+// limits.
 constexpr int kValues = 8192 * gwtest::kRequirementsAtTheLimits / 2720;
+constexpr int kRulesPerGroup = 8;
 
 std::string profileAtTheLimits(int& groups) {
     std::ostringstream text;
@@ -66,13 +70,18 @@ std::string profileAtTheLimits(int& groups) {
     groups = 0;
     for (;; ++groups) {
         const Failure& failure = kFailures[groups % kWays];
-        const int cost = failure.secondary ? 6 : 5;
+        const int cost = 2 + kRulesPerGroup * (failure.secondary ? 4 : 3);
         if (values + cost > kValues) break;
         values += cost;
-        text << (groups ? "," : "") << R"({"requirements": [{"name": "r)" << groups << R"(", "primaryCondition": ")"
-             << filled(failure.primary, groups) << '"';
-        if (failure.secondary) text << R"(, "secondaryCondition": ")" << filled(failure.secondary, groups) << '"';
-        text << "}]}";
+        text << (groups ? "," : "") << R"({"requirements": [)";
+        for (int r = 0; r < kRulesPerGroup; ++r) {
+            const int rule = groups * kRulesPerGroup + r;
+            text << (r ? "," : "") << R"({"name": "r)" << rule << R"(", "primaryCondition": ")"
+                 << filled(failure.primary, rule) << '"';
+            if (failure.secondary) text << R"(, "secondaryCondition": ")" << filled(failure.secondary, rule) << '"';
+            text << "}";
+        }
+        text << "]}";
     }
     text << "]}";
     return text.str();
@@ -135,16 +144,18 @@ TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMi
     int groups = 0;
     const std::string profile = profileAtTheLimits(groups);
     int readingsInTheDescent = 0;
-    int clicks = 0;
-    double lastClickS = 0;
+    double lastReadingS = 0;
     const gwtest::AfterFrame afterFrame = [&](const scenario::State& s, simhost::Plugin&) {
-        // Below 1500 ft in the descent: the settings window opened (a
-        // reading), closed, and opened again (another reading), 5 s apart.
-        if (clicks >= 3 || s.onGround || s.aglM * kFeetPerMetre > 1500 || s.time - lastClickS < 5) return;
-        ASSERT_TRUE(simhost::Host::instance().clickMenuItem({"Plugins", "Glideward", "Settings"}));
-        readingsInTheDescent += clicks % 2 == 0;
-        ++clicks;
-        lastClickS = s.time;
+        // Below 100 ft in the descent, 3 s apart: the settings window opened
+        // (a reading) and closed again before it is drawn. Lower than the
+        // monitor's window opens: after a reading it would list every group
+        // for 5 s, more lines than one window can draw.
+        if (readingsInTheDescent >= 2 || s.onGround || s.aglM * kFeetPerMetre > 100 || s.time - lastReadingS < 3)
+            return;
+        for (int click = 0; click < 2; ++click)
+            ASSERT_TRUE(simhost::Host::instance().clickMenuItem({"Plugins", "Glideward", "Settings"}));
+        ++readingsInTheDescent;
+        lastReadingS = s.time;
     };
     const gwtest::ProfileFlight flight = gwtest::flyWithStoredProfile(profile, afterFrame);
     const fly::RunResult& r = flight.result;
@@ -171,28 +182,34 @@ TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMi
             }
     }
     // Every failure is logged or counted. Each reading evaluates every
-    // condition once, and so does the landing's analysis (a rule whose
-    // secondary condition fails is not judged further; the others' primary
-    // condition fails at once). Each pass of the monitor evaluates the
-    // secondary conditions only: a rule whose primary condition never
-    // compiled leaves its group out. So the failures of each kind are the
-    // profile's conditions of that kind, four times, and its secondary ones
-    // once per pass, the passes the same for every kind.
-    std::map<std::string, unsigned long long> conditions, secondaries;
+    // condition once. The landing's analysis judges each group's rules in
+    // turn and ends the group at the first that fails to be judged: its
+    // secondary condition, or its primary one, which fails at once. Each
+    // pass of the monitor judges the groups whose rules all have a primary
+    // condition that compiled, and ends a group at the first secondary
+    // condition that fails. So the failures of each kind are its conditions
+    // at each reading, its groups once for the analysis and once for each
+    // pass of its groups with failing secondary conditions, the passes the
+    // same for every kind.
+    std::map<std::string, unsigned long long> conditions, kindGroups, secondaryGroups;
     for (int g = 0; g < groups; ++g) {
-        ++conditions[kFailures[g % kWays].kind];
-        if (kFailures[g % kWays].secondary) ++secondaries[kFailures[g % kWays].kind];
+        const Failure& failure = kFailures[g % kWays];
+        conditions[failure.kind] += kRulesPerGroup;
+        ++kindGroups[failure.kind];
+        if (failure.secondary) ++secondaryGroups[failure.kind];
     }
-    const unsigned long long evaluations = 1 + readingsInTheDescent + 1;
+    const unsigned long long readings = 1 + readingsInTheDescent;
+    const auto known = [&](const std::string& kind) {
+        return readings * conditions[kind] + kindGroups[kind];
+    };
     const std::string first = conditions.begin()->first;
-    const unsigned long long passes =
-        (logged[first] + counted[first] - evaluations * conditions[first]) / secondaries[first];
+    const unsigned long long passes = (logged[first] + counted[first] - known(first)) / secondaryGroups[first];
     EXPECT_GT(passes, 0u);
     for (const auto& [kind, number] : conditions) {
         SCOPED_TRACE(kind);
         std::cout << kind << ": " << logged[kind] << " lines, " << counted[kind] << " counted\n";
         EXPECT_LE(logged[kind], 10 * (minutes + 1));
-        EXPECT_EQ(logged[kind] + counted[kind], evaluations * number + passes * secondaries[kind]);
+        EXPECT_EQ(logged[kind] + counted[kind], known(kind) + passes * secondaryGroups[kind]) << number;
     }
 
     // The whole log, the flight's own lines included: at most 400 lines in
