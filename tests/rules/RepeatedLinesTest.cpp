@@ -146,6 +146,7 @@ TEST_F(RepeatedLines, ABurstLogsTheBoundAndCountsTheRestOnceTheMinuteIsOver) {
 // minute, and every failure logged or counted.
 TEST_F(RepeatedLines, TwoASecondForTenMinutesLogAFewLinesAMinuteAndCountTheRest) {
     constexpr int kPasses = 2 * 600;
+    hostdata::host().setFrameDuration(0.5);  // a frame a pass
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.what);
         gw::RepeatableLine::sayCountsAndBeginAnew();
