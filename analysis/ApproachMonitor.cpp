@@ -9,11 +9,16 @@
 #include "core/GeneralConfig.h"
 #include "core/Guard.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "rules/AircraftConfig.h"
 #include "rules/Requirement.h"
 #include "ui/HUDWindow.h"
 
 namespace {
+// A profile reading replaces the live snapshot's names; a pass on a copy
+// taken before it is skipped, once a reading or at every pass of a
+// profile read again and again.
+gw::RepeatableLine passSkippedLines{10, gw::RepeatableLine::kMinute, DEBUG, "Monitor pass skipped"};
 constexpr float kFirstMonitorCall = 10.0f;
 constexpr float kMonitorInterval = 0.5f;
 // While switched off with the window hidden, and right after hiding the
@@ -200,7 +205,8 @@ void ApproachMonitor::runPass(AllDref& sample) {
     // Rules adopted since the copy was taken come with names it lacks, which
     // would read as failures: the next trigger brings a copy that has them.
     if (sample.listsReplaced() != Recorder::Instance()->liveSnapshot.listsReplaced()) {
-        Log(DEBUG, "Monitor pass skipped: the live snapshot's names were replaced since its copy");
+        if (passSkippedLines.allow())
+            Log(DEBUG, "Monitor pass skipped: the live snapshot's names were replaced since its copy");
         return;
     }
     const gw::UtcTime now = gw::utcNow();

@@ -10,12 +10,15 @@
 #include "core/FlightLoopInterval.h"
 #include "core/EveryFrameGuard.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "core/SimulatorThread.h"
 #include "navdata/EarthNav.h"
 #include "rules/AircraftConfig.h"
 #include "ui/PreferencesWindow.h"
 
 namespace {
+// A profile read on a worker (a report's copy, a download) comes here each time.
+gw::RepeatableLine offThreadInitLines{10, gw::RepeatableLine::kMinute, DEBUG, "Live snapshot not re-initialised off the simulator thread"};
 constexpr float kFirstRecorderCall = 3.0f;
 constexpr float kDuringReplay = 0.1f;
 constexpr float kWhileDisabled = 1.0f;
@@ -43,7 +46,7 @@ void Recorder::init() {
     // profile): the live snapshot and the process-wide profile belong to the
     // simulator thread, and a worker could only empty the snapshot and fail.
     if (!gw::onSimulatorThread()) {
-        Log(DEBUG, "Live snapshot not re-initialised off the simulator thread");
+        if (offThreadInitLines.allow()) Log(DEBUG, "Live snapshot not re-initialised off the simulator thread");
         return;
     }
     try {

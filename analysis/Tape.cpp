@@ -9,12 +9,15 @@
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "core/Version.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
 
 namespace {
+// The recorder adds a sample every frame.
+gw::RepeatableLine lockedLines{10, gw::RepeatableLine::kMinute, ERROR, "LOCKED"};
 const std::string kRunningTime = "sim/time/total_running_time_sec";
 
 double runningTime(AllDref& sample) {
@@ -25,7 +28,7 @@ double runningTime(AllDref& sample) {
 
 void Tape::add(AllDref sample) {
     if (locked) {
-        Log(ERROR, "LOCKED!");
+        if (lockedLines.allow()) Log(ERROR, "LOCKED!");
         return;
     }
     try {

@@ -2,6 +2,7 @@
 // their order, then the hand-over of the finished report.
 #include <boost/uuid/random_generator.hpp>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,8 +51,10 @@ void Tape::analyse() {
         Log(DEBUG, "ANALYSE time: %s | Anylse Rollout", stopwatch.resetStr().c_str());
 
         if (analysis.app && analysis.rollout) {
+            // One tree for every condition: it holds the profile itself.
+            const auto tree = std::make_shared<const nlohmann::ordered_json>(analysis.to_json());
             for (RequirementGroup& group : analysis.aircraft.requirementGroups) {
-                group.setAnalysisTree(analysis.to_json());
+                group.setAnalysisTree(tree);
                 if (auto result = analyzeRequirementGroup(group)) report.messages.push_back(std::move(*result));
             }
         }

@@ -7,10 +7,26 @@
 #include "analysis/Tape.h"
 #include "analysis/TapeSeries.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 
 namespace {
 // The end marker that makes the window the begin marker's sample alone.
 constexpr const char* kInstant = "#INSTANT";
+
+// Every landing's analysis judges every requirement of the profile: each
+// kind of line about a requirement comes a few times a minute, the others
+// counted.
+using gw::RepeatableLine;
+RepeatableLine analyzingLines{10, RepeatableLine::kMinute, DEBUG, "Analyzing requirement"};
+RepeatableLine invalidEndMarkerLines{10, RepeatableLine::kMinute, ERROR, "Invalid endConditionMarker"};
+RepeatableLine invalidBeginMarkerLines{10, RepeatableLine::kMinute, ERROR, "Invalid beginConditionMarkerMarker"};
+RepeatableLine markerLines{10, RepeatableLine::kMinute, ERROR, "Requirement markers not found or out of order"};
+RepeatableLine secondaryErrorLines{10, RepeatableLine::kMinute, ERROR, "Error in secondary condition"};
+RepeatableLine timestampLines{10, RepeatableLine::kMinute, DEBUG, "Timestamps"};
+RepeatableLine primaryErrorLines{10, RepeatableLine::kMinute, ERROR, "Error in requirement primary condition"};
+RepeatableLine forgivenLines{10, RepeatableLine::kMinute, DEBUG, "Requirement not met for less than its tolerance"};
+RepeatableLine notMetLines{10, RepeatableLine::kMinute, INFO, "Requirement not met"};
+RepeatableLine problemLines{10, RepeatableLine::kMinute, ERROR, "Problem with requirement"};
 
 // The first sample from `from` up to, not including, `until` at which the
 // marker condition is met; none when it never is or cannot be evaluated.
@@ -19,11 +35,14 @@ std::optional<std::size_t> firstMet(std::vector<AllDref>& samples, ConditionChec
     for (std::size_t k = from; k < until; ++k) {
         const ConditionResult result = marker.isMetOn(samples.at(k));
         if (result.error) {
-            if (endMarker)
-                Log(ERROR, "Invalid endConditionMarker in Requirement(%s): %s", name.c_str(), result.error->c_str());
-            else
+            if (endMarker) {
+                if (invalidEndMarkerLines.allow())
+                    Log(ERROR, "Invalid endConditionMarker in Requirement(%s): %s", name.c_str(),
+                        result.error->c_str());
+            } else if (invalidBeginMarkerLines.allow()) {
                 Log(ERROR, "Invalid beginConditionMarkerMarker in Requirement(%s): %s", name.c_str(),
                     result.error->c_str());
+            }
             return std::nullopt;
         }
         if (result.met) return k;
@@ -33,7 +52,7 @@ std::optional<std::size_t> firstMet(std::vector<AllDref>& samples, ConditionChec
 
 // A failed requirement whose reason is `message` with its name.
 RequirementResult failedWith(RequirementResult result, const std::string& message) {
-    Log(ERROR, "%s%s", message.c_str(), result.name.c_str());
+    if (markerLines.allow()) Log(ERROR, "%s%s", message.c_str(), result.name.c_str());
     result.result = false;
     result.error = message + result.name;
     return result;
@@ -46,7 +65,7 @@ RequirementResult Tape::analyzeRequirement(Requirement& requirement) {
     result.description = requirement.description;
     result.type = requirement.type;
     const std::string& name = result.name;
-    Log(DEBUG, "Analyzing requirement %s", name.c_str());
+    if (analyzingLines.allow()) Log(DEBUG, "Analyzing requirement %s", name.c_str());
     const std::size_t approachBegin = report.analysis.app.value().begin.index;
     const std::size_t rolloutEnd = report.analysis.rollout.value().end.index;
     const auto markerSample = [&](ConditionCheck& marker, std::size_t from, bool endMarker) {
@@ -60,7 +79,7 @@ RequirementResult Tape::analyzeRequirement(Requirement& requirement) {
         markerSample(requirement.secondaryConditionMarker, approachBegin, false).value_or(0);
     const ConditionResult applies = requirement.secondaryCondition.isMetOn(samples.at(secondarySample));
     if (applies.error) {
-        Log(ERROR, "Error in secondary condition: %s", applies.error->c_str());
+        if (secondaryErrorLines.allow()) Log(ERROR, "Error in secondary condition: %s", applies.error->c_str());
         result.error = "Error in secondary condition: " + *applies.error;
         return result;
     }
@@ -81,7 +100,8 @@ RequirementResult Tape::analyzeRequirement(Requirement& requirement) {
             last = *end - 1;
         }
     }
-    Log(DEBUG, "Timestamps (%s): %d / %d", name.c_str(), static_cast<int>(first), static_cast<int>(last));
+    if (timestampLines.allow())
+        Log(DEBUG, "Timestamps (%s): %d / %d", name.c_str(), static_cast<int>(first), static_cast<int>(last));
 
     // A false stretch is forgiven up to and including the first sample at
     // least the tolerance after its start; a true sample ends it.
@@ -90,12 +110,13 @@ RequirementResult Tape::analyzeRequirement(Requirement& requirement) {
         AllDref& next = samples.at(std::min(i + 1, samples.size() - 1));
         const ConditionResult holds = requirement.primaryCondition.isMetOn(samples.at(i), next, next);
         if (holds.error) {
-            Log(ERROR, "Error in requirement primary condition: %s", holds.error->c_str());
+            if (primaryErrorLines.allow())
+                Log(ERROR, "Error in requirement primary condition: %s", holds.error->c_str());
             result.error = "Error in requirement primary condition: " + *holds.error;
             return result;
         }
         if (holds.met) {
-            if (forgivenUntil)
+            if (forgivenUntil && forgivenLines.allow())
                 Log(DEBUG, "Requirement '%s' not met for less than %dms", name.c_str(), requirement.tolerance);
             forgivenUntil.reset();
             continue;
@@ -103,8 +124,9 @@ RequirementResult Tape::analyzeRequirement(Requirement& requirement) {
         if (!forgivenUntil && requirement.tolerance != 0) forgivenUntil = moveTape(requirement.tolerance, i);
         if (!forgivenUntil || i > *forgivenUntil) {
             const std::string time = boost::posix_time::to_iso_extended_string(samples[i].getTimestamp());
-            Log(INFO, "Requirement '%s' not met at time: %s ; alt: %f ft(msl)", name.c_str(), time.c_str(),
-                gw::recorded::valueAt(samples[i], gw::recorded::kAltitudeMslFt));
+            if (notMetLines.allow())
+                Log(INFO, "Requirement '%s' not met at time: %s ; alt: %f ft(msl)", name.c_str(), time.c_str(),
+                    gw::recorded::valueAt(samples[i], gw::recorded::kAltitudeMslFt));
             return result;
         }
     }
@@ -117,7 +139,7 @@ std::optional<RequirementGroupResult> Tape::analyzeRequirementGroup(RequirementG
     for (Requirement& requirement : group.requirements) {
         const RequirementResult outcome = analyzeRequirement(requirement);
         if (!outcome.error.empty()) {
-            Log(ERROR, "Problem with requirement %s", outcome.name.c_str());
+            if (problemLines.allow()) Log(ERROR, "Problem with requirement %s", outcome.name.c_str());
             return RequirementGroupResult(outcome);
         }
         if (outcome.result == false) return RequirementGroupResult(outcome);

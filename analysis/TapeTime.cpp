@@ -4,6 +4,11 @@
 
 namespace gw {
 
+RepeatableLine& moveTapeOverflowLines() {
+    static RepeatableLine lines{10, RepeatableLine::kMinute, ERROR, "MoveTape overflow"};
+    return lines;
+}
+
 std::string elapsedText(boost::posix_time::time_duration elapsed) {
     // "HH:MM:SS[.ffffff]" without its hours and minutes.
     const std::string text = boost::posix_time::to_simple_string(elapsed);

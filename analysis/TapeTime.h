@@ -6,9 +6,14 @@
 #include <string>
 
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "core/UtcTimePoint.h"
 
 namespace gw {
+
+// A marker far before a landing's samples is moved along for each rule that
+// names it, at every landing: its line comes a few times a minute.
+RepeatableLine& moveTapeOverflowLines();
 
 // Most samples one move along a tape passes.
 constexpr std::size_t kMostSamplesMoved = 10001;
@@ -33,7 +38,7 @@ std::size_t moveAlong(std::size_t size, const TimeAt& timeAt, int milliseconds, 
     while (i > 2 && target < timeAt(i)) {
         --i;
         if (index >= kMostSamplesMoved && i == index - kMostSamplesMoved) {
-            Log(ERROR, "MoveTape overflow");
+            if (moveTapeOverflowLines().allow()) Log(ERROR, "MoveTape overflow");
             break;
         }
     }

@@ -6,9 +6,12 @@
 #include "analysis/TapeScans.h"
 #include "analysis/TapeSeries.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "navdata/EarthNav.h"
 
 namespace {
+// Every landing's analysis tries each check height of the profile.
+gw::RepeatableLine checkHeightErrorLines{10, gw::RepeatableLine::kMinute, ERROR, "Error in check height condition"};
 // Fewer samples cannot hold a landing.
 constexpr std::size_t kFewestSamples = 11;
 // The scans back from the touchdown stop here.
@@ -98,8 +101,9 @@ bool Tape::findApproachType(Approach& approach) {
     for (CheckHeight& checkHeight : checkHeights) {
         const ConditionResult result = checkHeight.primaryCondition.isMetOn(beforeTouchdown);
         if (result.error) {
-            Log(ERROR, "Error in check height condition (%s): %s", checkHeight.getName().c_str(),
-                result.error->c_str());
+            if (checkHeightErrorLines.allow())
+                Log(ERROR, "Error in check height condition (%s): %s", checkHeight.getName().c_str(),
+                    result.error->c_str());
             continue;
         }
         if (!result.met) continue;

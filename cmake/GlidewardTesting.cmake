@@ -128,6 +128,15 @@ add_library(gw_simulated_clock OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests
 target_include_directories(gw_simulated_clock PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(gw_simulated_clock PRIVATE gw_xplm)
 
+# Every test program begins each test with the bounded log lines as a new
+# process has them (tests/support/FreshLineBounds.cpp).
+if(GW_BUILD_TESTS)
+  add_library(gw_fresh_line_bounds OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/support/FreshLineBounds.cpp)
+  target_compile_options(gw_fresh_line_bounds PRIVATE -fPIC)
+  target_include_directories(gw_fresh_line_bounds PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(gw_fresh_line_bounds PRIVATE GTest::gtest PUBLIC gw_utilities)
+endif()
+
 # gw_use_component_library(TARGET): a program that links the shared component
 # library is compiled as position-independent code (-fPIC, not -fPIE), so that
 # it reaches the library's variables through the global offset table: a
@@ -190,6 +199,7 @@ function(gw_add_test)
   target_compile_options(${T_NAME} PRIVATE -fPIC $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_precompile_headers(${T_NAME} REUSE_FROM gw_test_headers)
   gw_link_test_libraries(${T_NAME} ${T_LIBS} GTest::gtest gw_test_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE gw_fresh_line_bounds)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     GW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -15,6 +15,7 @@
 #include "core/GeneralConfig.h"
 #include "core/Guard.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "core/Version.h"
 #include "navdata/EarthNav.h"
 #include "online/ManagedSendHTTP.h"
@@ -123,6 +124,9 @@ void Glideward::stopComponents() {
     gw::guarded("profileSaves().stop", [] { gw::profileSaves().stop(); });
     gw::guarded("TouchdownIndicator::stop", [] { TouchdownIndicator::Instance()->stop(); });
     gw::guarded("ApproachMonitor::stop", [] { ApproachMonitor::Instance()->stop(); });
+    // The lines the stopped components did not log are said before the
+    // simulator's log is left.
+    gw::RepeatableLine::sayCountsAndBeginAnew();
 }
 
 float Glideward::everyFrameCallback(float, float, int, void* refcon) {
@@ -134,6 +138,7 @@ float Glideward::everyFrameCallback(float, float, int, void* refcon) {
 
 float Glideward::everySecondCallback(float, float, int, void* refcon) {
     gw::guarded(__PRETTY_FUNCTION__, [&] { static_cast<Glideward*>(refcon)->detectChanges(); });
+    gw::RepeatableLine::sayCountsOfPastSpans();
     return 1.0f;
 }
 

@@ -8,8 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 
 namespace gw {
+
+// A profile or a report read again logs the failure of each of its records
+// again: a few lines a minute of each kind, the others counted.
+RepeatableLine& jsonExceptionLines();
+RepeatableLine& readerExceptionLines();
 
 // Runs a reader's body. A JSON library error logs ERROR "JSON exception in
 // (<signature>) = <reason>", any other "Exception in (<signature>) = <reason>",
@@ -24,9 +30,9 @@ bool readJsonLogged(const char* signature, Body body) {
             return body();
         }
     } catch (const nlohmann::ordered_json::exception& e) {
-        Log(ERROR, "JSON exception in (%s) = %s", signature, e.what());
+        if (jsonExceptionLines().allow()) Log(ERROR, "JSON exception in (%s) = %s", signature, e.what());
     } catch (const std::exception& e) {
-        Log(ERROR, "Exception in (%s) = %s", signature, e.what());
+        if (readerExceptionLines().allow()) Log(ERROR, "Exception in (%s) = %s", signature, e.what());
     }
     return false;
 }

@@ -35,6 +35,8 @@ void writeHeldLines(const std::vector<HeldLogLine>& lines) {
     for (const HeldLogLine& line : lines) Log(line.level, "%s", line.message.c_str());
 }
 
+bool logHeldOnThisThread() { return heldLines != nullptr; }
+
 std::mutex& logMutex() {
     static std::mutex mutex;
     return mutex;

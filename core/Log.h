@@ -59,6 +59,9 @@ private:
 // Logs held lines now, in order.
 void writeHeldLines(const std::vector<HeldLogLine>& lines);
 
+// Whether a LogHold keeps what this thread logs now.
+bool logHeldOnThisThread();
+
 // Formats one line into the shared buffer and appends it to log_vector. The
 // caller holds logMutex(); the result is valid until the next call.
 const char* Logger(logLevel level, const char* format, va_list arguments)

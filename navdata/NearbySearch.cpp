@@ -6,8 +6,12 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 
 namespace {
+// A search runs again as the aircraft moves; each record that fails to be
+// copied would get its line.
+gw::RepeatableLine nearbyFailureLines{10, gw::RepeatableLine::kMinute, ERROR, "Exception in a nearby search"};
 constexpr double kBoxDegrees = 0.3;
 }
 
@@ -29,9 +33,9 @@ std::vector<Record> findNearby(const std::vector<Record>& records, double search
         try {
             found.push_back(record);
         } catch (const std::exception& e) {
-            Log(ERROR, "Exception in %s: %s", search, e.what());
+            if (nearbyFailureLines.allow()) Log(ERROR, "Exception in %s: %s", search, e.what());
         } catch (...) {
-            Log(ERROR, "%s", unknownFailure);
+            if (nearbyFailureLines.allow()) Log(ERROR, "%s", unknownFailure);
         }
     }
     return found;

@@ -12,6 +12,7 @@
 #include "analysis/Recorder.h"
 #include "core/AllDref.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "rules/ExpressionEvaluator.h"
 
 namespace {
@@ -83,6 +84,17 @@ std::string valueText(const nlohmann::ordered_json& value) {
 }
 
 ConditionResult failure(std::string text) { return ConditionResult{std::move(text), false}; }
+
+// A condition is evaluated at every reading of its profile, at every pass of
+// the approach monitor and at every sample a landing's analysis judges: each
+// kind of failure line comes a few times a minute, the others counted.
+using gw::RepeatableLine;
+RepeatableLine requirementErrorLines{10, RepeatableLine::kMinute, ERROR, "Error in requirement"};
+RepeatableLine syntaxErrorLines{10, RepeatableLine::kMinute, ERROR, "Could not parse requirement(syntax)"};
+RepeatableLine datarefNotFoundLines{10, RepeatableLine::kMinute, ERROR, "Dataref not found"};
+RepeatableLine shortcutNotFoundLines{10, RepeatableLine::kMinute, ERROR, "Could not find shortcut"};
+RepeatableLine longPathLines{10, RepeatableLine::kMinute, FATAL, "Analysis path of 298 segments or more"};
+RepeatableLine valueNotFoundLines{10, RepeatableLine::kMinute, DEBUG, "Could not find value in report"};
 }  // namespace
 
 const std::map<std::string, std::string>& ConditionCheck::shortcuts() {
@@ -164,10 +176,10 @@ ConditionResult ConditionCheck::isMet() {
         if (plan && plan->condition == condition && plan->tree == analysisTree) return evaluatePlan(*plan);
         return evaluateRewritten();
     } catch (const std::exception& ex) {
-        Log(ERROR, "Error in requirement: %s", ex.what());
+        if (requirementErrorLines.allow()) Log(ERROR, "Error in requirement: %s", ex.what());
         return failure(std::string("Error in requirement: ") + ex.what());
     } catch (...) {
-        Log(ERROR, "Error in requirement: %s", "unknown failure");
+        if (requirementErrorLines.allow()) Log(ERROR, "Error in requirement: %s", "unknown failure");
         return failure("Error in requirement: unknown failure");
     }
 }
@@ -262,7 +274,7 @@ ConditionResult ConditionCheck::judge(const std::string& working, bool liveCapab
     prepared.reset();
     if (!expression.compiled) {
         std::string message = "Could not parse requirement(syntax) :" + working;
-        Log(ERROR, "%s", message.c_str());
+        if (syntaxErrorLines.allow()) Log(ERROR, "%s", message.c_str());
         return failure(std::move(message));
     }
     liveCapable = liveCapableText;
@@ -324,7 +336,7 @@ std::optional<ConditionResult> ConditionCheck::readSlot(const PlanSlot& slot, st
     }
     const ManagedDataref holder = source->getAdditional(slot.name, false);
     if (holder.type() == 0) {
-        Log(ERROR, "Dataref not found: '%s'", slot.name.c_str());
+        if (datarefNotFoundLines.allow()) Log(ERROR, "Dataref not found: '%s'", slot.name.c_str());
         return failure("Dataref not found: '" + slot.name + "'");
     }
     text = numberText(holder.val(slot.element));
@@ -336,7 +348,7 @@ std::optional<ConditionResult> ConditionCheck::replaceShortcut(std::string& refe
     const auto& table = shortcuts();
     const auto entry = table.find(name);
     if (entry == table.end()) {
-        if (!preparing) Log(ERROR, "Could not find shortcut: %s", name.c_str());
+        if (!preparing && shortcutNotFoundLines.allow()) Log(ERROR, "Could not find shortcut: %s", name.c_str());
         return failure("Could not find shortcut: " + name);
     }
     reference = entry->second;
@@ -363,7 +375,7 @@ std::string ConditionCheck::analysisToString(std::string reference) {
         const std::size_t dot = rest.find('.');
         if (dot == std::string::npos) break;
         if (pass >= kWalkLoggedFrom) {
-            Log(FATAL, "%s", "");
+            if (longPathLines.allow()) Log(FATAL, "%s", "");
             analysisLogged = true;
         }
         const std::string segment = rest.substr(0, dot);
@@ -383,7 +395,7 @@ std::string ConditionCheck::analysisToString(std::string reference) {
         if (member != current->end()) text = valueText(*member);
     }
     if (text.empty()) {
-        Log(DEBUG, "Could not find value '%s' in report.", reference.c_str());
+        if (valueNotFoundLines.allow()) Log(DEBUG, "Could not find value '%s' in report.", reference.c_str());
         analysisLogged = true;
     }
     return text;

@@ -81,6 +81,10 @@ public:
 
     // The analysis of the report being judged; "$analysis." references read it.
     void setAnalysisTree(const nlohmann::ordered_json& tree);
+    // The same, the tree shared: every condition of a profile judges one
+    // report, and a copy each would cost the profile's size times the
+    // report's.
+    void setAnalysisTree(std::shared_ptr<const nlohmann::ordered_json> tree) { analysisTree = std::move(tree); }
     void clearAnalysisTree() { analysisTree.reset(); }
     bool hasAnalysisTree() const { return analysisTree != nullptr; }
 

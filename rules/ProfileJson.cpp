@@ -12,6 +12,7 @@
 #include "core/JsonReader.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "rules/AircraftConfig.h"
 #include "rules/CheckHeight.h"
 #include "rules/Requirement.h"
@@ -20,6 +21,10 @@
 using nlohmann::ordered_json;
 
 namespace {
+// A profile is written record by record, also for the debug window's view of
+// it every frame: a record that cannot be written is said a few times a minute.
+gw::RepeatableLine requirementTreeLines{10, gw::RepeatableLine::kMinute, ERROR, "Could not populate tree (Requirement)"};
+gw::RepeatableLine checkHeightJsonLines{10, gw::RepeatableLine::kMinute, ERROR, "Could not populate json (CheckHeight)"};
 // The readers' own signatures, as their failure lines name them.
 constexpr const char* kRequirementReader = "void Requirement::from_json(const ordered_json&, bool)";
 constexpr const char* kCheckHeightReader = "void CheckHeight::from_json(const ordered_json&, bool)";
@@ -81,7 +86,7 @@ ordered_json Requirement::to_json() const {
         if (tolerance != 0) j["tolerance"] = tolerance;
         if (!description.empty()) j["description"] = description;
     } catch (const std::exception& e) {
-        Log(ERROR, "Could not populate tree (Requirement) : %s", e.what());
+        if (requirementTreeLines.allow()) Log(ERROR, "Could not populate tree (Requirement) : %s", e.what());
     }
     return j;
 }
@@ -117,7 +122,7 @@ ordered_json CheckHeight::to_json() const {
         j["primaryCondition"] = primaryCondition.getCondition();
         j["description"] = description;
     } catch (const std::exception& e) {
-        Log(ERROR, "Could not populate json (CheckHeight) : %s", e.what());
+        if (checkHeightJsonLines.allow()) Log(ERROR, "Could not populate json (CheckHeight) : %s", e.what());
     }
     return j;
 }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 
 const char* const REQ_TYPE_NAMES[3] = {"Info", "Caution", "Warning"};
 
@@ -16,6 +17,18 @@ const ImVec4 kTypeColors[3] = {
 bool knownType(int type) { return type >= 0 && type <= 2; }
 }  // namespace
 
+// A profile's rule of an unknown type is named and coloured at every monitor
+// pass and every frame that shows it.
+gw::RepeatableLine& unknownTypeNameLines() {
+    static gw::RepeatableLine lines{10, gw::RepeatableLine::kMinute, ERROR, "Requirement type does not exist (names)"};
+    return lines;
+}
+
+gw::RepeatableLine& unknownTypeColorLines() {
+    static gw::RepeatableLine lines{10, gw::RepeatableLine::kMinute, ERROR, "Requirement type does not exist (color)"};
+    return lines;
+}
+
 Requirement::Requirement() {
     secondaryCondition.setCondition("1");
     beginConditionMarker.setCondition("#CH");
@@ -28,6 +41,10 @@ void Requirement::setName(const std::string& text) {
 }
 
 bool Requirement::setAnalysisTree(const nlohmann::ordered_json& tree) {
+    return setAnalysisTree(std::make_shared<const nlohmann::ordered_json>(tree));
+}
+
+bool Requirement::setAnalysisTree(const std::shared_ptr<const nlohmann::ordered_json>& tree) {
     for (ConditionCheck* condition : conditions()) condition->setAnalysisTree(tree);
     return true;
 }
@@ -39,13 +56,13 @@ std::array<ConditionCheck*, 5> Requirement::conditions() {
 
 std::string Requirement::getCurrentTypeName() const {
     if (knownType(type)) return REQ_TYPE_NAMES[type];
-    Log(ERROR, "Requirement type %d does not exist. (names)", type);
+    if (unknownTypeNameLines().allow()) Log(ERROR, "Requirement type %d does not exist. (names)", type);
     return "TYPE ERROR";
 }
 
 ImVec4 requirementTypeColor(int type) {
     if (knownType(type)) return kTypeColors[type];
-    Log(ERROR, "Requirement type %d does not exist. (color)", type);
+    if (unknownTypeColorLines().allow()) Log(ERROR, "Requirement type %d does not exist. (color)", type);
     return ImVec4(1.0f, 0.0f, 0.0f, 1.0f);
 }
 

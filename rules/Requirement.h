@@ -2,12 +2,16 @@
 // condition must hold, when its secondary condition says the rule applies.
 #pragma once
 #include <array>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "rules/ConditionCheck.h"
 
 struct ImVec4;
+namespace gw {
+class RepeatableLine;
+}
 
 // Indexed by Requirement::type.
 extern const char* const REQ_TYPE_NAMES[3];
@@ -15,6 +19,11 @@ extern const char* const REQ_TYPE_NAMES[3];
 // White, yellow or orange for Info, Caution and Warning; red, with an ERROR
 // line, for any other type.
 ImVec4 requirementTypeColor(int type);
+
+// The bounds of the lines "Requirement type %d does not exist. (names)" and
+// "(color)", wherever a type is named or coloured.
+gw::RepeatableLine& unknownTypeNameLines();
+gw::RepeatableLine& unknownTypeColorLines();
 
 class Requirement {
 public:
@@ -30,6 +39,7 @@ public:
     bool isLiveCapable() const { return primaryCondition.isLiveCapable(); }
     // Gives all five conditions the analysis of the report being judged.
     bool setAnalysisTree(const nlohmann::ordered_json& tree);
+    bool setAnalysisTree(const std::shared_ptr<const nlohmann::ordered_json>& tree);
     // The five conditions, in the order the reader reads them.
     std::array<ConditionCheck*, 5> conditions();
 

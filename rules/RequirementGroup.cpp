@@ -26,6 +26,10 @@ bool RequirementGroup::isLiveCapable() const {
 }
 
 bool RequirementGroup::setAnalysisTree(const nlohmann::ordered_json& tree) {
+    return setAnalysisTree(std::make_shared<const nlohmann::ordered_json>(tree));
+}
+
+bool RequirementGroup::setAnalysisTree(const std::shared_ptr<const nlohmann::ordered_json>& tree) {
     for (Requirement& requirement : requirements) requirement.setAnalysisTree(tree);
     return true;
 }

@@ -1,6 +1,7 @@
 // A named list of requirements judged together after a landing and by the
 // approach monitor.
 #pragma once
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@ public:
     bool isLiveCapable() const;
     // Gives every requirement the analysis of the report being judged.
     bool setAnalysisTree(const nlohmann::ordered_json& tree);
+    bool setAnalysisTree(const std::shared_ptr<const nlohmann::ordered_json>& tree);
     // When a primary condition was last false, but no earlier than 6000 s ago:
     // older failures no longer matter to the approach monitor.
     gw::UtcTime lastFailed() const;

@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "core/Version.h"
 #include "navdata/EarthNav.h"
 #include "online/ManagedSendHTTP.h"
@@ -26,6 +27,8 @@
 #include "ui/WidgetHelpers.h"
 
 namespace {
+// The search's node is built every frame while it is open.
+gw::RepeatableLine searchErrorLines{10, gw::RepeatableLine::kMinute, ERROR, "Sear airports exception"};
 
 // Kept for the process lifetime, across re-enables: the airport search field
 // (8 characters and the terminator).
@@ -131,7 +134,7 @@ void DebugWindow::buildNavigationLines() {
             }
             ImGui::TextUnformatted(gw::jsonFileText(searchedAirport.to_json(true)).c_str());
         } catch (const std::exception& e) {
-            Log(ERROR, "Sear airports exception: %s", e.what());
+            if (searchErrorLines.allow()) Log(ERROR, "Sear airports exception: %s", e.what());
         }
         ImGui::TreePop();
     }

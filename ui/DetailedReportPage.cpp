@@ -8,6 +8,7 @@
 
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "online/VAInfo.h"
 #include "rules/Requirement.h"
 #include "ui/DetailedReportWindow.h"
@@ -223,8 +224,8 @@ void DetailedReportWindow::drawRequirements(const Report& report) {
     // A type the profile format does not know: listed in red, its lines logged once.
     for (const RequirementGroupResult& group : groups.failedOtherType) {
         if (logged.first(shownId, "type " + std::to_string(group.type))) {
-            Log(ERROR, "Requirement type %d does not exist. (names)", group.type);
-            Log(ERROR, "Requirement type %d does not exist. (color)", group.type);
+            if (unknownTypeNameLines().allow()) Log(ERROR, "Requirement type %d does not exist. (names)", group.type);
+            if (unknownTypeColorLines().allow()) Log(ERROR, "Requirement type %d does not exist. (color)", group.type);
         }
         dottedText("   " + group.name, "TYPE ERROR", group.description, true, colour::red);
     }

@@ -10,6 +10,7 @@
 #include "XPLMGraphics.h"
 #include "core/Guard.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "imgui_internal.h"
 #include "ui/ImgWindow.h"
 #include "ui/ViewDataRefs.h"
@@ -17,6 +18,9 @@
 static_assert(sizeof(ImDrawIdx) == 2, "the renderer draws 16-bit indices");
 
 namespace {
+// A window builds its interface every frame; failures that change from frame
+// to frame would each get their line.
+gw::RepeatableLine frameErrorLines{10, gw::RepeatableLine::kMinute, ERROR, "Exception in the interface of a window"};
 
 // Dear ImGui window flags of the full-window interface: no title bar, no
 // resize, no scroll bar, no collapse.
@@ -117,7 +121,7 @@ void ImgWindow::recoverFrame(const char* error) {
     ImGui::ErrorCheckEndFrameRecover(nullptr);
     if (lastFrameError == error) return;
     lastFrameError = error;
-    Log(ERROR, "Exception in (%s) = %s", ("interface of window " + title).c_str(), error);
+    if (frameErrorLines.allow()) Log(ERROR, "Exception in (%s) = %s", ("interface of window " + title).c_str(), error);
 }
 
 void ImgWindow::takeOrReturnKeyboard(bool mayTake) {

@@ -8,6 +8,7 @@
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
 #include "rules/Requirement.h"
 #include "ui/DetailedReportWindow.h"
 #include "ui/ReportWidgets.h"
@@ -153,7 +154,8 @@ void ReportWindow::drawRequirementLines(const Report& report) {
     for (int type = 2; type >= 0; --type) drawList(groups.failedGroups[type], requirementTypeColor(type));
     // A type the profile format does not know: listed in red, its line logged once.
     for (const RequirementGroupResult& group : groups.failedOtherType)
-        if (logged.first(boost::uuids::to_string(report.analysis.id), std::to_string(group.type)))
+        if (logged.first(boost::uuids::to_string(report.analysis.id), std::to_string(group.type)) &&
+            unknownTypeColorLines().allow())
             Log(ERROR, "Requirement type %d does not exist. (color)", group.type);
     drawList(groups.failedOtherType, colour::red);
 }

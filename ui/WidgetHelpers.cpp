@@ -7,10 +7,15 @@
 #include <limits>
 
 #include "core/Log.h"
+#include "core/RepeatableLine.h"
+
+namespace {
+// A tooltip is drawn every frame while it shows.
+gw::RepeatableLine tooltipLines{10, gw::RepeatableLine::kMinute, ERROR, "Could not draw WrappedTooltip"};
+}  // namespace
 
 namespace ImGui {
 namespace {
-
 constexpr float kTooltipWrap = 300.0f;
 // The window-maximize icon: the glyph an icon button is measured by.
 const char* const kMeasuredIcon = "\uf2d0";
@@ -110,6 +115,6 @@ void WrappedTooltip(const char* text) {
         ImGui::TextWrapped("%s", text);
         ImGui::EndTooltip();
     } catch (const std::exception& e) {
-        Log(ERROR, "Could not draw WrappedTooltip: %s", e.what());
+        if (tooltipLines.allow()) Log(ERROR, "Could not draw WrappedTooltip: %s", e.what());
     }
 }

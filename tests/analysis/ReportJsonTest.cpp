@@ -14,6 +14,7 @@
 #include "LogWatch.h"
 #include "ReportTestSupport.h"
 #include "Signature.h"
+#include "core/RepeatableLine.h"
 
 using nlohmann::ordered_json;
 using namespace reporttest;
@@ -226,6 +227,9 @@ TEST_F(ReportJsonTest, ReadersOfTheAnalysisFailAloneAndTheReportStaysValid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case a report read of its own: the cases together log more
+        // failures of records than a minute allows (RepeatedLinesTest).
+        gw::RepeatableLine::sayCountsAndBeginAnew();
         ordered_json edited = document;
         c.edit(edited["analysis"]);
         LogWatch log;

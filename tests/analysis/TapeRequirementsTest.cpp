@@ -17,6 +17,7 @@
 #include "analysis/Tape.h"
 #include "core/GeneralConfig.h"
 #include "core/HostDatarefs.h"
+#include "core/RepeatableLine.h"
 #include "rules/AircraftConfig.h"
 
 namespace {
@@ -328,4 +329,62 @@ TEST_F(TapeRequirementsTest, ConditionsReadOnlyRecordedValuesAndKeepTheirSources
     const ConditionResult live = r.primaryCondition.isMet();
     EXPECT_FALSE(live.error);
     EXPECT_FALSE(live.met) << "reads the recorder's live snapshot, where the value is 3";
+}
+
+// Every landing's analysis judges every rule of the profile, and each kind of
+// line about a rule comes at most 10 times a minute: the rules of a profile at
+// a download's limits judged in one analysis log 10 lines of each kind, and
+// the count of the others in one line once the minute is over.
+TEST_F(TapeRequirementsTest, EachKindOfLineAboutARuleComesTenTimesAMinuteTheOthersCounted) {
+    struct Kind {
+        const char* what;
+        Texts texts;
+        const char* line;     // from the level tag on
+        const char* counted;  // the subject of the count line
+    };
+    Texts notMet{"$gw/test/value < 10"};
+    Texts forgiven{"$gw/test/value < 10"};
+    forgiven.tolerance = 3000;
+    Texts badBegin{"1"};
+    badBegin.begin = "1 +";
+    Texts badEnd{"1"};
+    badEnd.end = "1 +";
+    Texts neverBegins{"1"};
+    neverBegins.begin = "0";
+    Texts badSecondary{"1"};
+    badSecondary.secondary = "1 +";
+    const Kind kinds[] = {
+        {"every rule", {"1"}, "[DEBUG] Analyzing requirement R", "[DEBUG] Analyzing requirement"},
+        {"a rule's window", {"1"}, "[DEBUG] Timestamps (R)", "[DEBUG] Timestamps"},
+        {"a rule not met", notMet, "[INFO] Requirement 'R' not met at time", "[INFO] Requirement not met"},
+        {"a rule forgiven", forgiven, "[DEBUG] Requirement 'R' not met for less than 3000ms",
+         "[DEBUG] Requirement not met for less than its tolerance"},
+        {"a begin marker that does not compile", badBegin, "[ERROR] Invalid beginConditionMarkerMarker in Requirement(R)",
+         "[ERROR] Invalid beginConditionMarkerMarker"},
+        {"an end marker that does not compile", badEnd, "[ERROR] Invalid endConditionMarker in Requirement(R)",
+         "[ERROR] Invalid endConditionMarker"},
+        {"a begin marker that never holds", neverBegins, "[ERROR] No requirement marker (begin) found for: R",
+         "[ERROR] Requirement markers not found or out of order"},
+        {"a secondary condition that does not compile", badSecondary, "[ERROR] Error in secondary condition: ",
+         "[ERROR] Error in secondary condition"},
+        {"a primary condition that does not compile", {"1 +"}, "[ERROR] Error in requirement primary condition: ",
+         "[ERROR] Error in requirement primary condition"},
+        {"a group whose rule fails to be judged", {"1 +"}, "[ERROR] Problem with requirement R",
+         "[ERROR] Problem with requirement"},
+    };
+    constexpr int kRules = 100;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        auto tape = record({{10, 50}, {11, 50}});
+        RequirementGroup group(requirement("R", kind.texts));
+        gw::RepeatableLine::sayCountsAndBeginAnew();
+        LogWatch log;
+        for (int i = 0; i < kRules; ++i) tape->analyzeRequirementGroup(group);
+        EXPECT_EQ(log.count(kind.line), 10) << log.dump();
+        hostdata::host().runFor(61.0);
+        gw::RepeatableLine::sayCountsOfPastSpans();
+        EXPECT_EQ(log.count(std::string(kind.counted) + ": " + std::to_string(kRules - 10) + " further lines not logged"),
+                  1)
+            << log.dump();
+    }
 }

@@ -12,6 +12,7 @@
 #include "core/AllDref.h"
 #include "core/Clock.h"
 #include "core/HostDatarefs.h"
+#include "core/RepeatableLine.h"
 #include "rules/ConditionCheck.h"
 #include "rules/ExpressionEvaluator.h"
 
@@ -404,6 +405,9 @@ TEST_F(ConditionCheckTest, AVeryLongAnalysisPathLogsFatalLinesFromPass297On) {
     };
     for (const Row& row : {Row{296, 0, true}, Row{297, 1, true}, Row{300, 4, true},
                            Row{301, 5, true}, Row{302, 5, false}}) {
+        // Each row a reading of its own: the rows together log more of these
+        // lines than a minute allows (RepeatedLinesTest).
+        gw::RepeatableLine::sayCountsAndBeginAnew();
         json branch = tree;
         for (int i = 0; i < 305 - row.levels; ++i) branch = json(branch["a"]);  // "v" lies row.levels deep
         ConditionCheck condition;

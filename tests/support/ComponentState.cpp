@@ -5,6 +5,7 @@
 #include "RequestQueueAccess.h"
 #include "analysis/Recorder.h"
 #include "core/GeneralConfig.h"
+#include "core/RepeatableLine.h"
 #include "online/OnlineInfo.h"
 #include "online/VAInfo.h"
 #include "rules/AircraftConfig.h"
@@ -36,6 +37,8 @@ void resetComponents() {
     // Freed by its thread, which a new process has not started.
     ProfileRelease::Instance().stop();
     RequestQueueAccess::clear(true);
+    // The bounded lines as a new process has them: no line logged, none counted.
+    gw::RepeatableLine::sayCountsAndBeginAnew();
 }
 
 }  // namespace gwtest

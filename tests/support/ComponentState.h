@@ -8,7 +8,8 @@ namespace gwtest {
 // Puts the components' state back as a new process has it: the general
 // settings (with what their last load learned about their file), both online
 // sources, the aircraft profile, the request queue's requests and results,
-// and the recorder's recordings and reports, once its analyses have ended.
+// and the recorder's recordings and reports, once its analyses have ended;
+// the bounded log lines begin new spans, their counts said.
 // Call it on the simulator thread with the request queue stopped and the
 // profile's lock free. Windows keep their state: their fixtures destroy them.
 void resetComponents();
