@@ -20,17 +20,17 @@ public:
     // Whatever names a server's profile brings, the simulator thread pays a
     // bounded share for them: a refresh looks up a few of the names waiting
     // and drops a few of the names asked for a list since replaced; an
-    // initialisation looks up a few hundred of its names at once; the check
+    // initialisation looks up a hundred or so of its names at once; the check
     // each second looks a share of the names looked up in vain up again;
     // and of each kind (asked, looked up in vain, held) at most so many
     // names, and characters of them, are kept.
     static constexpr std::size_t kLookupsPerRefresh = 64;
     static constexpr std::size_t kStaleAsksDroppedPerRefresh = 256;
-    static constexpr std::size_t kListLookupsAtOnce = 256;
+    static constexpr std::size_t kListLookupsAtOnce = 128;
     static constexpr std::size_t kNamesCheckedPerSecond = 250;
     static constexpr std::size_t kMaxNamesKept = 10000;
     static constexpr std::size_t kMaxCharactersKept = std::size_t{1} << 20;
-    static constexpr std::size_t kMaxNamesHeld = 1000;
+    static constexpr std::size_t kMaxNamesHeld = 500;
     static constexpr std::size_t kMaxCharactersHeld = std::size_t{128} << 10;
 
     // The live snapshot's queues take their room at once: they grow within

@@ -185,8 +185,8 @@ void BM_WorstRefreshAfterPublishedAsks(benchmark::State& state) { worstRefreshAf
 BENCHMARK(BM_WorstRefreshAfterPublishedAsks)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
 
 // One profile reading whose replacement list names 10,000 published
-// datarefs: the worst of its frame (the initialisation) and the refreshes
-// after it until each name is held or left out.
+// datarefs: the worst of its frame (the live snapshot's initialisation) and
+// the refreshes after it until each name is held or left out.
 void BM_ProfileReadingWithPublishedNames(benchmark::State& state) {
     std::vector<std::string> names = addedNames();
     names.insert(names.end(), publishedNames().begin(), publishedNames().end());
@@ -200,13 +200,16 @@ void BM_ProfileReadingWithPublishedNames(benchmark::State& state) {
         WorstFrame run;
         bool initialised = false;
         std::size_t lastHeld = 0;
+        // The list as the recorder hands it over, made from the profile
+        // before (the profile's reading is not measured here).
+        std::vector<std::string> list = names;
         run.run(
             [&] {
                 if (initialised) {
                     live.update();
                     return;
                 }
-                live.init(names);
+                live.init(std::move(list));
                 initialised = true;
             },
             [&] {
@@ -228,7 +231,7 @@ BENCHMARK(BM_ProfileReadingWithPublishedNames)->UseManualTime()->Iterations(10)-
 
 // The recorder's refresh and copy of every frame below 20 m with the most
 // names a profile can make the live snapshot hold.
-void BM_RefreshAndCopyWithTheMostNamesHeld(benchmark::State& state) {
+void BM_MostNamesHeldRefreshAndCopy(benchmark::State& state) {
     AllDref live(AllDref::Role::Live);
     live.init(publishedNames());
     while (live.heldNames().size() < AllDref::kMaxNamesHeld) live.update();
@@ -239,7 +242,7 @@ void BM_RefreshAndCopyWithTheMostNamesHeld(benchmark::State& state) {
     }
     state.counters["held"] = static_cast<double>(live.heldNames().size());
 }
-BENCHMARK(BM_RefreshAndCopyWithTheMostNamesHeld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MostNamesHeldRefreshAndCopy)->Unit(benchmark::kMicrosecond);
 
 // A worker's copy asked for 10,000 names nobody publishes, which the
 // simulator thread then looked up in vain elsewhere (the settings' "Check",
