@@ -1,12 +1,12 @@
 #include "core/AllDref.h"
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
 #include <unordered_set>
 
 #include "core/LineAllowance.h"
 #include "core/Log.h"
-#include "core/NameQueue.h"
 #include "core/SimulatorThread.h"
 #include "core/UtcTimePoint.h"
 #include "rules/AircraftConfig.h"
@@ -59,64 +59,47 @@ std::string replacementFor(const std::string& name) {
     return search();
 }
 
-// A text slot's values are its characters, any other slot's its numbers.
-bool isText(int type) { return type == xplmType_Data; }
+// Room for `count` slots and as many again, within the holding room: a
+// table grows by doubling, so that appending costs the same on average
+// however many names are held.
+std::size_t capacityFor(std::size_t count) {
+    return std::max(count, std::min<std::size_t>(std::max<std::size_t>(32, 2 * count), AllDref::kMaxNamesHeld));
+}
 
-constexpr std::int64_t kMinute = 60'000'000;
-constexpr std::int64_t kTenMinutes = 10 * kMinute;
-constexpr const char* kDropped = "Live snapshot drops the dataref no longer published";
-constexpr const char* kTaken = "Live snapshot takes the dataref published since its profile was applied";
+bool isBuiltin(const std::string& name) {
+    const auto named = [&name](const char* builtin) { return name == builtin; };
+    return std::any_of(AllDref::builtinNames.begin(), AllDref::builtinNames.end(), named);
+}
+
+// A holder of the dataref's current value that no snapshot keeps.
+ManagedDataref readNow(const Slot& slot) {
+    std::vector<float> numbers;
+    std::string text;
+    readDataref(slot.dataRef, slot.type, numbers, text);
+    return ManagedDataref(slot.name, slot.dataRef, slot.type, numbers.data(), numbers.size(), text);
+}
 }  // namespace
-
-// Each kind of line comes a few times in a span, the others counted: a
-// profile naming thousands of datarefs logs a few names and a count, a
-// dataref withdrawn and published again every few seconds a few lines and a
-// count every ten minutes.
-struct AllDref::KeptNames {
-    NameQueue pending{kMaxNamesKept, kMaxCharactersKept};
-    NameQueue unknown{kMaxNamesKept, kMaxCharactersKept};
-    gw::LineAllowance notFoundLines{10, kMinute, ERROR, kDatarefNotFound};
-    gw::LineAllowance askedLines{10, kMinute, DEBUG, "Datarefs are added to the live snapshot at its next refreshes"};
-    gw::LineAllowance droppedLines{3, kTenMinutes, ERROR, kDropped};
-    gw::LineAllowance takenLines{3, kTenMinutes, INFO, kTaken};
-    gw::LineAllowance noRoomLines{1, kTenMinutes, ERROR, "Live snapshot keeps no more names"};
-
-    void sayCountsOfPastSpans() {
-        for (gw::LineAllowance* lines : {&notFoundLines, &askedLines, &droppedLines, &takenLines, &noRoomLines})
-            lines->sayCountOfPastSpan();
-    }
-};
 
 AllDref::AllDref() = default;
 
 AllDref::~AllDref() = default;
 
 AllDref::AllDref(Role role) : role(role) {
-    if (role == Role::Live) layout = builtinLayout();
-}
-
-AllDref::Layout::Layout(std::vector<Slot> heldSlots, std::vector<std::uint8_t> valueCounts)
-    : slots(std::move(heldSlots)), counts(std::move(valueCounts)) {
-    places.reserve(slots.size());
-    index.reserve(slots.size());
-    Place next;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        places.push_back(next);
-        (isText(slots[i].type) ? next.text : next.number) += counts[i];
-        index.emplace(slots[i].name, i);
-        unresolved = unresolved || !slots[i].resolved();
+    if (role == Role::Live) {
+        table = builtinTable();
+        held = table->size();
     }
 }
 
-std::shared_ptr<const AllDref::Layout> AllDref::builtinLayout() {
-    static const std::shared_ptr<const Layout> builtins = [] {
-        std::vector<Slot> slots;
-        for (const char* name : builtinNames) {
-            const auto held = [name](const Slot& slot) { return slot.name == name; };
-            if (std::none_of(slots.begin(), slots.end(), held)) slots.push_back(Slot{name, nullptr, 0, true});
-        }
-        std::vector<std::uint8_t> counts(slots.size(), 0);
-        return std::make_shared<const Layout>(std::move(slots), std::move(counts));
+std::shared_ptr<SlotTable> AllDref::builtinTable() {
+    // Full from the start: a snapshot that adds a name to it makes its own.
+    static const std::shared_ptr<SlotTable> builtins = [] {
+        std::vector<std::string> names;
+        for (const char* name : builtinNames)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+        auto table = std::make_shared<SlotTable>(names.size());
+        for (std::string& name : names) table->append(Slot{std::move(name), nullptr, 0, true}, 0);
+        return table;
     }();
     return builtins;
 }
@@ -124,7 +107,8 @@ std::shared_ptr<const AllDref::Layout> AllDref::builtinLayout() {
 AllDref::AllDref(const AllDref& other) {
     ReadLock source(other.lock);
     timestamp = other.timestamp;
-    layout = other.layout;
+    table = other.table;
+    held = other.held;
     lists = other.lists;
     numbers = other.numbers;
     texts = other.texts;
@@ -149,14 +133,8 @@ AllDref& AllDref::remembering() {
     return live != nullptr ? *live : *this;
 }
 
-AllDref::KeptNames& AllDref::keep() {
-    if (kept) return *kept;
-    kept = std::make_unique<KeptNames>();
-    if (role == Role::Live) {
-        // The live snapshot's lists grow within frames: room for all at once.
-        kept->pending.reserveRoom();
-        kept->unknown.reserveRoom();
-    }
+SnapshotNames& AllDref::keep() {
+    if (!kept) kept = std::make_unique<SnapshotNames>(role == Role::Live);
     return *kept;
 }
 
@@ -165,7 +143,8 @@ AllDref::AllDref(AllDref&& other) noexcept {
     role = other.role;
     namesGoTo = other.namesGoTo;
     timestamp = other.timestamp;
-    layout = std::move(other.layout);
+    table = std::move(other.table);
+    held = std::exchange(other.held, 0);
     lists = other.lists;
     numbers = std::move(other.numbers);
     texts = std::move(other.texts);
@@ -184,7 +163,8 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
     {
         WriteLock source(other.lock);
         taken.timestamp = other.timestamp;
-        taken.layout = std::move(other.layout);
+        taken.table = std::move(other.table);
+        taken.held = std::exchange(other.held, 0);
         taken.lists = other.lists;
         taken.numbers = std::move(other.numbers);
         taken.texts = std::move(other.texts);
@@ -192,7 +172,8 @@ AllDref& AllDref::operator=(AllDref&& other) noexcept {
     }
     WriteLock target(lock);
     timestamp = taken.timestamp;
-    layout = std::move(taken.layout);
+    table = std::move(taken.table);
+    held = taken.held;
     lists = taken.lists;
     numbers = std::move(taken.numbers);
     texts = std::move(taken.texts);
@@ -206,7 +187,7 @@ void AllDref::init(std::vector<std::string> extraNames) {
     // Every name is looked up, one the live snapshot looked up in vain before
     // too (quietly): this list's aircraft may publish it. One the simulator
     // does not know is left out, and the first of them ends init once the
-    // others are held.
+    // others are looked up.
     std::optional<AdditionalDatarefNotFoundException> firstUnknown;
     std::unordered_set<std::string> missing;
     const auto add = [&](std::string name) {
@@ -219,7 +200,28 @@ void AllDref::init(std::vector<std::string> extraNames) {
         }
     };
     for (const char* name : builtinNames) add(name);
-    for (auto& name : extraNames) add(std::move(name));
+    // A few hundred names in this frame, the others at the refreshes after
+    // it: a profile of thousands of names costs no frame more than a share.
+    std::size_t lookedUp = 0;
+    for (std::size_t i = 0; i < extraNames.size(); ++i) {
+        std::string& name = extraNames[i];
+        if (lookedUp < kListLookupsAtOnce) {
+            if (missing.count(name) > 0) continue;
+            {
+                ReadLock guard(lock);
+                if (find(name) >= 0) continue;
+            }
+            ++lookedUp;
+            add(std::move(name));
+            continue;
+        }
+        WriteLock guard(lock);
+        if (find(name) >= 0) continue;
+        if (held + keep().namesListed() >= kMaxNamesHeld || !hasRoomFor(name) || !keep().list(name)) {
+            keep().noRoomToHold(name, extraNames.size() - i - 1);
+            break;
+        }
+    }
     if (firstUnknown) throw *firstUnknown;
     Log(DEBUG, "Init datarefs_end(%i)", 0);
 }
@@ -236,15 +238,16 @@ bool AllDref::holdOwnName(const std::string& name) {
 void AllDref::clearAdditonalList() {
     Log(DEBUG, "Clearing additional dataref list");
     WriteLock guard(lock);
-    layout.reset();
+    table.reset();
+    held = 0;
     ++lists;
     numbers.clear();
     texts.clear();
-    // Names workers asked for belong to the list being dropped (the previous
-    // aircraft's profile): a new start does not add them. The names looked up
-    // in vain stay remembered: the same profile applied again (each reading
-    // of its file) does not log them again.
-    if (kept) kept->pending.clear();
+    // Names asked for belong to the list being dropped (the previous
+    // aircraft's profile): a new start does not add them. The names looked
+    // up in vain stay remembered: the same profile applied again (each
+    // reading of its file) does not log them again.
+    if (kept) kept->newList();
 }
 
 void AllDref::update() {
@@ -253,8 +256,8 @@ void AllDref::update() {
         return;
     }
     WriteLock guard(lock);
-    addPendingNames();
-    if (layout && layout->unresolved) resolveSlots();
+    lookUpWaitingNames();
+    if (table && table->unresolved()) resolveSlots();
     readAllSlots();
     timestamp = gw::utcTimePointNow();
 }
@@ -265,24 +268,25 @@ void AllDref::takeNamesOf(const AllDref& names) {
         return;
     }
     if (this == &names) return;
-    std::shared_ptr<const Layout> taken;
-    std::vector<std::string> takenUnknown;
+    std::shared_ptr<SlotTable> taken;
+    std::size_t takenCount = 0;
     {
         ReadLock source(names.lock);
-        taken = names.layout;
-        if (names.kept) takenUnknown = names.kept->unknown.names();
+        taken = names.table;
+        takenCount = names.held;
     }
     WriteLock guard(lock);
-    layout = std::move(taken);
+    table = std::move(taken);
+    held = takenCount;
     ++lists;
-    // Names asked for belong to the list being replaced, as at a re-initialisation.
-    if (kept) kept->pending.clear();
-    for (const std::string& name : takenUnknown) rememberUnknown(name, false);
-    // What the list was made with was looked up for it, also names looked
-    // up in vain before.
-    if (kept && layout)
-        for (const Slot& slot : layout->slots) kept->unknown.remove(slot.name);
-    if (layout && layout->unresolved) resolveSlots();
+    if (kept) {
+        // Names asked for belong to the list being replaced, as at a
+        // re-initialisation. What the list was made with was looked up for
+        // it, also names looked up in vain before.
+        kept->newList();
+        for (std::size_t i = 0; i < held; ++i) kept->found(table->slot(i).name);
+    }
+    if (table && table->unresolved()) resolveSlots();
     readAllSlots();
 }
 
@@ -290,16 +294,17 @@ void AllDref::readAllSlots() {
     // Refilled in place: the buffers keep their room from one refresh to the next.
     numbers.clear();
     texts.clear();
-    if (!layout) return;
+    if (!table) return;
     dropWithdrawnSlots();
     std::vector<std::uint8_t> counts;  // made only when a count differs
-    for (std::size_t i = 0; i < layout->slots.size(); ++i) {
-        const std::uint8_t count = readSlot(layout->slots[i]);
-        if (count == layout->counts[i]) continue;
-        if (counts.empty()) counts = layout->counts;
+    for (std::size_t i = 0; i < held; ++i) {
+        const std::uint8_t count = readSlot(table->slot(i));
+        if (count == table->count(i)) continue;
+        if (counts.empty())
+            for (std::size_t j = 0; j < held; ++j) counts.push_back(table->count(j));
         counts[i] = count;
     }
-    if (!counts.empty()) layout = std::make_shared<const Layout>(layout->slots, std::move(counts));
+    if (!counts.empty()) table = SlotTable::copyOf(table.get(), held, capacityFor(held), &counts);
 }
 
 void AllDref::dropWithdrawnSlots() {
@@ -307,119 +312,130 @@ void AllDref::dropWithdrawnSlots() {
     // or gone) keeps its handle, which reads 0: no value of it is read from
     // here, and reads through the replacements take the simulator's own, as
     // for a name never published, until the main loop's check takes it again.
-    const auto withdrawn = [](const Slot& slot) {
+    const auto withdrawn = [this](std::size_t i) {
+        const Slot& slot = table->slot(i);
         return !slot.builtin && slot.resolved() && XPLMIsDataRefGood(slot.dataRef) == 0;
     };
-    if (std::none_of(layout->slots.begin(), layout->slots.end(), withdrawn)) return;
-    std::vector<Slot> slots;
-    std::vector<std::uint8_t> counts;
-    for (std::size_t i = 0; i < layout->slots.size(); ++i) {
-        const Slot& slot = layout->slots[i];
-        if (!withdrawn(slot)) {
-            slots.push_back(slot);
-            counts.push_back(layout->counts[i]);
-            continue;
-        }
-        rememberUnknown(slot.name, false);
-        if (keep().droppedLines.allow()) Log(ERROR, "%s: '%s'", kDropped, slot.name.c_str());
+    std::size_t first = 0;
+    while (first < held && !withdrawn(first)) ++first;
+    if (first == held) return;
+    auto remaining = std::make_shared<SlotTable>(capacityFor(held));
+    for (std::size_t i = 0; i < held; ++i) {
+        if (i < first || !withdrawn(i))
+            remaining->append(table->slot(i), table->count(i));
+        else
+            keep().withdrawn(table->slot(i).name);
     }
-    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
+    table = std::move(remaining);
+    held = table->size();
 }
 
 std::uint8_t AllDref::readSlot(const Slot& slot) {
     std::string text;
     const std::size_t read = readDataref(slot.dataRef, slot.type, numbers, text);
-    if (!isText(slot.type)) return static_cast<std::uint8_t>(read);
+    if (!holdsText(slot.type)) return static_cast<std::uint8_t>(read);
     texts += text;
     return static_cast<std::uint8_t>(text.size());
 }
 
-void AllDref::addPendingNames() {
+void AllDref::lookUpWaitingNames() {
     if (!kept) return;
-    std::vector<Slot> found;
-    for (std::size_t lookedUp = 0; lookedUp < kLookupsPerRefresh;) {
-        const std::optional<std::string> name = kept->pending.takeFirst();
-        if (!name) break;
-        if (find(*name) >= 0 || kept->unknown.contains(*name)) continue;
-        ++lookedUp;
-        if (const std::optional<FoundDataref> dataref = findPublishedDataref(*name))
-            found.push_back(Slot{*name, dataref->dataRef, dataref->type});
+    const std::vector<SnapshotNames::Lookup> share =
+        kept->nextLookups([this](const std::string& name) { return find(name) >= 0; });
+    for (const SnapshotNames::Lookup& name : share) {
+        if (!hasRoomFor(name.name)) {
+            kept->noRoomToHold(name.name);  // not looked up: it could not be held
+            continue;
+        }
+        if (const std::optional<FoundDataref> dataref = findPublishedDataref(name.name))
+            hold(Slot{name.name, dataref->dataRef, dataref->type});
         else
-            rememberUnknown(*name, true);
+            kept->notFound(name.name, !name.quietly);
     }
-    if (!found.empty()) hold(std::move(found));
 }
 
 void AllDref::resolveSlots() {
-    std::vector<Slot> slots;
-    std::vector<std::uint8_t> counts;
-    for (std::size_t i = 0; i < layout->slots.size(); ++i) {
-        Slot slot = layout->slots[i];
+    auto resolved = std::make_shared<SlotTable>(capacityFor(held));
+    for (std::size_t i = 0; i < held; ++i) {
+        Slot slot = table->slot(i);
         if (!slot.resolved()) {
-            if (lookedUpInVainLocked(slot.name)) continue;
+            if (kept && kept->lookedUpInVain(slot.name)) continue;
             const std::optional<FoundDataref> dataref = findPublishedDataref(slot.name);
             if (!dataref) {
-                rememberUnknown(slot.name, true);  // dropped with its line
+                keep().notFound(slot.name, true);  // dropped with its line
                 continue;
             }
             slot.dataRef = dataref->dataRef;
             slot.type = dataref->type;
         }
-        slots.push_back(std::move(slot));
-        counts.push_back(layout->counts[i]);
+        resolved->append(std::move(slot), table->count(i));
     }
-    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
+    table = std::move(resolved);
+    held = table->size();
 }
 
 void AllDref::resolveSlot(std::size_t index, XPLMDataRef dataRef, int type) {
-    std::vector<Slot> slots = layout->slots;
-    std::vector<std::uint8_t> counts = layout->counts;
-    slots[index].dataRef = dataRef;
-    slots[index].type = type;
     // The slot's values go where its place in the list puts them.
-    const Place place = layout->places[index];
+    const SlotTable::Place place = table->place(index);
     std::vector<float> read;
     std::string text;
     const std::size_t count = readDataref(dataRef, type, read, text);
-    if (isText(type)) {
+    if (holdsText(type))
         texts.insert(place.text, text);
-        counts[index] = static_cast<std::uint8_t>(text.size());
-    } else {
+    else
         numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(place.number), read.begin(), read.end());
-        counts[index] = static_cast<std::uint8_t>(count);
+    auto resolved = std::make_shared<SlotTable>(capacityFor(held));
+    for (std::size_t i = 0; i < held; ++i) {
+        if (i != index) {
+            resolved->append(table->slot(i), table->count(i));
+            continue;
+        }
+        Slot slot = table->slot(i);
+        slot.dataRef = dataRef;
+        slot.type = type;
+        resolved->append(std::move(slot), static_cast<std::uint8_t>(holdsText(type) ? text.size() : count));
     }
-    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
+    table = std::move(resolved);
 }
 
-void AllDref::hold(std::vector<Slot> found) {
-    std::vector<Slot> added;
-    for (Slot& slot : found) {
-        if (kept) kept->unknown.remove(slot.name);
-        const int index = find(slot.name);
-        if (index < 0) {
-            added.push_back(std::move(slot));
-        } else if (!layout->slots[static_cast<std::size_t>(index)].resolved()) {
-            resolveSlot(static_cast<std::size_t>(index), slot.dataRef, slot.type);
-        }
+std::optional<std::size_t> AllDref::hold(Slot found) {
+    if (kept) kept->found(found.name);
+    const int index = find(found.name);
+    if (index >= 0) {
+        if (!table->slot(static_cast<std::size_t>(index)).resolved())
+            resolveSlot(static_cast<std::size_t>(index), found.dataRef, found.type);
+        return static_cast<std::size_t>(index);
     }
-    if (added.empty()) return;
-    // One new list for all of them: its copy costs once, not once a name.
-    std::vector<Slot> slots = layout ? layout->slots : std::vector<Slot>();
-    std::vector<std::uint8_t> counts = layout ? layout->counts : std::vector<std::uint8_t>();
-    for (Slot& slot : added) {
-        const auto named = [&slot](const char* builtin) { return slot.name == builtin; };
-        slot.builtin = std::any_of(builtinNames.begin(), builtinNames.end(), named);
-        counts.push_back(readSlot(slot));
-        slots.push_back(std::move(slot));
+    if (!hasRoomFor(found.name)) {
+        keep().noRoomToHold(found.name);
+        return std::nullopt;
     }
-    layout = std::make_shared<const Layout>(std::move(slots), std::move(counts));
+    found.builtin = isBuiltin(found.name);
+    const std::uint8_t count = readSlot(found);
+    append(std::move(found), count);
+    return held - 1;
+}
+
+void AllDref::append(Slot slot, std::uint8_t valueCount) {
+    // A copy that shares the table with snapshots which added names since
+    // it was taken, or a full table, gives way to a new one.
+    if (!table || table->size() != held || held == table->capacity())
+        table = SlotTable::copyOf(table.get(), held, capacityFor(held + 1));
+    table->append(std::move(slot), valueCount);
+    ++held;
+}
+
+bool AllDref::hasRoomFor(const std::string& name) const {
+    if (held >= kMaxNamesHeld) return false;
+    const std::size_t characters = table ? table->end(held).characters : 0;
+    return name.size() <= SnapshotNames::kMaxCharactersHeld - std::min(characters, SnapshotNames::kMaxCharactersHeld);
 }
 
 ManagedDataref AllDref::holderAt(std::size_t index) const {
-    const Place place = layout->places[index];
-    const Slot& slot = layout->slots[index];
-    const std::size_t count = layout->counts[index];
-    if (isText(slot.type))
+    const SlotTable::Place place = table->place(index);
+    const Slot& slot = table->slot(index);
+    const std::size_t count = table->count(index);
+    if (holdsText(slot.type))
         return ManagedDataref(slot.name, slot.dataRef, slot.type, nullptr, 0, texts.substr(place.text, count));
     return ManagedDataref(slot.name, slot.dataRef, slot.type, numbers.data() + place.number, count, std::string());
 }
@@ -429,9 +445,9 @@ std::optional<double> AllDref::heldNumber(const std::string& name, int element) 
     const int index = find(name);
     if (index < 0 || element < 0) return std::nullopt;
     const auto slot = static_cast<std::size_t>(index);
-    if (isText(layout->slots[slot].type) || static_cast<std::size_t>(element) >= layout->counts[slot])
+    if (holdsText(table->slot(slot).type) || static_cast<std::size_t>(element) >= table->count(slot))
         return std::nullopt;
-    return numbers[layout->places[slot].number + static_cast<std::size_t>(element)];
+    return numbers[table->place(slot).number + static_cast<std::size_t>(element)];
 }
 
 ManagedDataref AllDref::getAdditional(std::string name, bool resolveAlias) {
@@ -475,32 +491,14 @@ bool AllDref::mayHold(const std::string& name) {
 
 bool AllDref::lookedUpInVain(const std::string& name) const {
     ReadLock guard(lock);
-    return lookedUpInVainLocked(name);
-}
-
-bool AllDref::lookedUpInVainLocked(const std::string& name) const { return kept && kept->unknown.contains(name); }
-
-void AllDref::rememberUnknown(const std::string& name, bool logLine) {
-    KeptNames& names = keep();
-    if (logLine && names.notFoundLines.allow()) logDatarefNotFound(name);
-    if (names.unknown.add(name) == NameQueue::Added::NoRoom) noRoomFor(name);
-}
-
-void AllDref::noRoomFor(const std::string& name) {
-    // A name beyond the room costs a lookup again when it is asked for: a
-    // share of a refresh, its line within the bound of its kind.
-    if (keep().noRoomLines.allow())
-        Log(ERROR,
-            "Live snapshot keeps no more names (%zu names or %zu characters of names asked for, and as many looked "
-            "up in vain): '%s' and the names after it are looked up again when asked for",
-            kMaxNamesKept, kMaxCharactersKept, name.c_str());
+    return kept && kept->lookedUpInVain(name);
 }
 
 ManagedDataref AllDref::holderFor(std::string name, bool again) {
     {
         ReadLock guard(lock);
         const int index = find(name);
-        if (index >= 0 && layout->slots[static_cast<std::size_t>(index)].resolved())
+        if (index >= 0 && table->slot(static_cast<std::size_t>(index)).resolved())
             return holderAt(static_cast<std::size_t>(index));
     }
     if (name.empty()) throw AdditionalDatarefNotFoundException(name);
@@ -513,7 +511,7 @@ ManagedDataref AllDref::holderFor(std::string name, bool again) {
         if (role == Role::Live) {
             WriteLock guard(lock);
             const int index = find(name);
-            if (index >= 0 && layout->slots[static_cast<std::size_t>(index)].resolved())
+            if (index >= 0 && table->slot(static_cast<std::size_t>(index)).resolved())
                 return holderAt(static_cast<std::size_t>(index));
         }
         // A name held but not looked up yet is looked up at the next refresh.
@@ -537,13 +535,14 @@ ManagedDataref AllDref::lookUp(std::string name, bool quietly) {
         if (!quietly) {
             AllDref& keeper = remembering();
             WriteLock guard(keeper.lock);
-            keeper.rememberUnknown(name, true);
+            keeper.keep().notFound(name, true);
         }
         throw AdditionalDatarefNotFoundException(name);
     }
+    Slot found{std::move(name), dataref->dataRef, dataref->type};
     WriteLock guard(lock);
-    hold({Slot{name, dataref->dataRef, dataref->type}});
-    return holderAt(static_cast<std::size_t>(find(name)));
+    if (const std::optional<std::size_t> index = hold(found)) return holderAt(*index);
+    return readNow(found);
 }
 
 double AllDref::valueOf(const std::string& name) const {
@@ -555,19 +554,11 @@ double AllDref::valueOf(const std::string& name) const {
 void AllDref::askForName(const std::string& name) {
     if (role != Role::Live) return;
     WriteLock guard(lock);
-    if (find(name) >= 0 || lookedUpInVainLocked(name)) return;
-    KeptNames& names = keep();
-    switch (names.pending.add(name)) {
-        case NameQueue::Added::AlreadyThere:
-            return;
-        case NameQueue::Added::NoRoom:
-            noRoomFor(name);
-            return;
-        case NameQueue::Added::New:
-            break;
-    }
-    if (names.askedLines.allow())
-        Log(DEBUG, "Dataref %s is added to the live snapshot at its next refresh", name.c_str());
+    if (find(name) >= 0) return;
+    if (!hasRoomFor(name))
+        keep().noRoomToHold(name);
+    else
+        keep().ask(name);
 }
 
 std::vector<std::string> AllDref::takePublished() {
@@ -578,7 +569,7 @@ std::vector<std::string> AllDref::takePublished() {
         if (!kept) return {};  // nothing looked up in vain, no line counted
         // Every name in turn, a share each second: thousands of names that
         // never come cost a second no more than a few.
-        share = kept->unknown.nextShare(kNamesCheckedPerSecond);
+        share = kept->shareToCheck();
     }
     std::vector<Slot> found;
     for (const std::string& name : share) {
@@ -588,13 +579,13 @@ std::vector<std::string> AllDref::takePublished() {
     }
     std::vector<std::string> taken;
     WriteLock guard(lock);
-    KeptNames& names = keep();
-    for (const Slot& slot : found) {
-        taken.push_back(slot.name);
-        if (names.takenLines.allow()) Log(INFO, "%s: '%s'", kTaken, slot.name.c_str());
+    for (Slot& slot : found) {
+        std::string name = slot.name;
+        if (!hold(std::move(slot))) continue;
+        kept->taken(name);
+        taken.push_back(std::move(name));
     }
-    if (!found.empty()) hold(std::move(found));
-    names.sayCountsOfPastSpans();
+    kept->sayCountsOfPastSpans();
     return taken;
 }
 
@@ -611,24 +602,19 @@ boost::posix_time::ptime AllDref::getTimestamp() const {
 std::vector<std::string> AllDref::heldNames() const {
     ReadLock guard(lock);
     std::vector<std::string> names;
-    if (!layout) return names;
-    names.reserve(layout->slots.size());
-    for (const Slot& slot : layout->slots) names.push_back(slot.name);
+    names.reserve(held);
+    for (std::size_t i = 0; i < held; ++i) names.push_back(table->slot(i).name);
     return names;
 }
 
 std::vector<std::string> AllDref::pendingNames() const {
     ReadLock guard(lock);
-    return kept ? kept->pending.names() : std::vector<std::string>();
+    return kept ? kept->askedNames() : std::vector<std::string>();
 }
 
 std::size_t AllDref::namesLookedUpInVain() const {
     ReadLock guard(lock);
-    return kept ? kept->unknown.size() : 0;
+    return kept ? kept->namesLookedUpInVain() : 0;
 }
 
-int AllDref::find(const std::string& name) const {
-    if (!layout) return -1;
-    const auto found = layout->index.find(name);
-    return found == layout->index.end() ? -1 : static_cast<int>(found->second);
-}
+int AllDref::find(const std::string& name) const { return table ? table->find(name, held) : -1; }

@@ -12,13 +12,13 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "core/ManagedDataref.h"
+#include "core/SlotTable.h"
+#include "core/SnapshotNames.h"
 
 // A name the simulator does not know, or one a snapshot cannot add from the
 // calling thread.
@@ -40,15 +40,13 @@ public:
 
     static const std::array<const char*, 25> builtinNames;
 
-    // Whatever names a server's profile brings, the simulator thread pays a
-    // bounded share for them: names asked for off the simulator thread are
-    // looked up a few at each refresh, names looked up in vain are looked up
-    // again a share each second (every name in turn), and of each kind at
-    // most this many names, and characters of them, are kept.
-    static constexpr std::size_t kLookupsPerRefresh = 64;
-    static constexpr std::size_t kNamesCheckedPerSecond = 250;
-    static constexpr std::size_t kMaxNamesKept = 10000;
-    static constexpr std::size_t kMaxCharactersKept = std::size_t{1} << 20;
+    // The bounds of what names cost the simulator thread (core/SnapshotNames.h).
+    static constexpr std::size_t kLookupsPerRefresh = SnapshotNames::kLookupsPerRefresh;
+    static constexpr std::size_t kListLookupsAtOnce = SnapshotNames::kListLookupsAtOnce;
+    static constexpr std::size_t kNamesCheckedPerSecond = SnapshotNames::kNamesCheckedPerSecond;
+    static constexpr std::size_t kMaxNamesKept = SnapshotNames::kMaxNamesKept;
+    static constexpr std::size_t kMaxCharactersKept = SnapshotNames::kMaxCharactersKept;
+    static constexpr std::size_t kMaxNamesHeld = SnapshotNames::kMaxNamesHeld;
 
     AllDref();
     ~AllDref();
@@ -75,10 +73,12 @@ public:
 
     // Empties the holders, then adds the built-in names and the extra names,
     // each looked up (one the live snapshot looked up in vain before, quietly:
-    // an aircraft's initialisation takes what that aircraft publishes). A
-    // name the simulator does not know is left out with its log line (once,
-    // for the live snapshot); the first of them is thrown once every other
-    // name is held.
+    // an aircraft's initialisation takes what that aircraft publishes). Its
+    // frame looks up the built-in names and kListLookupsAtOnce extra names;
+    // the others are looked up at the refreshes after it, a share at each,
+    // and those beyond the holding room not at all. A name the simulator does
+    // not know is left out with its log line; the first of those init looked
+    // up is thrown once it has looked up the others.
     void init(std::vector<std::string> extraNames);
     void clearAdditonalList();
     // Refreshes every holder and stamps the time (simulator thread only). A
@@ -134,52 +134,20 @@ public:
     std::size_t namesLookedUpInVain() const;
 
 private:
-    // One dataref the snapshot holds, apart from its values; type 0 until its
-    // name is looked up (a built-in name of the live snapshot).
-    struct Slot {
-        std::string name;
-        XPLMDataRef dataRef = nullptr;
-        int type = 0;
-        // One of the built-in names: the simulator's own datarefs and the
-        // plug-in's, never withdrawn while the live snapshot is refreshed.
-        bool builtin = false;
-        bool resolved() const { return type != 0; }
-    };
-    // Where a slot's values begin in `numbers` and in `texts`.
-    struct Place {
-        std::size_t number = 0;
-        std::size_t text = 0;
-    };
-    // The names a snapshot holds and how many values each had at the last
-    // refresh. Never changed once made: a snapshot that learns a name, or
-    // reads a different number of values, makes a new one, so that its copies
-    // (the recorded samples) share it.
-    struct Layout {
-        Layout(std::vector<Slot> heldSlots, std::vector<std::uint8_t> valueCounts);
-        Layout(const Layout&) = delete;
-        Layout& operator=(const Layout&) = delete;
-
-        std::vector<Slot> slots;
-        std::vector<std::uint8_t> counts;  // numbers, or the characters of a text
-        std::vector<Place> places;
-        // The slot of each name, keyed by the text `slots` holds: a search
-        // costs the same however many names are held.
-        std::unordered_map<std::string_view, std::size_t> index;
-        bool unresolved = false;  // some slot awaits its lookup
-    };
-    // Names asked for and names looked up in vain, with the lines about them.
-    struct KeptNames;
     // The built-in names, none looked up yet.
-    static std::shared_ptr<const Layout> builtinLayout();
+    static std::shared_ptr<SlotTable> builtinTable();
 
     // Index of the slot for the name, or -1. The caller holds the lock.
     int find(const std::string& name) const;
+    // Whether one more name, this one, fits the holding room. The caller holds the lock.
+    bool hasRoomFor(const std::string& name) const;
     // getAdditional without the profile's replacements. `again`: a name the
     // live snapshot looked up in vain is looked up again, quietly.
     ManagedDataref holderFor(std::string name, bool again = false);
-    // Looks the name up in the simulator and adds its holder, or remembers
-    // it as looked up in vain (with its line unless `quietly`) and throws.
-    // Simulator thread, no lock held.
+    // Looks the name up in the simulator and adds its holder (beyond the
+    // holding room: a holder read now), or remembers it as looked up in vain
+    // (with its line unless `quietly`) and throws. Simulator thread, no lock
+    // held.
     ManagedDataref lookUp(std::string name, bool quietly);
     // The live snapshot that looks names up for this one: itself, the one a
     // worker's copy or a gathering snapshot was made for, or none.
@@ -193,14 +161,9 @@ private:
     // Whether asking for the name may give its holder: it is held, or may be
     // looked up and was not looked up in vain under the current list of names.
     bool mayHold(const std::string& name);
-    // Notes a name the simulator did not know (`logLine`: with the holder's
-    // line, bounded). The caller holds the write lock.
-    void rememberUnknown(const std::string& name, bool logLine);
-    // lookedUpInVain for a caller that holds the lock.
-    bool lookedUpInVainLocked(const std::string& name) const;
-    // This snapshot's kept names, made at their first use. The caller holds
-    // the write lock.
-    KeptNames& keep();
+    // This snapshot's bookkeeping of names, made at its first use. The caller
+    // holds the write lock.
+    SnapshotNames& keep();
     // The holder of slot `index` with its values. The caller holds the lock.
     ManagedDataref holderAt(std::size_t index) const;
     // Reads the slot's values from the simulator onto the end of `numbers` or
@@ -211,10 +174,15 @@ private:
     // Drops the slots whose dataref is no longer good, each with its log line,
     // as names looked up in vain. Simulator thread, write lock held.
     void dropWithdrawnSlots();
-    // Holds the datarefs found (distinct names): appended with their values read now, or
-    // giving an unresolved slot of the name its dataref; no longer looked up
-    // in vain. Simulator thread, write lock held.
-    void hold(std::vector<Slot> found);
+    // Holds a dataref found: appended with its values read now (within the
+    // holding room), or giving an unresolved slot of the name its dataref; no
+    // longer waiting nor looked up in vain. Its index, none beyond the room.
+    // Simulator thread, write lock held.
+    std::optional<std::size_t> hold(Slot found);
+    // Appends a slot: in place when this snapshot sees all of its table and
+    // the table has room, else into a new table. Simulator thread, write
+    // lock held.
+    void append(Slot slot, std::uint8_t valueCount);
     // Looks the names of unresolved slots up; a name the simulator does not
     // know is dropped with its log line. The values are read by the refresh
     // that follows. Simulator thread, write lock held.
@@ -222,19 +190,19 @@ private:
     // Gives unresolved slot `index` its dataref and its values read now, the
     // other values kept. Simulator thread, write lock held.
     void resolveSlot(std::size_t index, XPLMDataRef dataRef, int type);
-    // Looks up a share of the names asked for: a refresh pays a few lookups
-    // however many names wait. Simulator thread, write lock held.
-    void addPendingNames();
+    // Looks up a share of the names waiting (a list's own, then those asked
+    // for): a refresh pays a few lookups however many names wait. Simulator
+    // thread, write lock held.
+    void lookUpWaitingNames();
     // Notes a name asked for off the simulator thread, for a refresh to come.
     // The caller holds no lock of this snapshot.
     void askForName(const std::string& name);
-    // Notes that a name could not be kept for want of room. The caller holds
-    // the write lock.
-    void noRoomFor(const std::string& name);
 
     Role role = Role::Recorded;
     boost::posix_time::ptime timestamp;
-    std::shared_ptr<const Layout> layout;
+    // The slots held: the first `held` of `table`.
+    std::shared_ptr<SlotTable> table;
+    std::size_t held = 0;
     std::uint64_t lists = 0;
     // The values of every slot in slot order: numbers of numeric datarefs,
     // characters of texts.
@@ -242,7 +210,7 @@ private:
     std::string texts;
     // The names a live snapshot keeps besides those it holds, and the lines
     // it logs about them; none in a recorded sample.
-    std::unique_ptr<KeptNames> kept;
+    std::unique_ptr<SnapshotNames> kept;
     // Where a worker's copy passes the names it lacks, and where a gathering
     // snapshot's lookups are remembered; none for other copies.
     AllDref* namesGoTo = nullptr;

@@ -15,8 +15,11 @@ bool isNumericType(int type) { return type >= 1 && type <= 31; }
 
 // The handle of a dataref someone publishes now. A handle stays valid when
 // its publisher unregisters it (an aircraft's plug-in reloaded): it is not
-// good then, and reads 0. Simulator thread.
+// good then, and reads 0. A name holding a NUL character (a JSON text may
+// carry one) is no dataref's: the simulator would look up the text before
+// it. Simulator thread.
 XPLMDataRef findPublished(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return nullptr;
     const XPLMDataRef ref = XPLMFindDataRef(name.c_str());
     return ref != nullptr && XPLMIsDataRefGood(ref) != 0 ? ref : nullptr;
 }
@@ -209,6 +212,9 @@ std::optional<FoundDataref> findPublishedDataref(const std::string& name) {
 }
 
 void logDatarefNotFound(const std::string& name) {
-    // The name comes from a profile or a condition: never a format.
-    Log(ERROR, "%s:%s", kDatarefNotFound, name.c_str());
+    // The name comes from a profile or a condition: never a format, and a
+    // NUL in it is shown as JSON writes it rather than ending the line.
+    std::string shown;
+    for (const char c : name) shown += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+    Log(ERROR, "%s:%s", kDatarefNotFound, shown.c_str());
 }

@@ -4,6 +4,7 @@
 // it cost more the longer it is.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
@@ -14,6 +15,12 @@
 class NameQueue {
 public:
     enum class Added { New, AlreadyThere, NoRoom };
+    // A name taken out, with the number it was added as: names added later
+    // have higher numbers.
+    struct Taken {
+        std::string name;
+        std::uint64_t number = 0;
+    };
 
     NameQueue(std::size_t maxNames, std::size_t maxCharacters);
     // Makes room in the set for every name it may hold, so that no addition
@@ -24,16 +31,21 @@ public:
     NameQueue(const NameQueue&) = delete;
     NameQueue& operator=(const NameQueue&) = delete;
 
-    // Adds the name at the end, when there is room for it.
-    Added add(const std::string& name);
+    // Adds the name at the end, when there is room for it. A name already
+    // there with a number below `renewBefore` is moved to the end as if added
+    // now.
+    Added add(const std::string& name, std::uint64_t renewBefore = 0);
     bool contains(const std::string& name) const;
     void remove(const std::string& name);
     // Takes the first name out.
-    std::optional<std::string> takeFirst();
+    std::optional<Taken> takeFirst();
+    // The number the next name added gets.
+    std::uint64_t nextNumber() const { return numbered; }
     // The first `count` names, moved behind the others: the next share of a
     // round over all of them.
     std::vector<std::string> nextShare(std::size_t count);
-    std::vector<std::string> names() const;
+    // The names in order, those added as `from` or later.
+    std::vector<std::string> names(std::uint64_t from = 0) const;
     std::size_t size() const { return order.size(); }
     bool empty() const { return order.empty(); }
     void clear();
@@ -42,7 +54,12 @@ private:
     std::size_t maxNames;
     std::size_t maxCharacters;
     std::size_t characters = 0;
-    std::list<std::string> order;
+    std::uint64_t numbered = 0;
+    struct Entry {
+        std::string name;
+        std::uint64_t number;
+    };
+    std::list<Entry> order;
     // Each name's place in `order`, keyed by the text the list holds.
-    std::unordered_map<std::string_view, std::list<std::string>::iterator> places;
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> places;
 };

@@ -393,6 +393,14 @@ TEST_F(AllDrefTest, CopiesAreIndependentSamples) {
     sample.getAdditional("extra/name", false);
     EXPECT_EQ(sample.heldNames().size(), 24u);
     EXPECT_EQ(live.heldNames().size(), 23u);
+    // Each adds its own names after the ones they share, whichever added first.
+    hostdata::defineFloat("extra/other", 2.0f);
+    EXPECT_EQ(live.getAdditional("extra/other", false).val(), 2.0);
+    EXPECT_EQ(live.heldNames().back(), "extra/other");
+    EXPECT_FALSE(live.heldNumber("extra/name"));
+    EXPECT_EQ(sample.heldNames().back(), "extra/name");
+    EXPECT_FALSE(sample.heldNumber("extra/other"));
+    EXPECT_EQ(sample.heldNumber("extra/name"), 1.0);
 
     AllDref assigned(AllDref::Role::Live);
     assigned = sample;

@@ -29,6 +29,16 @@ std::vector<std::string> unknownNames(std::size_t count, std::size_t length = 0)
     return names;
 }
 
+// Names an aircraft publishes, name i holding the value i.
+std::vector<std::string> publishedNames(std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        names.push_back("aircraft/published/value_" + std::to_string(i));
+        hostdata::defineFloat(names.back(), static_cast<float>(i));
+    }
+    return names;
+}
+
 class LiveSnapshotBounds : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,14 +60,16 @@ protected:
         return hostdata::host().dataRefLookups() - before;
     }
     // One frame, then the recorder's refresh of the live snapshot; its lookups.
-    std::uint64_t frameWithRefresh() {
+    std::uint64_t frameWithRefresh() { return frameWithRefresh(live); }
+    static std::uint64_t frameWithRefresh(AllDref& snapshot) {
         hostdata::host().runFrames(1);
-        return lookupsOf([this] { live.update(); });
+        return lookupsOf([&snapshot] { snapshot.update(); });
     }
     // A worker's copy asked for each name, as a monitor pass asks for the
     // names its conditions read.
-    void workerAsksFor(const std::vector<std::string>& names) {
-        AllDref copy = live.workerCopy();
+    void workerAsksFor(const std::vector<std::string>& names) { workerAsksFor(live, names); }
+    static void workerAsksFor(AllDref& source, const std::vector<std::string>& names) {
+        AllDref copy = source.workerCopy();
         std::thread worker([&] {
             for (const std::string& name : names)
                 EXPECT_THROW(copy.getAdditional(name, false), AdditionalDatarefNotFoundException);
@@ -194,4 +206,114 @@ TEST_F(LiveSnapshotBounds, AReplacementWithdrawnAndPublishedAgainEveryFourSecond
     EXPECT_EQ(watch.count(drops + "147 further lines not logged"), 5);
     EXPECT_EQ(watch.count(takes + "147 further lines not logged"), 5);
     EXPECT_LE(watch.lines().size(), 60u);
+}
+
+// Thousands of names the aircraft publishes, as a profile's replacement list
+// (an initialisation) or a worker's asks bring them: the initialisation's
+// frame looks up the built-in names and a few hundred of the list's, each
+// refresh after it a few; the snapshot holds up to its room and says what
+// goes beyond once; a name beyond it is read as any name not held: looked up
+// and read at its read on the simulator thread.
+TEST_F(LiveSnapshotBounds, ThousandsOfPublishedNamesCostEachFrameAShare) {
+    const std::vector<std::string> names = publishedNames(kMany);
+    const std::string own = "sim/cockpit/radios/nav1_freq_hz";  // 120 here
+    AircraftConfig::Instance()->replaceDref = {{own, names[0]}};
+    const std::size_t builtins = live.heldNames().size();
+    const struct {
+        const char* how;
+        bool asked;
+    } cases[] = {{"a profile's replacement list", false}, {"a worker's asks", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        AllDref snapshot(AllDref::Role::Live);
+        snapshot.init({});
+        snapshot.update();
+        LogWatch watch;
+        if (c.asked) {
+            workerAsksFor(snapshot, names);
+        } else {
+            EXPECT_LE(lookupsOf([&] { snapshot.init(names); }), builtins + AllDref::kListLookupsAtOnce);
+            EXPECT_EQ(snapshot.getAdditional(own, true).val(), 0.0) << "read through the replacement at once";
+        }
+        std::uint64_t most = 0;
+        for (std::size_t i = 0; i < kMany / AllDref::kLookupsPerRefresh + 1; ++i)
+            most = std::max(most, frameWithRefresh(snapshot));
+        EXPECT_LE(most, AllDref::kLookupsPerRefresh);
+        EXPECT_TRUE(snapshot.pendingNames().empty());
+        const std::size_t lastHeld = AllDref::kMaxNamesHeld - builtins - 1;
+        EXPECT_EQ(snapshot.heldNames().size(), AllDref::kMaxNamesHeld);
+        EXPECT_EQ(snapshot.heldNumber(names[lastHeld]), static_cast<double>(lastHeld));
+        EXPECT_FALSE(snapshot.heldNumber(names[lastHeld + 1]));
+        EXPECT_EQ(watch.count("[ERROR] Live snapshot holds no more datarefs"), 1) << watch.dump();
+
+        const std::uint64_t lookups =
+            lookupsOf([&] { EXPECT_EQ(snapshot.getAdditional(names.back(), false).val(), kMany - 1.0); });
+        EXPECT_EQ(lookups, 1u);
+        EXPECT_EQ(snapshot.heldNames().size(), AllDref::kMaxNamesHeld);
+        EXPECT_LE(watch.lines().size(), 30u) << watch.dump();
+    }
+}
+
+// Names asked for and looked up in vain on the simulator thread meanwhile (the
+// settings' "Check", the debug window, a take-over gathering names) wait no
+// more: no refresh has thousands of them to drop.
+TEST_F(LiveSnapshotBounds, NamesAskedForAndLookedUpElsewhereWaitNoMore) {
+    const std::vector<std::string> names = unknownNames(kMany);
+    workerAsksFor(names);
+    ASSERT_EQ(live.pendingNames().size(), kMany);
+    for (const std::string& name : names) EXPECT_ANY_THROW(live.getAdditional(name, false));
+    EXPECT_TRUE(live.pendingNames().empty());
+    EXPECT_EQ(frameWithRefresh(), 0u);
+}
+
+// A name no dataref can have (a JSON text may carry a NUL) is never looked
+// up and matches no other name: on the simulator thread, asked by a worker,
+// in a list of names; its line shows the NUL.
+TEST_F(LiveSnapshotBounds, ANameHoldingANulIsNoDatarefsName) {
+    const std::string agl = "sim/flightmodel/position/y_agl";
+    const std::string read = agl + std::string(1, '\0') + "junk";
+    const std::string asked = agl + std::string(1, '\0') + "asked";
+    const std::string listed = agl + std::string(1, '\0') + "listed";
+    LogWatch watch;
+    EXPECT_EQ(lookupsOf([&] { EXPECT_THROW(live.getAdditional(read, false), AdditionalDatarefNotFoundException); }),
+              0u);
+    workerAsksFor({asked});
+    EXPECT_EQ(frameWithRefresh(), 0u);
+    try {
+        live.init({listed});
+        ADD_FAILURE() << "init held a name with a NUL";
+    } catch (const AdditionalDatarefNotFoundException& e) {
+        EXPECT_EQ(e.name(), listed);
+    }
+    live.update();
+    const std::vector<std::string> held = live.heldNames();
+    EXPECT_EQ(std::count(held.begin(), held.end(), agl), 1);
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& n) { return n.find('\0') != n.npos; }),
+              0);
+    for (const char* tail : {"junk", "asked", "listed"})
+        EXPECT_EQ(watch.count("[ERROR] Dataref not found (ManagedDataref):" + agl + "\\u0000" + tail), 1) << tail;
+}
+
+// A name beyond the room of names looked up in vain, read once a second for
+// ten minutes, is looked up at each read, as any name the snapshot does not
+// keep, and never named in a line of its own: the room's line names the
+// first name beyond it, then counts.
+TEST_F(LiveSnapshotBounds, ANameBeyondTheRoomIsLookedUpAtEachReadAndNeverNamed) {
+    for (const std::string& name : unknownNames(AllDref::kMaxNamesKept))
+        EXPECT_ANY_THROW(live.getAdditional(name, false));
+    const std::string beyond = "server/profile/beyond_the_room";
+    LogWatch watch;
+    std::uint64_t lookups = 0;
+    for (int second = 0; second < 600; ++second) {
+        hostdata::host().runFor(1.0);
+        live.takePublished();  // the main loop's check each second
+        lookups += lookupsOf([&] { EXPECT_ANY_THROW(live.getAdditional(beyond, false)); });
+    }
+    EXPECT_EQ(lookups, 600u);
+    EXPECT_EQ(watch.count("Dataref not found (ManagedDataref):" + beyond), 0);
+    EXPECT_EQ(watch.count("[ERROR] Live snapshot keeps no more names (10000 names or 1048576 characters of names "
+                          "asked for, and as many looked up in vain): '" +
+                          beyond + "'"),
+              1);
+    EXPECT_LE(watch.lines().size(), 2u) << watch.dump();
 }
