@@ -337,36 +337,32 @@ class ScriptSettings(unittest.TestCase):
         return terminal.without_builds(os.path.join(WORK, "settings-bin"),
                                        environment(GW_BUILD_ROOT=self.root, **extra))
 
-    def test_a_job_count_that_is_no_number_stops_every_script_in_one_line(self):
-        # Arguments each script answers at once (scripts/demo runs scripts/fly).
+    def assert_every_script_refuses(self, variable, values, what):
+        """Each script, called with arguments it answers at once (scripts/demo
+        runs scripts/fly), refuses each value of the variable in one line,
+        "VARIABLE must be WHAT", and sets nothing up."""
         scripts = [("fly", ["--list"]), ("demo", ["--list"]), ("test", ["nosuchstage"]), ("bench", []),
                    ("fuzz", []), ("package", [])]
-        # Set but empty is refused like any other value.
-        for jobs in ("0", "abc", "-2", "2 3", "10000", ""):
+        for value in values:
             for script, arguments in scripts:
-                with self.subTest(jobs=jobs, script=script):
+                with self.subTest(variable=variable, value=value, script=script):
                     run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
-                                         self.scripts_environment(GW_JOBS=jobs))
+                                         self.scripts_environment(**{variable: value}))
                     self.assertEqual(run.status, 2, run.output)
-                    self.assertEqual(run.output, "scripts/%s: GW_JOBS must be a number of parallel jobs from 1 to 9999, "
-                                                 "not '%s'; see scripts/%s --help\n" % (script, jobs, script))
+                    self.assertEqual(run.output, "scripts/%s: %s must be %s, not '%s'; see scripts/%s --help\n"
+                                     % (script, variable, what, value, script))
                     self.assertEqual(os.listdir(self.root), [])
+
+    def test_a_job_count_that_is_no_number_stops_every_script_in_one_line(self):
+        # Set but empty is refused like any other value.
+        self.assert_every_script_refuses("GW_JOBS", ("0", "abc", "-2", "2 3", "10000", ""),
+                                         "a number of parallel jobs from 1 to 9999")
         run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"], environment(GW_JOBS="12"))
         self.assertEqual(run.status, 0, run.output)
 
     def test_warnings_as_errors_is_on_or_off_and_empty_is_the_default(self):
         # Any other word would be taken as OFF by the build, and rebuild it.
-        scripts = [("fly", ["--list"]), ("demo", ["--list"]), ("test", ["nosuchstage"]), ("bench", []),
-                   ("fuzz", []), ("package", [])]
-        for value in ("maybe", "on", "off", "1", "ON "):
-            for script, arguments in scripts:
-                with self.subTest(value=value, script=script):
-                    run = terminal.piped([os.path.join(SCRIPTS, script)] + arguments,
-                                         self.scripts_environment(GW_WARNINGS_AS_ERRORS=value))
-                    self.assertEqual(run.status, 2, run.output)
-                    self.assertEqual(run.output, "scripts/%s: GW_WARNINGS_AS_ERRORS must be ON or OFF, not '%s'; "
-                                                 "see scripts/%s --help\n" % (script, value, script))
-                    self.assertEqual(os.listdir(self.root), [])
+        self.assert_every_script_refuses("GW_WARNINGS_AS_ERRORS", ("maybe", "on", "off", "1", "ON "), "ON or OFF")
         for value in ("ON", "OFF", ""):
             with self.subTest(value=value):
                 run = terminal.piped([os.path.join(SCRIPTS, "fly"), "--list"],
