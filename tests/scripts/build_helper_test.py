@@ -140,10 +140,12 @@ class NpmFiles(unittest.TestCase):
         for folder in (self.bin, self.tmp):
             os.makedirs(folder)
         self.pid_file = os.path.join(self.root, "npm.pid")
-        # As npm is called: `npm pack --silent PACKAGE` in the folder it packs into.
+        # As npm is called: `npm pack OPTION PACKAGE` in the folder it packs
+        # into. Like npm, it keeps its error to itself when told --silent.
         with open(os.path.join(self.bin, "npm"), "w") as npm:
             npm.write('#!/bin/sh\necho $$ > "%s"\ncase "$FAKE_NPM" in\n'
-                      '  hang) exec sleep 600 ;;\n  fail) echo "npm: no such package" >&2; exit 1 ;;\n'
+                      '  hang) exec sleep 600 ;;\n'
+                      '  fail) [ "$2" = --silent ] || echo "npm: no such package" >&2; exit 1 ;;\n'
                       '  *) echo "not the package" > "$3.tgz" ;;\nesac\n' % self.pid_file)
         os.chmod(os.path.join(self.bin, "npm"), 0o755)
 
@@ -155,7 +157,7 @@ class NpmFiles(unittest.TestCase):
         return way(["bash", "-c", script, "fetch", COMMON, self.dest], env, **extra)
 
     def test_a_fetch_that_fails_leaves_no_temporary_folder(self):
-        for behaviour, line in (("fail", "npm: no such package"),
+        for behaviour, line in (("fail", "npm: no such package\nnpm could not fetch some-package@1.0.0"),
                                 ("wrong tarball", "some-package@1.0.0 tarball hash mismatch")):
             with self.subTest(behaviour):
                 run = self.fetch(terminal.piped, behaviour)
