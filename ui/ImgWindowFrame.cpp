@@ -174,8 +174,8 @@ void ImgWindow::RenderImGui(ImDrawData* drawData) {
             XPLMBindTexture2d(static_cast<int>(reinterpret_cast<std::intptr_t>(cmd.TextureId)), 0);
             // An empty clip rectangle draws nothing (a negative scissor would
             // leave the previous one in force).
-            const auto box =
-                windowgeometry::scissorFor(view, window, cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
+            const ImVec4& clip = cmd.ClipRect;
+            const auto box = windowgeometry::scissorFor(view, window, clip.x, clip.y, clip.z, clip.w);
             if (!box) continue;
             glScissor(box->x, box->y, box->width, box->height);
             // A list past 65,536 vertices is split by Dear ImGui into commands

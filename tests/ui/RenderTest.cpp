@@ -1,6 +1,7 @@
 // A window's frame drawn into the host's screen: shapes land on the boxels
 // they belong to, the scissor clips at the window's edge and skips an empty
-// clip rectangle, and text is drawn with the shared font texture.
+// clip rectangle, a list past the 65,536 vertices of 16-bit indices is drawn
+// whole, and text is drawn with the shared font texture.
 #include "WindowTestSupport.h"
 
 namespace {
@@ -80,7 +81,8 @@ TEST_F(Render, AListPastTheReachOf16BitIndicesDrawsItsLastItemWhereItBelongs) {
     ASSERT_GT(vertices, 65536);
     // The boxels as in the first test: window x 100..139 is boxel 200..239.
     EXPECT_EQ(host.pixel(140, 660), kGreen);
-    for (const auto& [x, y] : {std::pair{200, 650}, {239, 669}, {220, 660}}) EXPECT_EQ(host.pixel(x, y), kRed) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{200, 650}, {239, 669}, {220, 660}})
+        EXPECT_EQ(host.pixel(x, y), kRed) << x << "," << y;
     for (const auto& [x, y] : {std::pair{199, 660}, {240, 660}, {220, 649}, {220, 670}})
         EXPECT_NE(host.pixel(x, y), kRed) << x << "," << y;
 }
