@@ -67,6 +67,9 @@ ImgWindow::ImgWindow(int left, int top, int right, int bottom, int decoration, i
     ImGui::GetStyle().WindowRounding = 0;
     fontTexture = fontAtlas ? static_cast<int>(reinterpret_cast<std::intptr_t>(io.Fonts->TexID))
                             : uploadOwnFontTexture(*io.Fonts);
+    // The renderer draws each command from its own first vertex: a list
+    // may pass the 65,536 vertices 16-bit indices reach.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.ConfigMacOSXBehaviors = false;
     io.ConfigWindowsResizeFromEdges = false;
     io.ConfigWindowsMoveFromTitleBarOnly = true;

@@ -165,26 +165,27 @@ void ImgWindow::RenderImGui(ImDrawData* drawData) {
     const WndRect window = rect();
     for (int n = 0; n < drawData->CmdListsCount; ++n) {
         const ImDrawList* list = drawData->CmdLists[n];
-        const auto* vertices = reinterpret_cast<const char*>(list->VtxBuffer.Data);
-        glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), vertices + offsetof(ImDrawVert, pos));
-        glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert), vertices + offsetof(ImDrawVert, uv));
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert), vertices + offsetof(ImDrawVert, col));
-        const ImDrawIdx* indices = list->IdxBuffer.Data;
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) {
                 // The reset marker is no function: this renderer keeps its own state.
                 if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
-            } else {
-                XPLMBindTexture2d(static_cast<int>(reinterpret_cast<std::intptr_t>(cmd.TextureId)), 0);
-                // An empty clip rectangle draws nothing (a negative scissor would
-                // leave the previous one in force).
-                if (const auto box = windowgeometry::scissorFor(view, window, cmd.ClipRect.x, cmd.ClipRect.y,
-                                                                cmd.ClipRect.z, cmd.ClipRect.w)) {
-                    glScissor(box->x, box->y, box->width, box->height);
-                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), GL_UNSIGNED_SHORT, indices);
-                }
+                continue;
             }
-            indices += cmd.ElemCount;
+            XPLMBindTexture2d(static_cast<int>(reinterpret_cast<std::intptr_t>(cmd.TextureId)), 0);
+            // An empty clip rectangle draws nothing (a negative scissor would
+            // leave the previous one in force).
+            const ImVec4& clip = cmd.ClipRect;
+            const auto box = windowgeometry::scissorFor(view, window, clip.x, clip.y, clip.z, clip.w);
+            if (!box) continue;
+            glScissor(box->x, box->y, box->width, box->height);
+            // A list past 65,536 vertices is split by Dear ImGui into commands
+            // whose 16-bit indices count from their own first vertex.
+            const auto* vertices = reinterpret_cast<const char*>(list->VtxBuffer.Data + cmd.VtxOffset);
+            glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), vertices + offsetof(ImDrawVert, pos));
+            glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert), vertices + offsetof(ImDrawVert, uv));
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert), vertices + offsetof(ImDrawVert, col));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), GL_UNSIGNED_SHORT,
+                           list->IdxBuffer.Data + cmd.IdxOffset);
         }
     }
 

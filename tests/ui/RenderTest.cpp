@@ -1,6 +1,7 @@
 // A window's frame drawn into the host's screen: shapes land on the boxels
 // they belong to, the scissor clips at the window's edge and skips an empty
-// clip rectangle, and text is drawn with the shared font texture.
+// clip rectangle, a list past the 65,536 vertices of 16-bit indices is drawn
+// whole, and text is drawn with the shared font texture.
 #include "WindowTestSupport.h"
 
 namespace {
@@ -65,6 +66,25 @@ TEST_F(Render, AnEmptyOrTurnedOverClipRectangleDrawsNothing) {
     EXPECT_EQ(host.pixel(495, 305), kRed);
     for (int x = 100; x < 500; x += 7)
         for (int y = 300; y < 700; y += 7) ASSERT_NE(host.pixel(x, y), kGreen) << x << "," << y;
+}
+
+TEST_F(Render, AListPastTheReachOf16BitIndicesDrawsItsLastItemWhereItBelongs) {
+    TestWindow& w = decorated({100, 700, 500, 300});
+    int vertices = 0;
+    drawOnForeground(w, [&](ImDrawList* list) {
+        // 17,000 green rectangles of 4 vertices on one spot, then a red one:
+        // its vertices lie past the 65,536 that 16-bit indices reach.
+        for (int i = 0; i < 17000; ++i) list->AddRectFilled(ImVec2(20, 30), ImVec2(60, 50), IM_COL32(0, 255, 0, 255));
+        list->AddRectFilled(ImVec2(100, 30), ImVec2(140, 50), IM_COL32(255, 0, 0, 255));
+        vertices = list->VtxBuffer.Size;
+    });
+    ASSERT_GT(vertices, 65536);
+    // The boxels as in the first test: window x 100..139 is boxel 200..239.
+    EXPECT_EQ(host.pixel(140, 660), kGreen);
+    for (const auto& [x, y] : {std::pair{200, 650}, {239, 669}, {220, 660}})
+        EXPECT_EQ(host.pixel(x, y), kRed) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{199, 660}, {240, 660}, {220, 649}, {220, 670}})
+        EXPECT_NE(host.pixel(x, y), kRed) << x << "," << y;
 }
 
 // Pixels of the screen rectangle of an item that are much brighter than the

@@ -96,6 +96,23 @@ TEST_F(ShortReport, AGroupOfAnUnknownTypeIsListedInRedAndLoggedOncePerReport) {
     EXPECT_EQ(log.count("[ERROR] Requirement type 7 does not exist. (color)"), 1) << log.dump();
 }
 
+TEST_F(ShortReport, AProfileOf1500FailedGroupsIsDrawnWholeInOneFrame) {
+    Report report = completeLanding();
+    report.messages.clear();
+    for (int i = 1; i <= 1500; ++i)
+        report.messages.push_back(groupResult(("Requirement group " + std::to_string(i)).c_str(), false, 2));
+    list({report});
+    window = std::make_unique<Captured<ReportWindow>>();
+    int vertices = 0;
+    window->during = [&] { vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size; };
+    window->show(9999);
+    host.runFrames(2);
+    Captured<ReportWindow>& w = *window;
+    ASSERT_GT(vertices, 65536) << "the window's list passes the reach of 16-bit indices";
+    EXPECT_TRUE(w.drew("REQUIREMENT GROUP 1500")) << w.texts.substr(0, 400);
+    picture(w, "short-1500-groups");
+}
+
 TEST_F(ShortReport, WithoutReportsItSaysSoAndNeverHidesItself) {
     Captured<ReportWindow>& w = shown({}, 1);
     EXPECT_TRUE(w.drew("No report available")) << w.texts;
