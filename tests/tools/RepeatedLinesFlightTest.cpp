@@ -138,6 +138,10 @@ std::size_t mostLinesInAMinute(const std::vector<Line>& lines) {
 
 bool beginsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
+// What the plug-in logs as it reads the flight's aircraft profile.
+const std::string kProfileLoadLine =
+    "[DEBUG] LoadFile(./Output/preferences/Glideward/aircraftConfigs/A320_by_Glide.gwcfg)";
+
 }  // namespace
 
 TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMinute) {
@@ -169,8 +173,15 @@ TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMi
     const double minutes = (lines.back().second - lines.front().second) / 60.0;
 
     // Every kind of line: its own lines and the further ones its count lines say.
+    // The readings of the profile are its loads, each of which says so: the
+    // aircraft's load itself may read it more than once.
     std::map<std::string, unsigned long long> logged, counted;
+    unsigned long long readings = 0;
     for (const Line& line : lines) {
+        if (beginsWith(line.message, kProfileLoadLine)) {
+            ++readings;
+            continue;
+        }
         if (const auto count = countOf(line.message)) {
             counted[count->first] += count->second;
             continue;
@@ -181,6 +192,7 @@ TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMi
                 break;
             }
     }
+    EXPECT_GE(readings, 1u + readingsInTheDescent);
     // Every failure is logged or counted. Each reading evaluates every
     // condition once. The landing's analysis judges each group's rules in
     // turn and ends the group at the first that fails to be judged: its
@@ -198,12 +210,13 @@ TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMi
         ++kindGroups[failure.kind];
         if (failure.secondary) ++secondaryGroups[failure.kind];
     }
-    const unsigned long long readings = 1 + readingsInTheDescent;
     const auto known = [&](const std::string& kind) {
         return readings * conditions[kind] + kindGroups[kind];
     };
     const std::string first = conditions.begin()->first;
+    ASSERT_GE(logged[first] + counted[first], known(first));
     const unsigned long long passes = (logged[first] + counted[first] - known(first)) / secondaryGroups[first];
+    EXPECT_EQ((logged[first] + counted[first] - known(first)) % secondaryGroups[first], 0u);
     EXPECT_GT(passes, 0u);
     for (const auto& [kind, number] : conditions) {
         SCOPED_TRACE(kind);
@@ -215,6 +228,7 @@ TEST(RepeatedLinesFlight, AProfileAtTheLimitsThatFailsEverywhereLogsAFewLinesAMi
     // The whole log, the flight's own lines included: at most 400 lines in
     // any minute (without the bounds: every condition's line at each reading).
     const std::size_t most = mostLinesInAMinute(lines);
+    std::cout << readings << " readings, " << passes << " passes\n";
     std::cout << groups << " groups, " << lines.size() << " lines in " << minutes << " min, at most " << most
               << " in a minute\n";
     EXPECT_LE(most, 400u);
