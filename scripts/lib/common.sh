@@ -135,8 +135,10 @@ gw_unpack_npm_files() {
   local tmp="$1" package="$2" tarball_sha="$3" dest="$4" main="$5" main_sha="$6"; shift 6
   local extras=("$@") name; name="$(basename "$main")"
   # npm's errors show (--silent would hide them too); its notices do not.
-  if ! (cd "$tmp" && npm pack --loglevel=error "$package" >/dev/null); then
-    echo "npm could not fetch $package (npm's error above)" >&2; return 1
+  local status=0
+  (cd "$tmp" && npm pack --loglevel=error "$package" >/dev/null) || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "npm could not fetch $package (npm's error above)" >&2; return "$status"
   fi
   local tarball; tarball="$(ls "$tmp"/*.tgz)"
   if ! echo "$tarball_sha  $tarball" | sha256sum -c --status; then
